@@ -1,0 +1,56 @@
+// The D88 image layout: every offset the reader uses, stated once, and the
+// little-endian helpers that read its fields byte by byte.
+#ifndef D88CUT_D88_D88FORMAT_H
+#define D88CUT_D88_D88FORMAT_H
+
+#include <cstdint>
+
+namespace d88 {
+
+constexpr int MAX_DISKS = 64;
+constexpr int MAX_TRACKS = 164;
+constexpr int D88_HEADER_SIZE = 688;
+constexpr int SECTOR_HEADER_SIZE = 16;
+
+// Image header: name, reserved, write protect, media type, size, track table.
+constexpr int NAME_OFFSET = 0;
+constexpr int NAME_LENGTH = 16;
+constexpr int MEDIA_TYPE_OFFSET = 27;
+constexpr int DISK_SIZE_OFFSET = 28;
+constexpr int TRACK_TABLE_OFFSET = 32;
+
+// The reader positions its stream with a long, which is 32 bits on Windows,
+// so no image or track may lie beyond this.
+constexpr std::int64_t MAX_POSITION = 2147483647;
+
+constexpr std::uint16_t GetU16Le(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+constexpr std::uint32_t GetU32Le(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The 16-byte header in front of every sector's data.
+struct SectorHeader {
+    std::uint8_t c;
+    std::uint8_t h;
+    std::uint8_t r;
+    std::uint8_t n;
+    std::uint16_t sectorCount;  // sectors in this track, as this record claims
+    std::uint16_t dataLength;   // bytes of data that follow the header
+
+    static constexpr SectorHeader Parse(const std::uint8_t* p) {
+        // Bytes 6 to 13 (density, deleted mark, status, reserved) are not used.
+        return SectorHeader{p[0], p[1], p[2], p[3], GetU16Le(p + 4), GetU16Le(p + 14)};
+    }
+
+    constexpr bool HasId(int cylinder, int head, int record, int sizeCode) const {
+        return c == cylinder && h == head && r == record && n == sizeCode;
+    }
+};
+
+}  // namespace d88
+
+#endif

@@ -1,0 +1,63 @@
+// Runs of consecutive sectors, and the list of a track's sector IDs.
+#include <algorithm>
+
+#include "d88reader.h"
+
+using namespace d88;
+
+namespace {
+// 128 << 23 is the largest sector size that an int holds.
+constexpr int MAX_SIZE_CODE = 23;
+}  // namespace
+
+int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer,
+                           int length) {
+    if (n < 0 || n > MAX_SIZE_CODE) {
+        return 0;
+    }
+    int chunk = 128 << n;
+    int total = 0;
+    while (total < length) {
+        chunk = std::min(chunk, length - total);
+        // A short sector ends the run uncounted, though its bytes are in place.
+        if (ReadSector(track, c, h, r, n, buffer + total, chunk) < chunk) {
+            return total;
+        }
+        total += chunk;
+        // After a successful read every ID field is a stored byte and the
+        // track index below MAX_TRACKS, so these steps cannot overflow.
+        if (r == lastSector) {
+            ++track;
+            if (h == 0) {
+                h = 1;
+            } else {
+                h = 0;
+                ++c;
+            }
+            r = firstSector;
+        } else {
+            ++r;
+        }
+    }
+    return total;
+}
+
+int D88Reader::ReadSectorIds(int track, std::uint8_t* buffer, int length) {
+    if (!SeekToTrack(track)) {
+        return 0;
+    }
+    int stored = 0;
+    SectorHeader header{};
+    for (int k = 0; length - stored >= 4 && ReadSectorHeader(header); ++k) {
+        buffer[stored] = header.c;
+        buffer[stored + 1] = header.h;
+        buffer[stored + 2] = header.r;
+        buffer[stored + 3] = header.n;
+        stored += 4;
+        // Bounded by the count the same way as the single-sector search.
+        if (!SkipSectorData(header) || k >= header.sectorCount - 1) {
+            break;
+        }
+    }
+    return stored;
+}

@@ -1,0 +1,199 @@
+#include "d88builder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace testimage {
+
+void PutU16Le(std::uint8_t* p, unsigned value) {
+    p[0] = static_cast<std::uint8_t>(value & 0xFF);
+    p[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void PutU32Le(std::uint8_t* p, std::uint32_t value) {
+    PutU16Le(p, value & 0xFFFF);
+    PutU16Le(p + 2, value >> 16);
+}
+
+SectorRecord* DiskImage::Find(int track, int r) {
+    auto it = tracks.find(track);
+    if (it == tracks.end()) {
+        return nullptr;
+    }
+    for (SectorRecord& record : it->second) {
+        if (record.r == r) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+void DiskImage::Remove(int track, int r) {
+    auto& records = tracks.at(track);
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [r](const SectorRecord& s) { return s.r == r; }),
+                  records.end());
+}
+
+static std::size_t RecordsSize(const std::vector<SectorRecord>& records) {
+    std::size_t size = 0;
+    for (const SectorRecord& record : records) {
+        size += 16 + record.data.size();
+    }
+    return size;
+}
+
+std::uint32_t DiskImage::TrackStart(int index) const {
+    std::size_t offset = HEADER_SIZE;
+    for (const auto& [track, records] : tracks) {
+        if (track == index) {
+            return static_cast<std::uint32_t>(offset);
+        }
+        offset += RecordsSize(records);
+    }
+    return 0;
+}
+
+Bytes DiskImage::Serialize() const {
+    Bytes out(HEADER_SIZE, 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 17), out.begin());
+    out[27] = mediaType;
+    for (const auto& [track, records] : tracks) {
+        if (track >= 0 && track < TRACKS) {
+            PutU32Le(&out[32 + 4 * track], static_cast<std::uint32_t>(out.size()));
+        }
+        for (const SectorRecord& record : records) {
+            std::uint8_t header[16] = {record.c, record.h, record.r, record.n};
+            PutU16Le(header + 4, record.sectorCount.value_or(records.size()));
+            PutU16Le(header + 14, record.dataLength.value_or(record.data.size()));
+            out.insert(out.end(), header, header + 16);
+            out.insert(out.end(), record.data.begin(), record.data.end());
+        }
+    }
+    out.insert(out.end(), tail.begin(), tail.end());
+    for (const auto& [track, offset] : trackOffsetOverrides) {
+        PutU32Le(&out[32 + 4 * track], offset);
+    }
+    PutU32Le(&out[28], sizeField.value_or(static_cast<std::uint32_t>(out.size())));
+    return out;
+}
+
+void AddSectors(DiskImage& image, int track, int c, int h, int first, int count, int n,
+                int size, std::uint8_t fill) {
+    auto& records = image.Track(track);
+    for (int r = first; r < first + count; ++r) {
+        SectorRecord record;
+        record.c = static_cast<std::uint8_t>(c);
+        record.h = static_cast<std::uint8_t>(h);
+        record.r = static_cast<std::uint8_t>(r);
+        record.n = static_cast<std::uint8_t>(n);
+        record.data.assign(static_cast<std::size_t>(size), fill);
+        records.push_back(record);
+    }
+}
+
+Bytes Concat(const std::vector<Bytes>& parts) {
+    Bytes out;
+    for (const Bytes& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+MasterDisk::MasterDisk(std::uint32_t seed)
+    : logical(static_cast<std::size_t>(TRACK_COUNT) * SECTORS_PER_TRACK * SECTOR_SIZE) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (auto& b : logical) {
+        b = static_cast<std::uint8_t>(byte(random));
+    }
+    SetLabel("SYSTEM MASTER DISK (A)  VERSION 1.00");
+    // Items laid end to end after the table, some of them empty.
+    for (const Area* area : {&MA, &MB}) {
+        std::uniform_int_distribution<int> size(0, 1700);
+        int offset = 4 * ITEMS;
+        for (int j = 0; j < ITEMS; ++j) {
+            const int itemSize = j % 7 == 3 ? 0 : size(random);
+            SetItem(*area, j, {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(itemSize)});
+            offset += itemSize;
+        }
+    }
+}
+
+void MasterDisk::SetLabel(const std::string& text, std::optional<std::uint8_t> byteAfter) {
+    const std::size_t start = (2 * SECTORS_PER_TRACK) * SECTOR_SIZE;  // track 2, R 1
+    std::copy(text.begin(), text.end(), logical.begin() + static_cast<std::ptrdiff_t>(start));
+    if (byteAfter) {
+        logical[start + text.size()] = *byteAfter;
+    }
+}
+
+std::uint8_t* MasterDisk::At(const Area& area, int offset) {
+    return &logical.at(static_cast<std::size_t>(area.Start() + offset));
+}
+
+void MasterDisk::SetItem(const Area& area, int j, Item item) {
+    PutU16Le(At(area, 4 * j), item.offset);
+    PutU16Le(At(area, 4 * j + 2), item.size);
+}
+
+MasterDisk::Item MasterDisk::GetItem(const Area& area, int j) const {
+    const std::uint8_t* p = &logical.at(static_cast<std::size_t>(area.Start() + 4 * j));
+    return {static_cast<std::uint16_t>(p[0] | p[1] << 8),
+            static_cast<std::uint16_t>(p[2] | p[3] << 8)};
+}
+
+Bytes MasterDisk::AreaBytes(const Area& area) const {
+    const auto start = logical.begin() + area.Start();
+    return Bytes(start, start + area.length);
+}
+
+DiskImage MasterDisk::ToImage() const {
+    DiskImage image;
+    image.name = "MASTER";
+    for (int t = 0; t < TRACK_COUNT; ++t) {
+        for (int r = 1; r <= SECTORS_PER_TRACK; ++r) {
+            SectorRecord record;
+            record.c = static_cast<std::uint8_t>(t / 2);
+            record.h = static_cast<std::uint8_t>(t % 2);
+            record.r = static_cast<std::uint8_t>(r);
+            record.n = 3;
+            const auto start = logical.begin() + (t * SECTORS_PER_TRACK + r - 1) * SECTOR_SIZE;
+            record.data.assign(start, start + SECTOR_SIZE);
+            image.Track(t).push_back(record);
+        }
+    }
+    return image;
+}
+
+DiskImage UniformDisk(int cylinders, int sectors, int n, std::uint8_t fill) {
+    DiskImage image;
+    image.name = "UNIFORM";
+    for (int c = 0; c < cylinders; ++c) {
+        for (int h = 0; h < 2; ++h) {
+            AddSectors(image, 2 * c + h, c, h, 1, sectors, n, 128 << n, fill);
+        }
+    }
+    return image;
+}
+
+}  // namespace testimage

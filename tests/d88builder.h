@@ -1,0 +1,113 @@
+// Builds D88 image files in memory for tests, the sample and the benchmark.
+// The layout is written out here on its own, byte by byte, so that the
+// reader is checked against an independent statement of the format.
+#ifndef D88CUT_TESTS_D88BUILDER_H
+#define D88CUT_TESTS_D88BUILDER_H
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testimage {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct SectorRecord {
+    std::uint8_t c = 0;
+    std::uint8_t h = 0;
+    std::uint8_t r = 0;
+    std::uint8_t n = 0;
+    Bytes data;
+    // When set, stored instead of the true values.
+    std::optional<std::uint16_t> sectorCount;  // default: records in the track
+    std::optional<std::uint16_t> dataLength;   // default: data.size()
+};
+
+// One image: a header, then its tracks in index order, each a sequence of
+// sector records.
+class DiskImage {
+public:
+    static constexpr int HEADER_SIZE = 688;
+    static constexpr int TRACKS = 164;
+
+    std::string name;
+    std::uint8_t mediaType = 0x00;
+    std::map<int, std::vector<SectorRecord>> tracks;
+    // When set, stored instead of the true values.
+    std::optional<std::uint32_t> sizeField;
+    std::map<int, std::uint32_t> trackOffsetOverrides;
+    // Raw bytes placed after the last track, inside the image.
+    Bytes tail;
+
+    std::vector<SectorRecord>& Track(int index) { return tracks[index]; }
+    SectorRecord* Find(int track, int r);
+    void Remove(int track, int r);
+
+    // The image as a file stores it.
+    Bytes Serialize() const;
+    // The offset, from the start of the image, at which track `index` begins.
+    std::uint32_t TrackStart(int index) const;
+};
+
+// Appends `count` records C, H, R = first to first + count - 1, N to a track,
+// each with `size` bytes of `fill`.
+void AddSectors(DiskImage& image, int track, int c, int h, int first, int count, int n,
+                int size, std::uint8_t fill);
+
+Bytes Concat(const std::vector<Bytes>& parts);
+void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string& path);
+void PutU16Le(std::uint8_t* p, unsigned value);
+void PutU32Le(std::uint8_t* p, std::uint32_t value);
+
+// The title's master disk, modelled as a flat run of 1,024-byte sectors:
+// track index t (C = t / 2, H = t % 2) holds sectors R 1 to 5, logical
+// sector t * 5 + R - 1. Its areas and item tables are filled from a seed.
+class MasterDisk {
+public:
+    static constexpr int TRACK_COUNT = 47;
+    static constexpr int SECTORS_PER_TRACK = 5;
+    static constexpr int SECTOR_SIZE = 1024;
+    static constexpr int ITEMS = 30;
+
+    struct Area {
+        const char* name;
+        int firstTrack;
+        int firstR;
+        int length;
+        int Start() const { return (firstTrack * SECTORS_PER_TRACK + firstR - 1) * SECTOR_SIZE; }
+    };
+    static constexpr Area DRIVER{"DRIVER", 2, 2, 17408};
+    static constexpr Area EFFECT{"EFFECT", 13, 3, 1280};
+    static constexpr Area MA{"MA", 24, 1, 61184};
+    static constexpr Area MB{"MB", 36, 1, 55808};
+
+    struct Item {
+        std::uint16_t offset;
+        std::uint16_t size;
+    };
+
+    explicit MasterDisk(std::uint32_t seed = 1);
+
+    void SetLabel(const std::string& text, std::optional<std::uint8_t> byteAfter = 0);
+    // Item j of the MA (or MB) series, written to the area's table.
+    void SetItem(const Area& area, int j, Item item);
+    Item GetItem(const Area& area, int j) const;
+    std::uint8_t* At(const Area& area, int offset);
+
+    Bytes AreaBytes(const Area& area) const;
+    DiskImage ToImage() const;
+
+    Bytes logical;
+};
+
+// An image of `cylinders` double-sided cylinders of `sectors` sectors of
+// 128 << n bytes each, every data byte `fill`.
+DiskImage UniformDisk(int cylinders, int sectors, int n, std::uint8_t fill);
+
+}  // namespace testimage
+
+#endif

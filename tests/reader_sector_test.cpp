@@ -1,0 +1,203 @@
+// Finding one sector by its ID bytes inside a track.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "d88builder.h"
+#include "d88reader.h"
+#include "testsupport.h"
+
+using testimage::Bytes;
+using testimage::DiskImage;
+using testimage::SectorRecord;
+
+namespace {
+
+constexpr std::uint8_t UNTOUCHED = 0xEE;
+
+SectorRecord Record(int c, int h, int r, int n, int size, std::uint8_t fill) {
+    SectorRecord record;
+    record.c = static_cast<std::uint8_t>(c);
+    record.h = static_cast<std::uint8_t>(h);
+    record.r = static_cast<std::uint8_t>(r);
+    record.n = static_cast<std::uint8_t>(n);
+    record.data.assign(static_cast<std::size_t>(size), fill);
+    return record;
+}
+
+// Opens `file` and selects its first image.
+void OpenFirst(D88Reader& reader, const Bytes& file) {
+    ASSERT_TRUE(reader.Open(testsupport::WriteScratchFile("image.d88", file).c_str()));
+    ASSERT_TRUE(reader.SelectDisk(0));
+}
+
+struct LookupCase {
+    const char* what;
+    int track, c, h, r, n, length;
+    int expected;
+    std::uint8_t fill;  // of the bytes copied
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.what; }
+
+class LookupTest : public ::testing::TestWithParam<LookupCase> {};
+
+// Track 3 (C 1, H 1) holds R 1 (N 3, 1,024 bytes), R 2 (N 3, only 256
+// bytes) and R 3 (N 2, 512 bytes); track 4 holds one sector.
+TEST_P(LookupTest, CopiesTheDataOfTheMatchingRecord) {
+    DiskImage image;
+    image.Track(3) = {Record(1, 1, 1, 3, 1024, 0x11), Record(1, 1, 2, 3, 256, 0x22),
+                      Record(1, 1, 3, 2, 512, 0x33)};
+    image.Track(4) = {Record(2, 0, 1, 3, 1024, 0x44)};
+    D88Reader reader;
+    OpenFirst(reader, image.Serialize());
+    const LookupCase& lookup = GetParam();
+    std::vector<std::uint8_t> buffer(2048, UNTOUCHED);
+    const int count = reader.ReadSector(lookup.track, lookup.c, lookup.h, lookup.r, lookup.n,
+                                        buffer.data(), lookup.length);
+    EXPECT_EQ(count, lookup.expected);
+    for (int i = 0; i < static_cast<int>(buffer.size()); ++i) {
+        ASSERT_EQ(buffer[i], i < lookup.expected ? lookup.fill : UNTOUCHED) << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Track, LookupTest,
+    ::testing::Values(LookupCase{"first record", 3, 1, 1, 1, 3, 1024, 1024, 0x11},
+                      LookupCase{"later record", 3, 1, 1, 3, 2, 1024, 512, 0x33},
+                      LookupCase{"data longer than length", 3, 1, 1, 1, 3, 100, 100, 0x11},
+                      LookupCase{"data shorter than length", 3, 1, 1, 2, 3, 1024, 256, 0x22},
+                      LookupCase{"other track", 4, 2, 0, 1, 3, 2048, 1024, 0x44},
+                      LookupCase{"C differs", 3, 2, 1, 1, 3, 1024, 0, 0},
+                      LookupCase{"H differs", 3, 1, 0, 1, 3, 1024, 0, 0},
+                      LookupCase{"R differs", 3, 1, 1, 4, 3, 1024, 0, 0},
+                      LookupCase{"N differs", 3, 1, 1, 3, 3, 1024, 0, 0},
+                      LookupCase{"ID of another track", 3, 2, 0, 1, 3, 1024, 0, 0},
+                      LookupCase{"absent track", 5, 1, 1, 1, 3, 1024, 0, 0},
+                      LookupCase{"track index -1", -1, 1, 1, 1, 3, 1024, 0, 0},
+                      LookupCase{"track index 164", 164, 1, 1, 1, 3, 1024, 0, 0},
+                      LookupCase{"ID beyond a byte", 3, 1 + 256, 1, 1, 3, 1024, 0, 0},
+                      LookupCase{"length 0", 3, 1, 1, 1, 3, 0, 0, 0},
+                      LookupCase{"negative length", 3, 1, 1, 1, 3, -1, 0, 0}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// The track offset points at the end of the image: the search starts there,
+// in whatever follows the image in the file.
+TEST(ReadSector, TrackOffsetAtTheImageSizeIsSearched) {
+    DiskImage image;
+    image.trackOffsetOverrides[0] = 688;
+    DiskImage following;
+    following.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
+    const Bytes followingBytes = following.Serialize();
+    const Bytes records(followingBytes.begin() + 688, followingBytes.end());
+    D88Reader reader;
+    OpenFirst(reader, testimage::Concat({image.Serialize(), records}));
+    std::uint8_t sector[256];
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
+    EXPECT_EQ(sector[255], 0x66);
+}
+
+TEST(ReadSector, TrackOffsetBeyondTheImageSizeIsNoTrack) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
+    image.sizeField = image.TrackStart(0) - 1;
+    D88Reader reader;
+    OpenFirst(reader, image.Serialize());
+    std::uint8_t sector[256];
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
+}
+
+// A track offset of 2^31 or more is far beyond the image, not negative.
+TEST(ReadSector, HugeTrackOffsetIsNoTrack) {
+    for (std::uint32_t offset : {0x80000000u, 0xFFFFFFFFu}) {
+        DiskImage image;
+        image.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
+        image.trackOffsetOverrides[0] = offset;
+        image.sizeField = 0xFFFFFFFFu;
+        D88Reader reader;
+        OpenFirst(reader, image.Serialize());
+        std::uint8_t sector[256];
+        EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0) << offset;
+    }
+}
+
+struct CountCase {
+    const char* what;
+    std::vector<std::uint16_t> sectorCounts;  // one per record, R 1, 2, ...
+    int soughtR;
+    bool found;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
+
+class SectorCountTest : public ::testing::TestWithParam<CountCase> {};
+
+// The search ends after the record whose index reaches its own count - 1,
+// so a record that claims fewer sectors stops it early.
+TEST_P(SectorCountTest, BoundsTheSearch) {
+    DiskImage image;
+    auto& track = image.Track(0);
+    for (std::size_t i = 0; i < GetParam().sectorCounts.size(); ++i) {
+        track.push_back(Record(0, 0, static_cast<int>(i + 1), 1, 256, 0x10));
+        track.back().sectorCount = GetParam().sectorCounts[i];
+    }
+    // The next track's records follow in the file; they are never reached.
+    image.Track(1) = {Record(0, 1, 9, 1, 256, 0x20)};
+    D88Reader reader;
+    OpenFirst(reader, image.Serialize());
+    std::uint8_t sector[256];
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, GetParam().soughtR, 1, sector, 256),
+              GetParam().found ? 256 : 0);
+    EXPECT_EQ(reader.ReadSector(0, 0, 1, 9, 1, sector, 256), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SectorCountTest,
+    ::testing::Values(CountCase{"consistent", {3, 3, 3}, 3, true},
+                      CountCase{"zero count", {0, 3, 3}, 1, false},
+                      CountCase{"zero count later", {3, 0, 3}, 3, false},
+                      CountCase{"count reached", {2, 2, 2}, 3, false},
+                      CountCase{"count falls below the index", {3, 1, 3}, 3, false},
+                      CountCase{"first record claims one", {1, 3, 3}, 2, false},
+                      CountCase{"matching record's count is irrelevant", {3, 1}, 2, true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(ReadSector, ReportsOnlyTheBytesTheFileHolds) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 3, 1024, 0x5A)};
+    Bytes file = image.Serialize();
+    file.resize(file.size() - 1024 + 100);
+    D88Reader reader;
+    OpenFirst(reader, file);
+    std::vector<std::uint8_t> sector(1024, UNTOUCHED);
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 3, sector.data(), 1024), 100);
+    EXPECT_EQ(sector[99], 0x5A);
+}
+
+TEST(ReadSector, HeaderCutByTheEndOfTheFileIsNotFound) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 3, 16, 0x5A), Record(0, 0, 2, 3, 16, 0x5A)};
+    Bytes file = image.Serialize();
+    file.resize(file.size() - 16 - 8);
+    D88Reader reader;
+    OpenFirst(reader, file);
+    std::uint8_t sector[16];
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 3, sector, 16), 16);
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 2, 3, sector, 16), 0);
+}
+
+// Data lengths read from the records decide where the next record begins.
+TEST(ReadSector, SkipsEachRecordByItsOwnDataLength) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 0, 0, 0), Record(0, 0, 2, 6, 8192, 0x01),
+                      Record(0, 0, 3, 1, 3, 0x03)};
+    D88Reader reader;
+    OpenFirst(reader, image.Serialize());
+    std::array<std::uint8_t, 8> sector{};
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 0, sector.data(), 8), 0);
+    EXPECT_EQ(reader.ReadSector(0, 0, 0, 3, 1, sector.data(), 8), 3);
+    EXPECT_EQ(sector[2], 0x03);
+}
+
+}  // namespace

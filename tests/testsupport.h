@@ -1,0 +1,41 @@
+// Scratch folders, byte comparison with a hex dump, and running the tool.
+#ifndef D88CUT_TESTS_TESTSUPPORT_H
+#define D88CUT_TESTS_TESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "d88builder.h"
+
+namespace testsupport {
+
+// An empty folder of the running test's own, under the build tree.
+std::string ScratchDir();
+// A file of the scratch folder holding `bytes`; returns its path.
+std::string WriteScratchFile(const std::string& name, const testimage::Bytes& bytes);
+
+// Success when the two byte strings are equal; otherwise the first
+// difference with the bytes around it, in hex.
+::testing::AssertionResult SameBytes(const testimage::Bytes& expected,
+                                     const testimage::Bytes& actual);
+
+testimage::Bytes ToBytes(const std::string& text);
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool under test (from the D88CUT_COMMAND setting of the test run)
+// with `args`, inside `workDir`.
+RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir);
+
+// The names of the regular files and links in a folder, sorted.
+std::vector<std::string> ListDir(const std::string& dir);
+
+}  // namespace testsupport
+
+#endif

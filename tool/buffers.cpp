@@ -1,0 +1,5 @@
+#include "buffers.h"
+
+D88Reader imageReader;
+std::uint8_t primaryBuffer[AREA_BUFFER_SIZE];
+std::uint8_t secondaryBuffer[AREA_BUFFER_SIZE];

@@ -1,0 +1,54 @@
+#include "d88cut.h"
+
+#include <cstdio>
+
+#include "buffers.h"
+#include "extraction.h"
+#include "labels.h"
+
+namespace {
+
+// "ファイルをオープンできません.\n"
+constexpr char OPEN_FAILED_MESSAGE[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
+    "\x82\xdc\x82\xb9\x82\xf1.\n";
+
+// The label sector: track index 2, C 1, H 0, R 1, N 3.
+int ReadLabelSector() {
+    return imageReader.ReadSector(2, 1, 0, 1, 3, primaryBuffer, 1024);
+}
+
+}  // namespace
+
+int RunD88Cut(int argc, const char* const* argv) {
+    if (argc != 2) {
+        const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+        std::fprintf(stderr, "Usage: %s [d88file]\n", program);
+        return EXIT_FAILED;
+    }
+    if (!imageReader.Open(argv[1])) {
+        std::fputs(OPEN_FAILED_MESSAGE, stderr);
+        return EXIT_FAILED;
+    }
+    bool outputFailed = false;
+    const int diskCount = imageReader.GetDiskCount();
+    for (int i = 0; i < diskCount; ++i) {
+        // A failed selection leaves nothing readable, so the label read fails.
+        imageReader.SelectDisk(i);
+        imageReader.SetSectorRange(1, 16);
+        const DiskLabel* label = RecognizeLabel(primaryBuffer, ReadLabelSector());
+        if (label == nullptr) {
+            continue;
+        }
+        std::fputs(label->message, stdout);
+        if (label->kind != DiskKind::Master) {
+            continue;
+        }
+        const MasterResult result = ExtractMasterDisk();
+        if (result == MasterResult::AreaUnreadable) {
+            return EXIT_FAILED;
+        }
+        outputFailed |= result == MasterResult::OutputFailed;
+    }
+    return outputFailed ? EXIT_FAILED : EXIT_OK;
+}

@@ -1,0 +1,27 @@
+// Cutting the master disk's areas and item series into files in the current
+// directory.
+#ifndef D88CUT_TOOL_EXTRACTION_H
+#define D88CUT_TOOL_EXTRACTION_H
+
+#include <cstdint>
+
+enum class AreaResult { Written, NotRead, WriteFailed };
+
+// Reads offset + length bytes of the run of sectors from (track, c, h, r, n)
+// into the primary buffer and writes `length` of them, from `offset` on, to
+// the file `name`. Nothing is written when the read delivers nothing.
+AreaResult ExtractArea(const char* name, int track, int c, int h, int r, int n, int offset,
+                       int length);
+
+// Creates or replaces the file `name` with `length` bytes of `data`; false,
+// after saying why on the standard error stream, when that fails.
+bool WriteItem(const char* name, const std::uint8_t* data, int length);
+
+enum class MasterResult { Extracted, OutputFailed, AreaUnreadable };
+
+// The whole extraction of one master disk: DRIVER, EFFECT, then the thirty
+// item pairs MA001, MB001, ... MA030, MB030. AreaUnreadable means that the
+// MA or MB area delivered nothing, and the run is to end at once.
+MasterResult ExtractMasterDisk();
+
+#endif

@@ -1,0 +1,47 @@
+// The labels that tell the title's disks apart, and what the tool says when
+// it meets one. The label sector is track index 2, C 1, H 0, R 1, N 3.
+//
+// To recognise another version of the disks, change the texts here; a text
+// that is compared with its terminating zero also needs that zero byte on
+// the disk right after the text.
+#ifndef D88CUT_TOOL_LABELS_H
+#define D88CUT_TOOL_LABELS_H
+
+#include <cstdint>
+
+// 36 characters each; the data and user texts end in two spaces.
+inline constexpr char MasterLabel[] = "SYSTEM MASTER DISK (A)  VERSION 1.00";
+inline constexpr char DataLabel[] = "SYSTEM DATA DISK (B)  VERSION 1.00  ";
+inline constexpr char UserLabel[] = "SYSTEM USER DISK (U)  VERSION 1.00  ";
+
+enum class DiskKind { Master, Data, User };
+
+struct DiskLabel {
+    DiskKind kind;
+    const char* text;
+    int comparedBytes;    // bytes compared with the start of the sector
+    const char* message;  // Shift_JIS, written to the standard output
+};
+
+// The master text is compared alone; the data and user texts together with
+// the zero byte that follows them on the disk. The messages are written as
+// byte escapes so that the encoding of this file never matters.
+inline constexpr DiskLabel DISK_LABELS[] = {
+    // "Aディスクを認識しました.\n"
+    {DiskKind::Master, MasterLabel, sizeof MasterLabel - 1,
+     "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n"},
+    // "Bディスクを認識しました.\n"
+    {DiskKind::Data, DataLabel, sizeof DataLabel,
+     "B\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n"},
+    // "ユーザーディスクを認識しました.\n"
+    {DiskKind::User, UserLabel, sizeof UserLabel,
+     "\x83\x86\x81\x5b\x83\x55\x81\x5b\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf"
+     "\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n"},
+};
+
+// The label that the first `delivered` bytes of a label sector carry, or
+// nullptr. A label matches only when the read delivered all the bytes that
+// it compares.
+const DiskLabel* RecognizeLabel(const std::uint8_t* sector, int delivered);
+
+#endif
