@@ -30,7 +30,8 @@ struct RunResult {
 };
 
 // Runs the tool under test (from the D88CUT_COMMAND setting of the test run)
-// with `args`, inside `workDir`.
+// with `args`, inside `workDir`; its output streams are captured in files
+// beside that folder.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir);
 
 // The names of the regular files and links in a folder, sorted.

@@ -1,1 +1,430 @@
-int main(){}
+// d88cut run as a process in a scratch folder: its standard output and
+// error bytes, its exit status and every file it leaves.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "d88builder.h"
+#include "d88cut.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using testimage::Bytes;
+using testimage::DiskImage;
+using testimage::MasterDisk;
+
+namespace {
+
+// The recognition messages, Shift_JIS.
+const std::string A_LINE =  // "Aディスクを認識しました.\n"
+    "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+const std::string B_LINE =  // "Bディスクを認識しました.\n"
+    "B\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+const std::string U_LINE =  // "ユーザーディスクを認識しました.\n"
+    "\x83\x86\x81\x5b\x83\x55\x81\x5b\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf"
+    "\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+const std::string OPEN_FAILED =  // "ファイルをオープンできません.\n"
+    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
+    "\x82\xdc\x82\xb9\x82\xf1.\n";
+
+const std::string MASTER_TEXT = "SYSTEM MASTER DISK (A)  VERSION 1.00";
+const std::string DATA_TEXT = "SYSTEM DATA DISK (B)  VERSION 1.00  ";
+const std::string USER_TEXT = "SYSTEM USER DISK (U)  VERSION 1.00  ";
+
+constexpr int BUFFER_SIZE = 65536;
+
+struct Expected {
+    std::string out;
+    std::string err;
+    int status = 0;
+    std::map<std::string, Bytes> files;
+};
+
+// What one master disk's extraction is to leave: the files DRIVER and
+// EFFECT (none when their read fails), the MA and MB buffers from which the
+// items are cut (none when the area cannot be read), and the short-read
+// lines of the standard error stream.
+struct MasterOutput {
+    std::optional<Bytes> driver;
+    std::optional<Bytes> effect;
+    std::optional<Bytes> ma;
+    std::optional<Bytes> mb;
+    std::string readErrors;
+};
+
+// The area's bytes, zero from `delivered` on, in a buffer of `size`.
+Bytes AreaBuffer(const MasterDisk& disk, const MasterDisk::Area& area, int delivered, int size) {
+    Bytes bytes = disk.AreaBytes(area);
+    std::fill(bytes.begin() + delivered, bytes.end(), 0);
+    bytes.resize(static_cast<std::size_t>(size), 0);
+    return bytes;
+}
+
+MasterOutput FullOutput(const MasterDisk& disk) {
+    MasterOutput output;
+    output.driver = disk.AreaBytes(MasterDisk::DRIVER);
+    output.effect = disk.AreaBytes(MasterDisk::EFFECT);
+    output.ma = AreaBuffer(disk, MasterDisk::MA, MasterDisk::MA.length, BUFFER_SIZE);
+    output.mb = AreaBuffer(disk, MasterDisk::MB, MasterDisk::MB.length, BUFFER_SIZE);
+    return output;
+}
+
+std::string Cutting(const std::string& name) { return "cutting ... " + name + "\n"; }
+
+void AddFile(Expected& expected, const std::string& name, const Bytes& bytes) {
+    expected.out += Cutting(name);
+    expected.files[name] = bytes;
+}
+
+void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
+    const int offset = buffer[4 * j] | buffer[4 * j + 1] << 8;
+    const int size = buffer[4 * j + 2] | buffer[4 * j + 3] << 8;
+    const int length = std::min(size, BUFFER_SIZE - offset);
+    if (length < size) {
+        expected.err += "item " + std::string(name) + " cut to " + std::to_string(length) + " of " +
+                        std::to_string(size) + " bytes\n";
+    }
+    AddFile(expected, name, Bytes(buffer.begin() + offset, buffer.begin() + offset + length));
+}
+
+// Appends one master disk's recognition and extraction; false when the run
+// ends with it.
+bool AddMaster(Expected& expected, const MasterOutput& output) {
+    expected.out += A_LINE;
+    if (output.driver) {
+        AddFile(expected, "DRIVER", *output.driver);
+    }
+    if (output.effect) {
+        AddFile(expected, "EFFECT", *output.effect);
+    }
+    expected.err += output.readErrors;
+    if (!output.ma || !output.mb) {
+        expected.status = 1;
+        return false;
+    }
+    for (int j = 0; j < MasterDisk::ITEMS; ++j) {
+        AddItem(expected, "MA", j, *output.ma);
+        AddItem(expected, "MB", j, *output.mb);
+    }
+    return true;
+}
+
+// A disk whose label sector holds `text`, then `byteAfter`, then zeros, cut
+// to `size` bytes.
+Bytes LabelDisk(const std::string& text, std::uint8_t byteAfter = 0, int size = 1024) {
+    DiskImage image;
+    testimage::AddSectors(image, 0, 0, 0, 1, 5, 3, 1024, 0x40);
+    testimage::AddSectors(image, 2, 1, 0, 1, 5, 3, 1024, 0);
+    Bytes& label = image.Find(2, 1)->data;
+    std::copy(text.begin(), text.end(), label.begin());
+    label[text.size()] = byteAfter;
+    label.resize(static_cast<std::size_t>(size));
+    return image.Serialize();
+}
+
+// An empty folder to run the tool in, inside the test's scratch folder.
+fs::path WorkDir() {
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::create_directory(work);
+    return work;
+}
+
+std::string ToolName() {
+    const std::string command = std::getenv("D88CUT_COMMAND") ? std::getenv("D88CUT_COMMAND") : "";
+    return command.substr(command.find_last_of(' ') + 1);
+}
+
+// Runs d88cut on `file` in an empty folder prepared by `prepare`, and checks
+// everything it leaves against `expected`. Names in `inTheWay` are made by
+// `prepare` and not compared.
+void ExpectRun(const Bytes& file, const Expected& expected,
+               const std::function<void(const fs::path&)>& prepare = {},
+               std::set<std::string> inTheWay = {}) {
+    const fs::path work = WorkDir();
+    const fs::path image = work.parent_path() / "image.d88";
+    testimage::WriteFile(image.string(), file);
+    if (prepare) {
+        prepare(work);
+    }
+    const testsupport::RunResult result = testsupport::RunTool({image.string()}, work.string());
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.status, expected.status);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : expected.files) {
+        names.push_back(name);
+    }
+    names.insert(names.end(), inTheWay.begin(), inTheWay.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(testsupport::ListDir(work.string()), names);
+    for (const auto& [name, bytes] : expected.files) {
+        if (fs::is_regular_file(work / name)) {
+            EXPECT_TRUE(testsupport::SameBytes(bytes, testimage::ReadFile((work / name).string())))
+                << name;
+        }
+    }
+}
+
+struct DiskCase {
+    const char* what;
+    // Builds the file and what the run is to deliver for it.
+    std::function<Bytes(Expected&)> build;
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os) { *os << c.what; }
+
+class RecognitionTest : public ::testing::TestWithParam<DiskCase> {};
+
+TEST_P(RecognitionTest, RecognisesEachDiskAndCutsEveryMaster) {
+    Expected expected;
+    const Bytes file = GetParam().build(expected);
+    ExpectRun(file, expected);
+}
+
+Bytes MasterWith(Expected& expected, const MasterDisk& disk) {
+    AddMaster(expected, FullOutput(disk));
+    return disk.ToImage().Serialize();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecognitionTest,
+    ::testing::Values(
+        DiskCase{"master", [](Expected& e) { return MasterWith(e, MasterDisk(1)); }},
+        DiskCase{"data", [](Expected& e) { e.out = B_LINE; return LabelDisk(DATA_TEXT); }},
+        DiskCase{"user", [](Expected& e) { e.out = U_LINE; return LabelDisk(USER_TEXT); }},
+        DiskCase{"data then master",
+                 [](Expected& e) {
+                     e.out = B_LINE;
+                     return testimage::Concat({LabelDisk(DATA_TEXT), MasterWith(e, MasterDisk(2))});
+                 }},
+        DiskCase{"master twice, the second replacing the first",
+                 [](Expected& e) {
+                     const Bytes first = MasterWith(e, MasterDisk(3));
+                     return testimage::Concat({first, MasterWith(e, MasterDisk(4))});
+                 }},
+        DiskCase{"user, master, data",
+                 [](Expected& e) {
+                     e.out = U_LINE;
+                     const Bytes master = MasterWith(e, MasterDisk(5));
+                     e.out += B_LINE;
+                     return testimage::Concat({LabelDisk(USER_TEXT), master, LabelDisk(DATA_TEXT)});
+                 }},
+        DiskCase{"master text then a non-zero byte",
+                 [](Expected& e) {
+                     MasterDisk disk(6);
+                     disk.SetLabel(MASTER_TEXT, 'X');
+                     return MasterWith(e, disk);
+                 }},
+        DiskCase{"master label sector of 36 bytes",
+                 [](Expected& e) {
+                     MasterDisk disk(7);
+                     AddMaster(e, FullOutput(disk));
+                     DiskImage image = disk.ToImage();
+                     image.Find(2, 1)->data.resize(36);
+                     return image.Serialize();
+                 }},
+        DiskCase{"data text then a non-zero byte", [](Expected&) { return LabelDisk(DATA_TEXT, 'X'); }},
+        DiskCase{"user text then a non-zero byte", [](Expected&) { return LabelDisk(USER_TEXT, ' '); }},
+        DiskCase{"data label sector of 36 bytes after a data disk",
+                 [](Expected& e) {
+                     e.out = B_LINE;
+                     return testimage::Concat({LabelDisk(DATA_TEXT), LabelDisk(DATA_TEXT, 0, 36)});
+                 }},
+        DiskCase{"no label sector after a data disk",
+                 [](Expected& e) {
+                     e.out = B_LINE;
+                     return testimage::Concat(
+                         {LabelDisk(DATA_TEXT), testimage::UniformDisk(1, 5, 3, 0).Serialize()});
+                 }},
+        DiskCase{"unlabelled disks",
+                 [](Expected&) {
+                     const Bytes blank = testimage::UniformDisk(3, 5, 3, 0).Serialize();
+                     return testimage::Concat({blank, LabelDisk("SYSTEM MASTER DISK (B)"), blank});
+                 }},
+        DiskCase{"empty file", [](Expected&) { return Bytes{}; }},
+        DiskCase{"stray bytes only", [](Expected&) { return Bytes(500, 0x41); }}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct DamageCase {
+    const char* what;
+    // Damages the second of two master disks and adjusts what its
+    // extraction is to leave.
+    std::function<void(MasterDisk&, DiskImage&, MasterOutput&)> damage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
+
+class DamagedMasterTest : public ::testing::TestWithParam<DamageCase> {};
+
+// A complete master disk comes first, so that any byte of its reads left
+// in a buffer would show; a data disk comes last, to show whether the run
+// went on.
+TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
+    Expected expected;
+    const MasterDisk first(11);
+    const Bytes firstImage = MasterWith(expected, first);
+    MasterDisk disk(12);
+    DiskImage image = disk.ToImage();
+    MasterOutput output = FullOutput(disk);
+    GetParam().damage(disk, image, output);
+    if (AddMaster(expected, output)) {
+        expected.out += B_LINE;
+    }
+    ExpectRun(testimage::Concat({firstImage, image.Serialize(), LabelDisk(DATA_TEXT)}), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, DamagedMasterTest,
+    ::testing::Values(
+        DamageCase{"DRIVER short",
+                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
+                       image.Remove(3, 3);  // DRIVER's seventh sector
+                       out.driver = AreaBuffer(d, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
+                       out.readErrors = "short read of DRIVER area: 6144 of 17408 bytes\n";
+                   }},
+        DamageCase{"DRIVER unreadable, its file kept from the first disk",
+                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
+                       image.Remove(2, 2);
+                       out.driver.reset();
+                       out.readErrors = "short read of DRIVER area: 0 of 17408 bytes\n";
+                   }},
+        DamageCase{"EFFECT's second sector short",
+                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
+                       image.Find(13, 4)->data.resize(100);
+                       // The 100 bytes it did deliver are in the buffer.
+                       out.effect = AreaBuffer(d, MasterDisk::EFFECT, 1124, MasterDisk::EFFECT.length);
+                       out.readErrors = "short read of EFFECT area: 1024 of 1280 bytes\n";
+                   }},
+        DamageCase{"EFFECT unreadable",
+                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
+                       image.Find(13, 3)->data.resize(1000);
+                       out.effect.reset();
+                       out.readErrors = "short read of EFFECT area: 0 of 1280 bytes\n";
+                   }},
+        DamageCase{"MA short",
+                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
+                       image.Remove(24, 5);
+                       out.ma = AreaBuffer(d, MasterDisk::MA, 4096, BUFFER_SIZE);
+                       out.readErrors = "short read of MA area: 4096 of 61184 bytes\n";
+                   }},
+        DamageCase{"MA unreadable ends the run",
+                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
+                       image.Remove(24, 1);
+                       out.ma.reset();
+                       out.readErrors = "short read of MA area: 0 of 61184 bytes\n";
+                   }},
+        DamageCase{"MB's last sector missing",
+                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
+                       image.Remove(46, 5);
+                       out.mb = AreaBuffer(d, MasterDisk::MB, 55296, BUFFER_SIZE);
+                       out.readErrors = "short read of MB area: 55296 of 55808 bytes\n";
+                   }},
+        DamageCase{"MB unreadable ends the run",
+                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
+                       image.Remove(36, 1);
+                       out.mb.reset();
+                       out.readErrors = "short read of MB area: 0 of 55808 bytes\n";
+                   }},
+        DamageCase{"DRIVER and MA short together",
+                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
+                       image.Remove(5, 3);  // DRIVER's last sector
+                       image.Remove(30, 1);
+                       out.driver = AreaBuffer(d, MasterDisk::DRIVER, 16 * 1024, MasterDisk::DRIVER.length);
+                       out.ma = AreaBuffer(d, MasterDisk::MA, 30 * 1024, BUFFER_SIZE);
+                       out.readErrors = "short read of DRIVER area: 16384 of 17408 bytes\n"
+                                        "short read of MA area: 30720 of 61184 bytes\n";
+                   }}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Items may point anywhere in their 65,536-byte buffer; what lies past the
+// area read is zero, and what would lie past the buffer is cut off.
+TEST(Items, AreCutFromAnywhereInTheirBuffer) {
+    MasterDisk disk(21);
+    disk.SetItem(MasterDisk::MA, 0, {61184, 100});   // just past the area
+    disk.SetItem(MasterDisk::MA, 5, {60000, 6000});  // past the buffer's end
+    disk.SetItem(MasterDisk::MB, 1, {0, 120});       // the table itself
+    disk.SetItem(MasterDisk::MB, 29, {65535, 65535});
+    Expected expected;
+    const Bytes file = MasterWith(expected, disk);
+    EXPECT_EQ(expected.err, "item MA006 cut to 5536 of 6000 bytes\nitem MB030 cut to 1 of 65535 bytes\n");
+    EXPECT_EQ(expected.files["MA001"], Bytes(100, 0));
+    ExpectRun(file, expected);
+}
+
+TEST(Output, ReplacesExistingFiles) {
+    const MasterDisk disk(31);
+    Expected expected;
+    const Bytes file = MasterWith(expected, disk);
+    ExpectRun(file, expected, [](const fs::path& work) {
+        testimage::WriteFile((work / "MA001").string(), Bytes(70000, 0xAA));
+        testimage::WriteFile((work / "DRIVER").string(), Bytes(1, 0xAA));
+    });
+}
+
+// A failed output is reported and the run goes on to the last image, then
+// ends with status 1.
+TEST(Output, FileThatCannotBeCreatedIsAnError) {
+    const MasterDisk disk(32);
+    Expected expected;
+    const Bytes master = MasterWith(expected, disk);
+    expected.out += B_LINE;
+    expected.files.erase("MA005");
+    expected.err = "cannot write MA005: " + std::string(std::strerror(EISDIR)) + "\n";
+    expected.status = 1;
+    ExpectRun(testimage::Concat({master, LabelDisk(DATA_TEXT)}), expected,
+              [](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"});
+}
+
+TEST(Output, FileThatCannotBeWrittenIsAnError) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    const MasterDisk disk(33);
+    Expected expected;
+    const Bytes master = MasterWith(expected, disk);
+    expected.files.erase("DRIVER");
+    expected.err = "cannot write DRIVER: " + std::string(std::strerror(ENOSPC)) + "\n";
+    expected.status = 1;
+    ExpectRun(master, expected,
+              [](const fs::path& work) { fs::create_symlink("/dev/full", work / "DRIVER"); },
+              {"DRIVER"});
+}
+
+TEST(CommandLine, AnythingButOneArgumentGetsTheUsageLine) {
+    const fs::path work = WorkDir();
+    const std::vector<std::vector<std::string>> argumentLists = {{}, {"a.d88", "b.d88"}};
+    for (const auto& args : argumentLists) {
+        const testsupport::RunResult result = testsupport::RunTool(args, work.string());
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Usage: " + ToolName() + " [d88file]\n");
+        EXPECT_EQ(result.status, 1);
+    }
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+TEST(CommandLine, FileThatCannotBeOpened) {
+    const fs::path work = WorkDir();
+    const testsupport::RunResult result = testsupport::RunTool({"no-such.d88"}, work.string());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, OPEN_FAILED);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+TEST(CommandLine, EmptyArgumentListNamesTheTool) {
+    const char* const argv[] = {nullptr};
+    ::testing::internal::CaptureStderr();
+    const int status = RunD88Cut(0, argv);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: d88cut [d88file]\n");
+    EXPECT_EQ(status, 1);
+}
+
+}  // namespace
