@@ -61,12 +61,15 @@ AreaResult ExtractArea(const char* name, int track, int c, int h, int r, int n, 
 }
 
 bool WriteItem(const char* name, const std::uint8_t* data, int length) {
-    std::printf("cutting ... %s\n", name);
+    std::fputs("cutting ... ", stdout);
+    std::puts(name);
     errno = 0;
     std::FILE* out = std::fopen(name, "wb");
     if (out == nullptr) {
         return ReportWriteFailure(name, errno);
     }
+    // The file is written in one call, so a stream buffer would only copy it.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     const auto size = static_cast<std::size_t>(length);
     const bool written = std::fwrite(data, 1, size, out) == size;
     const int writeError = errno;
