@@ -81,17 +81,21 @@ Bytes DiskImage::Serialize() const {
     return out;
 }
 
+SectorRecord Record(int c, int h, int r, int n, int size, std::uint8_t fill) {
+    SectorRecord record;
+    record.c = static_cast<std::uint8_t>(c);
+    record.h = static_cast<std::uint8_t>(h);
+    record.r = static_cast<std::uint8_t>(r);
+    record.n = static_cast<std::uint8_t>(n);
+    record.data.assign(static_cast<std::size_t>(size), fill);
+    return record;
+}
+
 void AddSectors(DiskImage& image, int track, int c, int h, int first, int count, int n,
                 int size, std::uint8_t fill) {
     auto& records = image.Track(track);
     for (int r = first; r < first + count; ++r) {
-        SectorRecord record;
-        record.c = static_cast<std::uint8_t>(c);
-        record.h = static_cast<std::uint8_t>(h);
-        record.r = static_cast<std::uint8_t>(r);
-        record.n = static_cast<std::uint8_t>(n);
-        record.data.assign(static_cast<std::size_t>(size), fill);
-        records.push_back(record);
+        records.push_back(Record(c, h, r, n, size, fill));
     }
 }
 
@@ -172,11 +176,7 @@ DiskImage MasterDisk::ToImage() const {
     image.name = "MASTER";
     for (int t = 0; t < TRACK_COUNT; ++t) {
         for (int r = 1; r <= SECTORS_PER_TRACK; ++r) {
-            SectorRecord record;
-            record.c = static_cast<std::uint8_t>(t / 2);
-            record.h = static_cast<std::uint8_t>(t % 2);
-            record.r = static_cast<std::uint8_t>(r);
-            record.n = 3;
+            SectorRecord record = Record(t / 2, t % 2, r, 3, 0, 0);
             const auto start = logical.begin() + (t * SECTORS_PER_TRACK + r - 1) * SECTOR_SIZE;
             record.data.assign(start, start + SECTOR_SIZE);
             image.Track(t).push_back(record);

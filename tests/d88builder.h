@@ -52,6 +52,9 @@ public:
     std::uint32_t TrackStart(int index) const;
 };
 
+// A record of `size` bytes of `fill`.
+SectorRecord Record(int c, int h, int r, int n, int size, std::uint8_t fill);
+
 // Appends `count` records C, H, R = first to first + count - 1, N to a track,
 // each with `size` bytes of `fill`.
 void AddSectors(DiskImage& image, int track, int c, int h, int first, int count, int n,

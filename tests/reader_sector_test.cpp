@@ -10,21 +10,11 @@
 
 using testimage::Bytes;
 using testimage::DiskImage;
-using testimage::SectorRecord;
+using testimage::Record;
 
 namespace {
 
 constexpr std::uint8_t UNTOUCHED = 0xEE;
-
-SectorRecord Record(int c, int h, int r, int n, int size, std::uint8_t fill) {
-    SectorRecord record;
-    record.c = static_cast<std::uint8_t>(c);
-    record.h = static_cast<std::uint8_t>(h);
-    record.r = static_cast<std::uint8_t>(r);
-    record.n = static_cast<std::uint8_t>(n);
-    record.data.assign(static_cast<std::size_t>(size), fill);
-    return record;
-}
 
 // Opens `file` and selects its first image.
 void OpenFirst(D88Reader& reader, const Bytes& file) {
