@@ -31,6 +31,12 @@ bool D88Reader::Open(const char* path) {
         return false;
     }
     ScanImages();
+    // Some systems open a directory as a stream that then fails every read;
+    // a path that cannot be read at all holds no image file.
+    if (diskCount == 0 && std::ferror(file) != 0) {
+        Close();
+        return false;
+    }
     return true;
 }
 

@@ -21,7 +21,8 @@ public:
     D88Reader& operator=(const D88Reader&) = delete;
 
     // With a path: closes any open file, opens this one and finds its images;
-    // false only when it cannot be opened. With nullptr: closes the file.
+    // false when it cannot be opened or not read at all. With nullptr:
+    // closes the file.
     bool Open(const char* path);
     int GetDiskCount() const { return diskCount; }
     bool SelectDisk(int index);

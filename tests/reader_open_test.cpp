@@ -154,6 +154,13 @@ TEST(Open, MissingFileFailsAndLeavesTheReaderClosed) {
     EXPECT_FALSE(reader.SelectDisk(0));
 }
 
+TEST(Open, DirectoryIsNoImageFile) {
+    D88Reader reader;
+    EXPECT_FALSE(reader.Open(testsupport::ScratchDir().c_str()));
+    EXPECT_EQ(reader.GetDiskCount(), 0);
+    EXPECT_FALSE(reader.SelectDisk(0));
+}
+
 TEST(Open, WithoutPathClosesTheFile) {
     D88Reader reader;
     ASSERT_TRUE(reader.Open(WriteScratchFile("one.d88", Named("ONE").Serialize()).c_str()));

@@ -412,10 +412,13 @@ TEST(CommandLine, AnythingButOneArgumentGetsTheUsageLine) {
 
 TEST(CommandLine, FileThatCannotBeOpened) {
     const fs::path work = WorkDir();
-    const testsupport::RunResult result = testsupport::RunTool({"no-such.d88"}, work.string());
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, OPEN_FAILED);
-    EXPECT_EQ(result.status, 1);
+    fs::create_directory(work.parent_path() / "folder.d88");
+    for (const char* path : {"no-such.d88", "../folder.d88"}) {
+        const testsupport::RunResult result = testsupport::RunTool({path}, work.string());
+        EXPECT_EQ(result.out, "") << path;
+        EXPECT_EQ(result.err, OPEN_FAILED) << path;
+        EXPECT_EQ(result.status, 1) << path;
+    }
     EXPECT_TRUE(fs::is_empty(work));
 }
 
