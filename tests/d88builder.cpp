@@ -185,6 +185,18 @@ DiskImage MasterDisk::ToImage() const {
     return image;
 }
 
+DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter, int size) {
+    DiskImage image;
+    image.name = "LABELLED";
+    AddSectors(image, 0, 0, 0, 1, 5, 3, 1024, 0x40);
+    AddSectors(image, 2, 1, 0, 1, 5, 3, 1024, 0);
+    Bytes& label = image.Find(2, 1)->data;
+    std::copy(text.begin(), text.end(), label.begin());
+    label[text.size()] = byteAfter;
+    label.resize(static_cast<std::size_t>(size));
+    return image;
+}
+
 DiskImage UniformDisk(int cylinders, int sectors, int n, std::uint8_t fill) {
     DiskImage image;
     image.name = "UNIFORM";

@@ -107,6 +107,11 @@ public:
     Bytes logical;
 };
 
+// A disk whose label sector (track index 2: C 1, H 0, R 1, N 3) holds
+// `text`, then `byteAfter`, then zeros, cut to `size` bytes; track 0 holds
+// five sectors too, so that the label is not the first track.
+DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter = 0, int size = 1024);
+
 // An image of `cylinders` double-sided cylinders of `sectors` sectors of
 // 128 << n bytes each, every data byte `fill`.
 DiskImage UniformDisk(int cylinders, int sectors, int n, std::uint8_t fill);

@@ -83,7 +83,7 @@ void AddFile(Expected& expected, const std::string& name, const Bytes& bytes) {
 }
 
 void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
     const int offset = buffer[4 * j] | buffer[4 * j + 1] << 8;
     const int size = buffer[4 * j + 2] | buffer[4 * j + 3] << 8;
@@ -117,17 +117,8 @@ bool AddMaster(Expected& expected, const MasterOutput& output) {
     return true;
 }
 
-// A disk whose label sector holds `text`, then `byteAfter`, then zeros, cut
-// to `size` bytes.
 Bytes LabelDisk(const std::string& text, std::uint8_t byteAfter = 0, int size = 1024) {
-    DiskImage image;
-    testimage::AddSectors(image, 0, 0, 0, 1, 5, 3, 1024, 0x40);
-    testimage::AddSectors(image, 2, 1, 0, 1, 5, 3, 1024, 0);
-    Bytes& label = image.Find(2, 1)->data;
-    std::copy(text.begin(), text.end(), label.begin());
-    label[text.size()] = byteAfter;
-    label.resize(static_cast<std::size_t>(size));
-    return image.Serialize();
+    return testimage::LabelDisk(text, byteAfter, size).Serialize();
 }
 
 // An empty folder to run the tool in, inside the test's scratch folder.

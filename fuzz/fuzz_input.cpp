@@ -1,0 +1,53 @@
+#include "fuzz_input.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fuzzing {
+
+InputFile::InputFile(const std::uint8_t* data, std::size_t size)
+    : path((std::filesystem::temp_directory_path() /
+            ("d88fuzz-" + std::to_string(::getpid()) + ".d88"))
+               .string()) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    Check(file != nullptr, "the input file can be created");
+    Check(size == 0 || std::fwrite(data, 1, size, file) == size, "the input file is written");
+    Check(std::fclose(file) == 0, "the input file is closed");
+}
+
+int ArgumentSource::Byte() {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t value = data[size - 1 - taken % size];
+    ++taken;
+    return value;
+}
+
+int ArgumentSource::Range(int low, int high) {
+    const auto span = static_cast<unsigned>(high - low) + 1u;
+    const unsigned value = static_cast<unsigned>(Byte()) << 8 | static_cast<unsigned>(Byte());
+    return low + static_cast<int>(value % span);
+}
+
+int ArgumentSource::Length() {
+    switch (Byte() % 5) {
+    case 0: return Byte();
+    case 1: return 128 << (Byte() % 4);
+    case 2: return Range(0, 70000);
+    case 3: return 65536 + Byte();
+    default: return -Byte();
+    }
+}
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,59 @@
+// Drives every D88Reader operation on the input image, with arguments from
+// the input: any track index, any C/H/R/N, lengths from 0 past a full
+// buffer. Buffers are heap blocks of exactly the length passed, so that
+// AddressSanitizer sees any byte written past them.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "d88reader.h"
+#include "fuzz_input.h"
+
+using fuzzing::ArgumentSource;
+using fuzzing::Check;
+
+namespace {
+
+void Probe(D88Reader& reader, ArgumentSource& args) {
+    const int track = args.Range(-1, 164);
+    const int c = args.Range(-1, 256);
+    const int h = args.Range(-1, 2);
+    const int r = args.Range(-1, 256);
+    const int n = args.Range(-1, 256);
+    const int length = args.Length();
+    const int room = std::max(length, 0);
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(room));
+
+    const int sector = reader.ReadSector(track, c, h, r, n, buffer.data(), length);
+    Check(sector >= 0 && sector <= room, "ReadSector returns at most the length");
+    const int run = reader.ReadSectors(track, c, h, r, n, buffer.data(), length);
+    Check(run >= 0 && run <= room, "ReadSectors returns at most the length");
+    const int ids = reader.ReadSectorIds(track, buffer.data(), length);
+    Check(ids >= 0 && ids <= room && ids % 4 == 0, "ReadSectorIds returns whole IDs");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzzing::InputFile input(data, size);
+    ArgumentSource args(data, size);
+    D88Reader reader;
+    Check(reader.Open(input.Path()), "an existing file opens");
+    const int count = reader.GetDiskCount();
+    Check(count >= 0 && count <= d88::MAX_DISKS, "at most 64 images");
+    for (int round = 0; round < 4; ++round) {
+        const int index = args.Range(-1, count);
+        const bool selected = reader.SelectDisk(index);
+        Check(!selected || (index >= 0 && index < count), "only images found can be selected");
+        Check(selected || reader.GetMediaType() == -1, "a failed selection clears the image");
+        Check(std::memchr(reader.GetDiskName(), 0, 17) != nullptr, "the name is terminated");
+        reader.SetSectorRange(args.Range(-1, 256), args.Range(-1, 256));
+        for (int call = 0; call < 6; ++call) {
+            Probe(reader, args);
+        }
+    }
+    Check(reader.Open(nullptr), "closing succeeds");
+    return 0;
+}
