@@ -3,6 +3,7 @@
 #ifndef D88CUT_D88_D88FORMAT_H
 #define D88CUT_D88_D88FORMAT_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace d88 {
@@ -18,6 +19,7 @@ constexpr int NAME_LENGTH = 16;
 constexpr int MEDIA_TYPE_OFFSET = 27;
 constexpr int DISK_SIZE_OFFSET = 28;
 constexpr int TRACK_TABLE_OFFSET = 32;
+constexpr std::ptrdiff_t TRACK_OFFSET_SIZE = 4;
 
 // The reader positions its stream with a long, which is 32 bits on Windows,
 // so no image or track may lie beyond this.

@@ -5,7 +5,7 @@
 
 using namespace d88;
 
-D88Reader::D88Reader()
+D88Reader::D88Reader() noexcept
     : file(nullptr),
       diskCount(0),
       firstSector(1),
@@ -91,7 +91,7 @@ bool D88Reader::SelectDisk(int index) {
         return false;
     }
     for (int i = 0; i < MAX_TRACKS; ++i) {
-        trackOffsets[i] = GetU32Le(header + TRACK_TABLE_OFFSET + 4 * i);
+        trackOffsets[i] = GetU32Le(header + TRACK_TABLE_OFFSET + TRACK_OFFSET_SIZE * i);
     }
     mediaType = header[MEDIA_TYPE_OFFSET];
     diskSize = GetU32Le(header + DISK_SIZE_OFFSET);

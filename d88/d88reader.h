@@ -15,7 +15,7 @@
 
 class D88Reader {
 public:
-    D88Reader();
+    D88Reader() noexcept;
     ~D88Reader();
     D88Reader(const D88Reader&) = delete;
     D88Reader& operator=(const D88Reader&) = delete;

@@ -71,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
                  2},
         // A size below the header's own would find the same image again.
         ScanCase{"size field 0", [] { return testimage::Concat({WithSizeField(0), Copies(2)[0]}); }, 1},
+        ScanCase{"size field 1", [] { return testimage::Concat({WithSizeField(1), Copies(2)[0]}); }, 1},
         ScanCase{"size field 687", [] { return testimage::Concat({WithSizeField(687), Copies(2)[0]}); }, 1},
+        ScanCase{"size field 2^31 - 1", [] { return WithSizeField(0x7FFFFFFFu); }, 1},
+        ScanCase{"size field 2^31", [] { return WithSizeField(0x80000000u); }, 1},
         ScanCase{"size field beyond any position", [] { return WithSizeField(0xFFFFFFFFu); }, 1}),
     [](const auto& info) {
         std::string name = info.param.what;

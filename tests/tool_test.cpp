@@ -240,6 +240,14 @@ INSTANTIATE_TEST_SUITE_P(
                      const Bytes blank = testimage::UniformDisk(3, 5, 3, 0).Serialize();
                      return testimage::Concat({blank, LabelDisk("SYSTEM MASTER DISK (B)"), blank});
                  }},
+        DiskCase{"more than sixty-four images",
+                 [](Expected& e) {
+                     const Bytes data = LabelDisk(DATA_TEXT);
+                     for (int i = 0; i < 64; ++i) {
+                         e.out += B_LINE;
+                     }
+                     return testimage::Concat(std::vector<Bytes>(70, data));
+                 }},
         DiskCase{"empty file", [](Expected&) { return Bytes{}; }},
         DiskCase{"stray bytes only", [](Expected&) { return Bytes(500, 0x41); }}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -333,6 +341,90 @@ INSTANTIATE_TEST_SUITE_P(
                        out.readErrors = "short read of DRIVER area: 16384 of 17408 bytes\n"
                                         "short read of MA area: 30720 of 61184 bytes\n";
                    }}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct HostileCase {
+    const char* what;
+    std::function<void(DiskImage&)> damage;
+    bool cutsEverything;  // otherwise the disk is not recognised at all
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+
+class HostileHeaderTest : public ::testing::TestWithParam<HostileCase> {};
+
+// Header values that no writer makes. Each either leaves the master disk
+// intact or hides its label, and the run ends normally either way.
+TEST_P(HostileHeaderTest, GivesADefinedResult) {
+    const MasterDisk disk(41);
+    DiskImage image = disk.ToImage();
+    GetParam().damage(image);
+    Expected expected;
+    if (GetParam().cutsEverything) {
+        AddMaster(expected, FullOutput(disk));
+    }
+    ExpectRun(image.Serialize(), expected);
+}
+
+void SetSize(DiskImage& image, std::uint32_t size) { image.sizeField = size; }
+void SetLabelTrack(DiskImage& image, std::uint32_t offset) { image.trackOffsetOverrides[2] = offset; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HostileHeaderTest,
+    ::testing::Values(
+        HostileCase{"size 0", [](DiskImage& i) { SetSize(i, 0); }, false},
+        HostileCase{"size 1", [](DiskImage& i) { SetSize(i, 1); }, false},
+        HostileCase{"size 687", [](DiskImage& i) { SetSize(i, 687); }, false},
+        HostileCase{"size 2^31 - 1", [](DiskImage& i) { SetSize(i, 0x7FFFFFFFu); }, true},
+        HostileCase{"size 2^31", [](DiskImage& i) { SetSize(i, 0x80000000u); }, true},
+        HostileCase{"size 2^32 - 1", [](DiskImage& i) { SetSize(i, 0xFFFFFFFFu); }, true},
+        HostileCase{"label track at offset 1", [](DiskImage& i) { SetLabelTrack(i, 1); }, false},
+        HostileCase{"label track at offset 687", [](DiskImage& i) { SetLabelTrack(i, 687); }, false},
+        HostileCase{"label track at the image size",
+                    [](DiskImage& i) { SetLabelTrack(i, static_cast<std::uint32_t>(i.Serialize().size())); },
+                    false},
+        HostileCase{"label track past the image size",
+                    [](DiskImage& i) { SetLabelTrack(i, static_cast<std::uint32_t>(i.Serialize().size()) + 1); },
+                    false},
+        HostileCase{"label track past the file",
+                    [](DiskImage& i) {
+                        SetSize(i, 0xFFFFFFFFu);
+                        SetLabelTrack(i, 0x7FFFFF00u);
+                    },
+                    false},
+        HostileCase{"label track past any position",
+                    [](DiskImage& i) {
+                        SetSize(i, 0xFFFFFFFFu);
+                        SetLabelTrack(i, 0xFFFFFF00u);
+                    },
+                    false},
+        HostileCase{"label sector count 0", [](DiskImage& i) { i.Find(2, 1)->sectorCount = 0; }, false},
+        HostileCase{"sector counts 65535 in the MA area",
+                    [](DiskImage& i) {
+                        for (auto& record : i.Track(24)) {
+                            record.sectorCount = 65535;
+                        }
+                    },
+                    true},
+        HostileCase{"label data length 0",
+                    [](DiskImage& i) {
+                        i.Find(2, 1)->dataLength = 0;
+                        i.Find(2, 1)->data.clear();
+                    },
+                    false},
+        HostileCase{"label size code 255", [](DiskImage& i) { i.Find(2, 1)->n = 255; }, false},
+        HostileCase{"label sector preceded by a copy of its ID",
+                    [](DiskImage& i) {
+                        auto& track = i.Track(2);
+                        track.insert(track.begin(), testimage::Record(1, 0, 1, 3, 1024, 0x20));
+                    },
+                    false},
+        HostileCase{"label sector followed by a copy of its ID",
+                    [](DiskImage& i) {
+                        auto& track = i.Track(2);
+                        track.insert(track.begin() + 1, testimage::Record(1, 0, 1, 3, 1024, 0x20));
+                    },
+                    true}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // Items may point anywhere in their 65,536-byte buffer; what lies past the

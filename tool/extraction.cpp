@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int ITEMS_PER_SERIES = 30;
+constexpr std::ptrdiff_t ITEM_ENTRY_SIZE = 4;
 constexpr int DRIVER_LENGTH = 0x4400;
 constexpr int EFFECT_LENGTH = 0x500;
 constexpr int MA_AREA_LENGTH = 0xEF00;
@@ -39,7 +40,7 @@ bool ReportWriteFailure(const char* name, int reason) {
 bool WriteTableItem(const char* nameFormat, const std::uint8_t* area, int index) {
     char name[16];
     std::snprintf(name, sizeof name, nameFormat, index + 1);
-    const std::uint8_t* entry = area + 4 * index;
+    const std::uint8_t* entry = area + ITEM_ENTRY_SIZE * index;
     const int offset = d88::GetU16Le(entry);
     const int size = d88::GetU16Le(entry + 2);
     const int room = AREA_BUFFER_SIZE - offset;
