@@ -63,12 +63,33 @@ static std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir) {
+std::string ToolCommand() {
     const char* command = std::getenv("D88CUT_COMMAND");
-    if (command == nullptr) {
-        ADD_FAILURE() << "D88CUT_COMMAND is not set";
-        return {};
+    return command != nullptr && *command != '\0' ? command : D88CUT_DEFAULT_COMMAND;
+}
+
+static std::string ToolPath() {
+    const std::string command = ToolCommand();
+    return command.substr(command.find_last_of(' ') + 1);
+}
+
+bool ToolIsWindowsBuild() {
+    const std::string path = ToolPath();
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
+std::string ToolProgramName() {
+    std::string path = ToolPath();
+    if (!ToolIsWindowsBuild()) {
+        return path;
     }
+    path = fs::absolute(path).lexically_normal().string();
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
+RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir) {
+    const std::string command = ToolCommand();
     const fs::path outPath = fs::path(workDir).parent_path() / "stdout.txt";
     const fs::path errPath = fs::path(workDir).parent_path() / "stderr.txt";
     std::string line = "cd " + Quote(workDir) + " && " + command;

@@ -29,9 +29,18 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the tool under test (from the D88CUT_COMMAND setting of the test run)
-// with `args`, inside `workDir`; its output streams are captured in files
-// beside that folder.
+// The command line that runs the tool under test: the environment variable
+// D88CUT_COMMAND when set (for instance "wine build-windows/d88cut.exe"),
+// otherwise the d88cut of this build.
+std::string ToolCommand();
+// Whether that tool is a Windows build, run through Wine.
+bool ToolIsWindowsBuild();
+// The program name that the tool sees as its first argument: the path as
+// given, or under Wine the Windows form of it (Z: maps to /).
+std::string ToolProgramName();
+
+// Runs the tool under test with `args`, inside `workDir`; its output
+// streams are captured in files beside that folder.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir);
 
 // The names of the regular files and links in a folder, sorted.

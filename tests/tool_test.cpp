@@ -128,11 +128,6 @@ fs::path WorkDir() {
     return work;
 }
 
-std::string ToolName() {
-    const std::string command = std::getenv("D88CUT_COMMAND") ? std::getenv("D88CUT_COMMAND") : "";
-    return command.substr(command.find_last_of(' ') + 1);
-}
-
 // Runs d88cut on `file` in an empty folder prepared by `prepare`, and checks
 // everything it leaves against `expected`. Names in `inTheWay` are made by
 // `prepare` and not compared.
@@ -460,7 +455,10 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
     const Bytes master = MasterWith(expected, disk);
     expected.out += B_LINE;
     expected.files.erase("MA005");
-    expected.err = "cannot write MA005: " + std::string(std::strerror(EISDIR)) + "\n";
+    // Windows refuses to open a directory as a file for writing with EACCES.
+    const std::string reason =
+        testsupport::ToolIsWindowsBuild() ? "Permission denied" : std::strerror(EISDIR);
+    expected.err = "cannot write MA005: " + reason + "\n";
     expected.status = 1;
     ExpectRun(testimage::Concat({master, LabelDisk(DATA_TEXT)}), expected,
               [](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"});
@@ -487,7 +485,7 @@ TEST(CommandLine, AnythingButOneArgumentGetsTheUsageLine) {
     for (const auto& args : argumentLists) {
         const testsupport::RunResult result = testsupport::RunTool(args, work.string());
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Usage: " + ToolName() + " [d88file]\n");
+        EXPECT_EQ(result.err, "Usage: " + testsupport::ToolProgramName() + " [d88file]\n");
         EXPECT_EQ(result.status, 1);
     }
     EXPECT_TRUE(fs::is_empty(work));

@@ -1,3 +1,7 @@
+#include "console.h"
 #include "d88cut.h"
 
-int main(int argc, char** argv) { return RunD88Cut(argc, argv); }
+int main(int argc, char** argv) {
+    UseBinaryStandardStreams();
+    return RunD88Cut(argc, argv);
+}
