@@ -4,22 +4,13 @@
 
 #include <vector>
 
-#include "d88builder.h"
-#include "d88reader.h"
-#include "testsupport.h"
+#include "reader_fixture.h"
 
 using testimage::Bytes;
 using testimage::DiskImage;
 using testimage::MasterDisk;
 
 namespace {
-
-constexpr std::uint8_t UNTOUCHED = 0xEE;
-
-void OpenFirst(D88Reader& reader, const DiskImage& image) {
-    ASSERT_TRUE(reader.Open(testsupport::WriteScratchFile("image.d88", image.Serialize()).c_str()));
-    ASSERT_TRUE(reader.SelectDisk(0));
-}
 
 // Reads `length` bytes from (track, c, h, r, 3) with the range 1 to 5 and
 // returns the buffer; bytes past the run stay UNTOUCHED.

@@ -4,23 +4,13 @@
 #include <array>
 #include <vector>
 
-#include "d88builder.h"
-#include "d88reader.h"
-#include "testsupport.h"
+#include "reader_fixture.h"
 
 using testimage::Bytes;
 using testimage::DiskImage;
 using testimage::Record;
 
 namespace {
-
-constexpr std::uint8_t UNTOUCHED = 0xEE;
-
-// Opens `file` and selects its first image.
-void OpenFirst(D88Reader& reader, const Bytes& file) {
-    ASSERT_TRUE(reader.Open(testsupport::WriteScratchFile("image.d88", file).c_str()));
-    ASSERT_TRUE(reader.SelectDisk(0));
-}
 
 struct LookupCase {
     const char* what;

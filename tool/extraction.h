@@ -10,6 +10,7 @@ enum class AreaResult { Written, NotRead, WriteFailed };
 // Reads offset + length bytes of the run of sectors from (track, c, h, r, n)
 // into the primary buffer and writes `length` of them, from `offset` on, to
 // the file `name`. Nothing is written when the read delivers nothing.
+// offset + length must fit the primary buffer (AREA_BUFFER_SIZE).
 AreaResult ExtractArea(const char* name, int track, int c, int h, int r, int n, int offset,
                        int length);
 
