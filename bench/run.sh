@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Counts, with callgrind, the instructions of whole d88cut runs: one on the
-# sample master disk, and runs on files of 1 and of 64 blank high-density
-# disks (about 1.28 MB each), whose cost should grow with the number of
-# images, not with their bytes. Instruction counts repeat exactly for the
-# same binary and input, whatever else the machine is doing.
+# Counts whole d88cut runs: instructions with callgrind (repeatable for the
+# same binary and input, whatever else the machine is doing) and system
+# calls with strace, where it is installed. The runs: the sample master disk;
+# 1 and 64 blank high-density disks (about 1.28 MB each), whose cost should
+# grow with the number of images, not with their bytes; and 1 and 64 master
+# disks whose every track entry points at one track of 65,535 records with
+# the sectors read last, the most a lookup can be made to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
@@ -19,16 +21,40 @@ cd "$work"
 "$build/tests/make_sample_image" master master.d88
 "$build/tests/make_sample_image" hd 1 hd1.d88
 "$build/tests/make_sample_image" hd 64 hd64.d88
+"$build/tests/make_sample_image" worst 1 worst1.d88
+"$build/tests/make_sample_image" worst 64 worst64.d88
 
-count() {
-    local image=$1 dir="$work/run-${1%.d88}"
+# Each run in a fresh folder of its own, since a run writes its files there.
+fresh() {
+    local dir="$work/run-$1"
+    rm -rf "$dir"
     mkdir -p "$dir"
+    echo "$dir"
+}
+
+instructions() {
+    local dir
+    dir=$(fresh "$1")
     (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-        "$build/d88cut" "../$image" >/dev/null 2>callgrind.log) || true
+        "$build/d88cut" "$work/$1" >/dev/null 2>callgrind.log) || true
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$dir/callgrind.log"
 }
 
-printf '%-34s %12s\n' "run" "instructions"
-printf '%-34s %12s\n' "sample master disk (62 files)" "$(count master.d88)"
-printf '%-34s %12s\n' "1 blank HD disk (1.28 MB)" "$(count hd1.d88)"
-printf '%-34s %12s\n' "64 blank HD disks (82 MB)" "$(count hd64.d88)"
+system_calls() {
+    command -v strace >/dev/null || { echo "-"; return; }
+    local dir
+    dir=$(fresh "$1")
+    (cd "$dir" && strace -c -f -o strace.log "$build/d88cut" "$work/$1" >/dev/null 2>&1) || true
+    awk '$NF == "total" { print $4 }' "$dir/strace.log"
+}
+
+row() {
+    printf '%-44s %14s %13s\n' "$1" "$(instructions "$2")" "$(system_calls "$2")"
+}
+
+printf '%-44s %14s %13s\n' "run" "instructions" "system calls"
+row "sample master disk (62 files)" master.d88
+row "1 blank HD disk (1.28 MB)" hd1.d88
+row "64 blank HD disks (82 MB)" hd64.d88
+row "1 master, one track of 65,535 records" worst1.d88
+row "64 such masters" worst64.d88

@@ -22,8 +22,13 @@ constexpr int TRACK_TABLE_OFFSET = 32;
 constexpr std::ptrdiff_t TRACK_OFFSET_SIZE = 4;
 
 // The reader positions its stream with a long, which is 32 bits on Windows,
-// so no image or track may lie beyond this.
+// so no image may start beyond this, and within a track the file is taken to
+// end after this byte: every system then gives the same answers.
 constexpr std::int64_t MAX_POSITION = 2147483647;
+
+// A walk through a track stops after the record whose index reaches its
+// sector count - 1, and counts are 16-bit: no walk visits more records.
+constexpr int MAX_TRACK_RECORDS = 65535;
 
 constexpr std::uint16_t GetU16Le(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -48,8 +53,12 @@ struct SectorHeader {
         return SectorHeader{p[0], p[1], p[2], p[3], GetU16Le(p + 4), GetU16Le(p + 14)};
     }
 
-    constexpr bool HasId(int cylinder, int head, int record, int sizeCode) const {
-        return c == cylinder && h == head && r == record && n == sizeCode;
+    // C, H, R and N in one word, so that a track's IDs are searched as words.
+    constexpr std::uint32_t Id() const { return PackId(c, h, r, n); }
+
+    static constexpr std::uint32_t PackId(std::uint32_t c, std::uint32_t h, std::uint32_t r,
+                                          std::uint32_t n) {
+        return c | (h << 8) | (r << 16) | (n << 24);
     }
 };
 

@@ -15,7 +15,11 @@ D88Reader::D88Reader() noexcept
       diskOffset(0),
       trackOffsets{},
       mediaType(-1),
-      diskName{} {}
+      diskName{},
+      walks{},
+      walkCount(0),
+      walkOfTrack{},
+      recordsHeld(0) {}
 
 D88Reader::~D88Reader() { Close(); }
 
@@ -30,6 +34,10 @@ bool D88Reader::Open(const char* path) {
     if (file == nullptr) {
         return false;
     }
+    // Tracks are read through the reader's own block, headers a few at a
+    // time; a stream buffer would only copy them once more.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    blocks.Reset(file);
     ScanImages();
     // Some systems open a directory as a stream that then fails every read;
     // a path that cannot be read at all holds no image file.
@@ -45,6 +53,7 @@ void D88Reader::Close() {
         std::fclose(file);
         file = nullptr;
     }
+    blocks.Reset(nullptr);
     diskCount = 0;
     mediaType = -1;
 }
@@ -54,6 +63,7 @@ void D88Reader::ClearSelection() {
     mediaType = -1;
     diskSize = 0;
     std::fill(diskName, diskName + NAME_LENGTH, '\0');
+    ForgetTracks();
 }
 
 // Image k + 1 starts where image k's size field says image k ends.
@@ -108,27 +118,23 @@ void D88Reader::SetSectorRange(int first, int last) {
 }
 
 int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length) {
-    if (length < 0 || !SeekToTrack(track)) {
+    if (length < 0) {
         return 0;
     }
-    SectorHeader header{};
-    for (int k = 0; ReadSectorHeader(header); ++k) {
-        if (header.HasId(c, h, r, n)) {
-            const int wanted = std::min<int>(header.dataLength, length);
-            if (wanted == 0) {
-                return 0;
-            }
-            // The file may end inside the data: report what arrived.
-            return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(wanted), file));
-        }
-        // Each record states the track's sector count; stopping once k reaches
-        // it, not only at equality, keeps a record that lies about the count
-        // from walking the search into the next track.
-        if (!SkipSectorData(header) || k >= header.sectorCount - 1) {
-            return 0;
-        }
+    const int index = FindRecord(track, c, h, r, n);
+    if (index < 0) {
+        return 0;
     }
-    return 0;
+    const DataPlace& data = recordData[index];
+    const int wanted = std::min<int>(data.length, length);
+    if (wanted == 0) {
+        return 0;
+    }
+    // The file may end inside the data: report what arrived.
+    int available = 0;
+    const std::uint8_t* bytes = blocks.Fetch(data.position, wanted, available);
+    std::copy_n(bytes, available, buffer);
+    return available;
 }
 
 bool D88Reader::SeekTo(std::int64_t position) {
@@ -141,31 +147,4 @@ bool D88Reader::SeekTo(std::int64_t position) {
 bool D88Reader::ReadBytes(std::uint8_t* buffer, int length) {
     return std::fread(buffer, 1, static_cast<std::size_t>(length), file) ==
            static_cast<std::size_t>(length);
-}
-
-// An offset of 0 marks a missing track; one beyond the image's own size
-// points outside it. An offset equal to the size is let through.
-bool D88Reader::SeekToTrack(int track) {
-    if (file == nullptr || track < 0 || track >= MAX_TRACKS) {
-        return false;
-    }
-    const std::uint32_t offset = trackOffsets[track];
-    if (offset == 0 || offset > diskSize) {
-        return false;
-    }
-    return SeekTo(std::int64_t{diskOffset} + offset);
-}
-
-// A record whose sector count is 0 ends the track like a missing record.
-bool D88Reader::ReadSectorHeader(SectorHeader& header) {
-    std::uint8_t bytes[SECTOR_HEADER_SIZE];
-    if (!ReadBytes(bytes, SECTOR_HEADER_SIZE)) {
-        return false;
-    }
-    header = SectorHeader::Parse(bytes);
-    return header.sectorCount != 0;
-}
-
-bool D88Reader::SkipSectorData(const SectorHeader& header) {
-    return std::fseek(file, static_cast<long>(header.dataLength), SEEK_CUR) == 0;
 }

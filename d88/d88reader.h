@@ -5,12 +5,19 @@
 // current image by their ID bytes (C, H, R, N) inside one track. Every
 // operation reports failure through its result (false, or a count of 0) and
 // never prints or throws; what a failure means is for the caller to decide.
+//
+// The first lookup in a track walks its records once and keeps their IDs and
+// where their data lies; later lookups in that track search that list, until
+// the next SelectDisk or Open. The list and a 64 KiB block of the file live
+// inside the reader, about 830 KiB in all: give a reader static storage or
+// allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H
 
 #include <cstdint>
 #include <cstdio>
 
+#include "blockreader.h"
 #include "d88format.h"
 
 class D88Reader {
@@ -36,22 +43,43 @@ public:
     // `track` into `buffer`; returns the bytes copied, 0 when not found.
     int ReadSector(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
     // Reads `length` bytes of consecutive sectors from sector (c, h, r, n) on,
-    // stepping to the other head and then to the next cylinder; returns the
-    // bytes of the whole sectors read, 0 when the first one fails.
+    // stepping to the other head and then to the next cylinder, in chunks of
+    // 128 << n bytes of which the last may be shorter. Returns the bytes of
+    // the chunks read in full, 0 when the first one fails; a chunk that comes
+    // up short ends the run uncounted, though its bytes are in `buffer`.
     int ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
     // Stores C, H, R, N of the track's records, four bytes each; returns the
     // bytes stored.
     int ReadSectorIds(int track, std::uint8_t* buffer, int length);
 
 private:
+    // A walk through the records of the track at one offset of the selected
+    // image, taken only as far as the lookups so far have needed. Its records
+    // are entries `first` to `first` + `count` - 1 of the record lists below,
+    // in file order; `count` is also the index k of the next record.
+    struct TrackWalk {
+        std::uint32_t offset;
+        int first;
+        int count;
+        bool finished;
+        std::int64_t next;  // the file position of the next record's header
+    };
+    struct DataPlace {
+        std::uint32_t position;  // in the file
+        std::uint16_t length;
+    };
+
     void Close();
     void ClearSelection();
     void ScanImages();
     bool SeekTo(std::int64_t position);
     bool ReadBytes(std::uint8_t* buffer, int length);
-    bool SeekToTrack(int track);
-    bool ReadSectorHeader(d88::SectorHeader& header);
-    bool SkipSectorData(const d88::SectorHeader& header);
+    void ForgetTracks();
+    int WalkOf(int track);
+    int StartWalk(std::uint32_t offset);
+    int Step(int& walk);
+    bool MakeRoom(int& walk);
+    int FindRecord(int track, int c, int h, int r, int n);
 
     std::FILE* file;
     int diskCount;
@@ -65,6 +93,21 @@ private:
     std::uint32_t trackOffsets[d88::MAX_TRACKS];
     int mediaType;
     char diskName[d88::NAME_LENGTH + 1];
+
+    BlockReader blocks;
+    // One walk per track offset met since the selection; at most one per
+    // track, so never more than MAX_TRACKS.
+    TrackWalk walks[d88::MAX_TRACKS];
+    int walkCount;
+    // For each track index, the walk it last used: a hint, good only while
+    // that walk starts at the track's offset.
+    int walkOfTrack[d88::MAX_TRACKS];
+    int recordsHeld;
+    // One whole track always fits, and on the disks of the real world every
+    // track of an image does. Left uninitialised: nothing beyond
+    // `recordsHeld` is read.
+    std::uint32_t recordIds[d88::MAX_TRACK_RECORDS];
+    DataPlace recordData[d88::MAX_TRACK_RECORDS];
 };
 
 #endif

@@ -43,21 +43,21 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* 
 }
 
 int D88Reader::ReadSectorIds(int track, std::uint8_t* buffer, int length) {
-    if (!SeekToTrack(track)) {
+    int walk = WalkOf(track);
+    if (walk < 0) {
         return 0;
     }
+    while (!walks[walk].finished) {
+        Step(walk);
+    }
+    const TrackWalk& records = walks[walk];
     int stored = 0;
-    SectorHeader header{};
-    for (int k = 0; length - stored >= 4 && ReadSectorHeader(header); ++k) {
-        buffer[stored] = header.c;
-        buffer[stored + 1] = header.h;
-        buffer[stored + 2] = header.r;
-        buffer[stored + 3] = header.n;
-        stored += 4;
-        // Bounded by the count the same way as the single-sector search.
-        if (!SkipSectorData(header) || k >= header.sectorCount - 1) {
-            break;
+    for (int i = 0; i < records.count && length - stored >= 4; ++i) {
+        const std::uint32_t id = recordIds[records.first + i];
+        for (int byte = 0; byte < 4; ++byte) {
+            buffer[stored + byte] = static_cast<std::uint8_t>(id >> (8 * byte));
         }
+        stored += 4;
     }
     return stored;
 }

@@ -2,6 +2,9 @@
 //   make_sample_image master FILE      the title's master disk
 //   make_sample_image hd COUNT FILE    COUNT blank double-sided high-density
 //                                      disks (77 cylinders, 8 x 1,024 bytes)
+//   make_sample_image worst COUNT FILE COUNT master disks whose every track
+//                                      entry points at one track of 65,535
+//                                      records, the sectors read last
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +14,41 @@
 
 namespace {
 
+testimage::Bytes Copies(const testimage::DiskImage& disk, int count) {
+    const testimage::Bytes one = disk.Serialize();
+    return testimage::Concat(std::vector<testimage::Bytes>(static_cast<std::size_t>(count), one));
+}
+
 testimage::Bytes BlankHighDensityDisks(int count) {
     testimage::DiskImage disk = testimage::UniformDisk(77, 8, 3, 0xE5);
     disk.mediaType = 0x20;
-    const testimage::Bytes one = disk.Serialize();
-    return testimage::Concat(std::vector<testimage::Bytes>(static_cast<std::size_t>(count), one));
+    return Copies(disk, count);
+}
+
+// The master disk's sectors, all in one track behind filler records that
+// nothing asks for, so that every lookup passes the whole track; every entry
+// of the track table points at that track.
+testimage::Bytes LongTrackMasterDisks(int count) {
+    constexpr int RECORDS = 65535;
+    const testimage::DiskImage master = testimage::MasterDisk(1).ToImage();
+    testimage::DiskImage disk;
+    disk.name = "LONGTRACK";
+    auto& track = disk.Track(0);
+    std::size_t masterRecords = 0;
+    for (const auto& entry : master.tracks) {
+        masterRecords += entry.second.size();
+    }
+    track.assign(RECORDS - masterRecords, testimage::Record(0xFF, 0xFF, 0xFF, 0xFF, 0, 0));
+    for (const auto& entry : master.tracks) {
+        track.insert(track.end(), entry.second.begin(), entry.second.end());
+    }
+    for (auto& record : track) {
+        record.sectorCount = RECORDS;
+    }
+    for (int index = 1; index < testimage::DiskImage::TRACKS; ++index) {
+        disk.trackOffsetOverrides[index] = disk.TrackStart(0);
+    }
+    return Copies(disk, count);
 }
 
 }  // namespace
@@ -30,10 +63,14 @@ int main(int argc, char** argv) {
             testimage::WriteFile(argv[3], BlankHighDensityDisks(std::atoi(argv[2])));
             return 0;
         }
+        if (argc == 4 && std::strcmp(argv[1], "worst") == 0) {
+            testimage::WriteFile(argv[3], LongTrackMasterDisks(std::atoi(argv[2])));
+            return 0;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: make_sample_image master FILE | hd COUNT FILE\n");
+    std::fprintf(stderr, "usage: make_sample_image master FILE | hd COUNT FILE | worst COUNT FILE\n");
     return 2;
 }
