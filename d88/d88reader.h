@@ -9,7 +9,7 @@
 // The first lookup in a track walks its records once and keeps their IDs and
 // where their data lies; later lookups in that track search that list, until
 // the next SelectDisk or Open. The list and a 64 KiB block of the file live
-// inside the reader, about 830 KiB in all: give a reader static storage or
+// inside the reader, about 840 KiB in all: give a reader static storage or
 // allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H

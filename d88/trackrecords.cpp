@@ -48,7 +48,8 @@ int D88Reader::StartWalk(std::uint32_t offset) {
 }
 
 // Visits the next record of the walk and keeps it; returns its index in the
-// record lists, or -1 when the track has ended instead. A track ends at a
+// record lists, or -1 when it kept none: the track has ended, or the lists
+// were full and the walk starts again from the track's first record. A track ends at a
 // header cut by the end of the file, at a sector count of 0 (that record is
 // not kept), or after the record whose index k reaches its own count - 1:
 // stopping at k >= count - 1, not only at equality, keeps a record that lies
@@ -63,7 +64,7 @@ int D88Reader::Step(int& walk) {
         return -1;
     }
     if (!MakeRoom(walk)) {
-        return Step(walk);  // from the track's first record again, with room for all
+        return -1;
     }
     current = &walks[walk];
     // A header read whole ends at MAX_POSITION at the latest, so its data

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "d88builder.h"
 #include "d88reader.h"
@@ -12,6 +13,10 @@
 
 // A byte value that no fixture writes, for bytes a read must leave alone.
 constexpr std::uint8_t UNTOUCHED = 0xEE;
+
+// A reader holds a block of the file and its track lists, too much for a
+// stack, so each test allocates its own.
+inline std::unique_ptr<D88Reader> NewReader() { return std::make_unique<D88Reader>(); }
 
 // Writes `file` to the test's scratch folder, opens it and selects its
 // first image.

@@ -7,9 +7,7 @@
 #include <fstream>
 #include <functional>
 
-#include "d88builder.h"
-#include "d88reader.h"
-#include "testsupport.h"
+#include "reader_fixture.h"
 
 using testimage::Bytes;
 using testimage::DiskImage;
@@ -41,9 +39,9 @@ void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 class ScanTest : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanTest, CountsTheImagesOfTheFile) {
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("image.d88", GetParam().file()).c_str()));
-    EXPECT_EQ(reader.GetDiskCount(), GetParam().diskCount);
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("image.d88", GetParam().file()).c_str()));
+    EXPECT_EQ(reader->GetDiskCount(), GetParam().diskCount);
 }
 
 std::vector<Bytes> Copies(int count) {
@@ -90,49 +88,49 @@ TEST(SelectDisk, FindsEachImageAtItsOwnOffset) {
     two.mediaType = 0x20;
     DiskImage three = Named("THREE", 2);
     three.mediaType = 0x10;
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("three.d88", testimage::Concat(
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("three.d88", testimage::Concat(
         {one.Serialize(), two.Serialize(), three.Serialize()})).c_str()));
-    ASSERT_EQ(reader.GetDiskCount(), 3);
+    ASSERT_EQ(reader->GetDiskCount(), 3);
     const struct {
         int index;
         const char* name;
         int mediaType;
     } expected[] = {{2, "THREE", 0x10}, {0, "ONE", 0x00}, {1, "TWO", 0x20}};
     for (const auto& disk : expected) {
-        ASSERT_TRUE(reader.SelectDisk(disk.index));
-        EXPECT_STREQ(reader.GetDiskName(), disk.name);
-        EXPECT_EQ(reader.GetMediaType(), disk.mediaType);
+        ASSERT_TRUE(reader->SelectDisk(disk.index));
+        EXPECT_STREQ(reader->GetDiskName(), disk.name);
+        EXPECT_EQ(reader->GetMediaType(), disk.mediaType);
         std::uint8_t sector[256];
-        EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 256) << disk.name;
+        EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 256) << disk.name;
     }
 }
 
 TEST(SelectDisk, NameIsCutAtSixteenCharactersOrTheFirstZero) {
     DiskImage full = Named("ABCDEFGHIJKLMNOPQ");  // all 17 bytes non-zero
     DiskImage shortName = Named(std::string("AB\0CD", 5));
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("names.d88", testimage::Concat(
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("names.d88", testimage::Concat(
         {full.Serialize(), shortName.Serialize()})).c_str()));
-    ASSERT_TRUE(reader.SelectDisk(0));
-    EXPECT_STREQ(reader.GetDiskName(), "ABCDEFGHIJKLMNOP");
-    ASSERT_TRUE(reader.SelectDisk(1));
-    EXPECT_STREQ(reader.GetDiskName(), "AB");
+    ASSERT_TRUE(reader->SelectDisk(0));
+    EXPECT_STREQ(reader->GetDiskName(), "ABCDEFGHIJKLMNOP");
+    ASSERT_TRUE(reader->SelectDisk(1));
+    EXPECT_STREQ(reader->GetDiskName(), "AB");
 }
 
 TEST(SelectDisk, FailedSelectionLeavesNothingReadable) {
     DiskImage image = Named("ONLY");
     image.mediaType = 0x30;
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("one.d88", image.Serialize()).c_str()));
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("one.d88", image.Serialize()).c_str()));
     std::uint8_t sector[256];
     for (int index : {-1, 1, 64}) {
-        ASSERT_TRUE(reader.SelectDisk(0));
-        ASSERT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
-        EXPECT_FALSE(reader.SelectDisk(index));
-        EXPECT_EQ(reader.GetMediaType(), -1);
-        EXPECT_STREQ(reader.GetDiskName(), "");
-        EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0) << index;
+        ASSERT_TRUE(reader->SelectDisk(0));
+        ASSERT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
+        EXPECT_FALSE(reader->SelectDisk(index));
+        EXPECT_EQ(reader->GetMediaType(), -1);
+        EXPECT_STREQ(reader->GetDiskName(), "");
+        EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0) << index;
     }
 }
 
@@ -142,47 +140,47 @@ TEST(SelectDisk, FailsWhenTheHeaderCanNoLongerBeRead) {
     DiskImage big = Named("BIG", 200);
     const std::string path = WriteScratchFile(
         "shrinking.d88", testimage::Concat({big.Serialize(), Named("NEXT").Serialize()}));
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(path.c_str()));
-    ASSERT_EQ(reader.GetDiskCount(), 2);
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(path.c_str()));
+    ASSERT_EQ(reader->GetDiskCount(), 2);
     std::filesystem::resize_file(path, 100);
-    EXPECT_FALSE(reader.SelectDisk(0));
-    EXPECT_EQ(reader.GetMediaType(), -1);
+    EXPECT_FALSE(reader->SelectDisk(0));
+    EXPECT_EQ(reader->GetMediaType(), -1);
 }
 
 TEST(Open, MissingFileFailsAndLeavesTheReaderClosed) {
-    D88Reader reader;
-    EXPECT_FALSE(reader.Open((testsupport::ScratchDir() + "/absent.d88").c_str()));
-    EXPECT_EQ(reader.GetDiskCount(), 0);
-    EXPECT_FALSE(reader.SelectDisk(0));
+    const auto reader = NewReader();
+    EXPECT_FALSE(reader->Open((testsupport::ScratchDir() + "/absent.d88").c_str()));
+    EXPECT_EQ(reader->GetDiskCount(), 0);
+    EXPECT_FALSE(reader->SelectDisk(0));
 }
 
 TEST(Open, DirectoryIsNoImageFile) {
-    D88Reader reader;
-    EXPECT_FALSE(reader.Open(testsupport::ScratchDir().c_str()));
-    EXPECT_EQ(reader.GetDiskCount(), 0);
-    EXPECT_FALSE(reader.SelectDisk(0));
+    const auto reader = NewReader();
+    EXPECT_FALSE(reader->Open(testsupport::ScratchDir().c_str()));
+    EXPECT_EQ(reader->GetDiskCount(), 0);
+    EXPECT_FALSE(reader->SelectDisk(0));
 }
 
 TEST(Open, WithoutPathClosesTheFile) {
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("one.d88", Named("ONE").Serialize()).c_str()));
-    ASSERT_TRUE(reader.SelectDisk(0));
-    EXPECT_TRUE(reader.Open(nullptr));
-    EXPECT_EQ(reader.GetDiskCount(), 0);
-    EXPECT_EQ(reader.GetMediaType(), -1);
-    EXPECT_FALSE(reader.SelectDisk(0));
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("one.d88", Named("ONE").Serialize()).c_str()));
+    ASSERT_TRUE(reader->SelectDisk(0));
+    EXPECT_TRUE(reader->Open(nullptr));
+    EXPECT_EQ(reader->GetDiskCount(), 0);
+    EXPECT_EQ(reader->GetMediaType(), -1);
+    EXPECT_FALSE(reader->SelectDisk(0));
     std::uint8_t sector[256];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
 }
 
 TEST(Open, ReopeningStartsWithNoImageSelected) {
     DiskImage first = Named("FIRST");
     first.mediaType = 0x20;
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("first.d88", testimage::Concat(
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("first.d88", testimage::Concat(
         {first.Serialize(), first.Serialize()})).c_str()));
-    ASSERT_TRUE(reader.SelectDisk(1));
+    ASSERT_TRUE(reader->SelectDisk(1));
 
     DiskImage second;
     second.name = "SECOND";
@@ -190,21 +188,21 @@ TEST(Open, ReopeningStartsWithNoImageSelected) {
     const std::string secondPath =
         (std::filesystem::path(testsupport::ScratchDir()) / "second.d88").string();
     testimage::WriteFile(secondPath, second.Serialize());
-    ASSERT_TRUE(reader.Open(secondPath.c_str()));
-    EXPECT_EQ(reader.GetDiskCount(), 1);
-    EXPECT_EQ(reader.GetMediaType(), -1);
+    ASSERT_TRUE(reader->Open(secondPath.c_str()));
+    EXPECT_EQ(reader->GetDiskCount(), 1);
+    EXPECT_EQ(reader->GetMediaType(), -1);
     std::uint8_t sector[256] = {};
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
-    ASSERT_TRUE(reader.SelectDisk(0));
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
+    ASSERT_TRUE(reader->SelectDisk(0));
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
     EXPECT_EQ(sector[0], 0x77);
 }
 
 TEST(Open, ReadBeforeAnySelectionFindsNothing) {
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(WriteScratchFile("one.d88", Named("ONE").Serialize()).c_str()));
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(WriteScratchFile("one.d88", Named("ONE").Serialize()).c_str()));
     std::uint8_t sector[256];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
 }
 
 // Positions are limited to what a 32-bit long can seek to; a sparse file
@@ -227,11 +225,11 @@ TEST(Open, ScanStopsBeforePositionsBeyondTheLimit) {
             GTEST_SKIP() << "no room for a sparse file here";
         }
     }
-    D88Reader reader;
-    ASSERT_TRUE(reader.Open(path.c_str()));
-    EXPECT_EQ(reader.GetDiskCount(), 2);
-    ASSERT_TRUE(reader.SelectDisk(1));
-    EXPECT_STREQ(reader.GetDiskName(), "ATLIMIT");
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(path.c_str()));
+    EXPECT_EQ(reader->GetDiskCount(), 2);
+    ASSERT_TRUE(reader->SelectDisk(1));
+    EXPECT_STREQ(reader->GetDiskName(), "ATLIMIT");
     std::filesystem::remove(path);
 }
 

@@ -33,10 +33,10 @@ class AreaRunTest : public ::testing::TestWithParam<RunCase> {};
 TEST_P(AreaRunTest, ReadsTheAreaAcrossHeadsAndCylinders) {
     const MasterDisk disk(7);
     const MasterDisk::Area& area = *GetParam().area;
-    D88Reader reader;
-    OpenFirst(reader, disk.ToImage());
+    const auto reader = NewReader();
+    OpenFirst(*reader, disk.ToImage());
     int total = 0;
-    const Bytes buffer = ReadRun(reader, area.firstTrack, GetParam().c, GetParam().h, area.firstR,
+    const Bytes buffer = ReadRun(*reader, area.firstTrack, GetParam().c, GetParam().h, area.firstR,
                                  area.length, &total);
     EXPECT_EQ(total, area.length);
     Bytes expected = disk.AreaBytes(area);
@@ -65,10 +65,10 @@ TEST(ReadSectors, RunEndsBeforeAMissingOrShortSector) {
         } else {
             image.Find(3, 2)->data.resize(256);
         }
-        D88Reader reader;
-        OpenFirst(reader, image);
+        const auto reader = NewReader();
+        OpenFirst(*reader, image);
         int total = 0;
-        const Bytes buffer = ReadRun(reader, 2, 1, 0, 2, MasterDisk::DRIVER.length, &total);
+        const Bytes buffer = ReadRun(*reader, 2, 1, 0, 2, MasterDisk::DRIVER.length, &total);
         EXPECT_EQ(total, 5 * 1024) << damage.what;
         Bytes expected = disk.AreaBytes(MasterDisk::DRIVER);
         // A short sector's bytes are in the buffer, though not counted.
@@ -81,10 +81,10 @@ TEST(ReadSectors, RunEndsBeforeAMissingOrShortSector) {
 TEST(ReadSectors, FirstSectorMissingReadsNothing) {
     DiskImage image = MasterDisk(3).ToImage();
     image.Remove(24, 1);
-    D88Reader reader;
-    OpenFirst(reader, image);
+    const auto reader = NewReader();
+    OpenFirst(*reader, image);
     int total = -1;
-    ReadRun(reader, 24, 12, 0, 1, MasterDisk::MA.length, &total);
+    ReadRun(*reader, 24, 12, 0, 1, MasterDisk::MA.length, &total);
     EXPECT_EQ(total, 0);
 }
 
@@ -97,11 +97,11 @@ TEST(ReadSectors, DefaultRangeStepsAfterSectorSixteen) {
                                   static_cast<std::uint8_t>(track * 16 + r));
         }
     }
-    D88Reader reader;
-    OpenFirst(reader, image);
+    const auto reader = NewReader();
+    OpenFirst(*reader, image);
     const int length = 2 * 16 * 256 + 300;  // both sides of C 0, then into C 1
     std::vector<std::uint8_t> buffer(length + 1, UNTOUCHED);
-    ASSERT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, buffer.data(), length), length);
+    ASSERT_EQ(reader->ReadSectors(0, 0, 0, 1, 1, buffer.data(), length), length);
     for (int i = 0; i < length; ++i) {
         const int sector = i / 256;  // counted over tracks 0, 1, 2
         ASSERT_EQ(buffer[i], (sector / 16) * 16 + sector % 16 + 1) << "byte " << i;
@@ -110,8 +110,8 @@ TEST(ReadSectors, DefaultRangeStepsAfterSectorSixteen) {
 }
 
 TEST(ReadSectors, DegenerateArgumentsReadNothing) {
-    D88Reader reader;
-    OpenFirst(reader, MasterDisk(3).ToImage());
+    const auto reader = NewReader();
+    OpenFirst(*reader, MasterDisk(3).ToImage());
     const struct {
         const char* what;
         int n, length;
@@ -119,7 +119,7 @@ TEST(ReadSectors, DegenerateArgumentsReadNothing) {
                  {"size code 24", 24, 1024}, {"negative size code", -1, 1024}};
     for (const auto& call : cases) {
         std::vector<std::uint8_t> buffer(1024, UNTOUCHED);
-        EXPECT_EQ(reader.ReadSectors(2, 1, 0, 1, call.n, buffer.data(), call.length), 0) << call.what;
+        EXPECT_EQ(reader->ReadSectors(2, 1, 0, 1, call.n, buffer.data(), call.length), 0) << call.what;
         EXPECT_EQ(buffer[0], UNTOUCHED) << call.what;
     }
 }
@@ -132,24 +132,24 @@ DiskImage FiveRecordTrack() {
 }
 
 TEST(ReadSectorIds, ListsTheIdsOfEveryRecord) {
-    D88Reader reader;
-    OpenFirst(reader, FiveRecordTrack());
+    const auto reader = NewReader();
+    OpenFirst(*reader, FiveRecordTrack());
     std::vector<std::uint8_t> buffer(64, UNTOUCHED);
-    ASSERT_EQ(reader.ReadSectorIds(7, buffer.data(), 64), 20);
+    ASSERT_EQ(reader->ReadSectorIds(7, buffer.data(), 64), 20);
     const Bytes expected = {3, 1, 1, 2, 3, 1, 2, 2, 3, 1, 3, 9, 3, 1, 4, 2, 3, 1, 5, 2};
     EXPECT_TRUE(testsupport::SameBytes(expected, Bytes(buffer.begin(), buffer.begin() + 20)));
     EXPECT_EQ(buffer[20], UNTOUCHED);
 }
 
 TEST(ReadSectorIds, ListsNoMoreThanTheBufferHolds) {
-    D88Reader reader;
-    OpenFirst(reader, FiveRecordTrack());
+    const auto reader = NewReader();
+    OpenFirst(*reader, FiveRecordTrack());
     const struct {
         int length, expected;
     } cases[] = {{6, 4}, {8, 8}, {3, 0}, {0, 0}, {-4, 0}};
     for (const auto& call : cases) {
         std::vector<std::uint8_t> buffer(16, UNTOUCHED);
-        EXPECT_EQ(reader.ReadSectorIds(7, buffer.data(), call.length), call.expected) << call.length;
+        EXPECT_EQ(reader->ReadSectorIds(7, buffer.data(), call.length), call.expected) << call.length;
         EXPECT_EQ(buffer[call.expected], UNTOUCHED) << call.length;
     }
 }
@@ -169,19 +169,19 @@ TEST(ReadSectorIds, StopsWhereTheTrackEnds) {
             image.Track(7)[i].sectorCount = track.counts[i];
         }
         testimage::AddSectors(image, 8, 4, 0, 1, 5, 2, 512, 0);  // never listed
-        D88Reader reader;
-        OpenFirst(reader, image);
+        const auto reader = NewReader();
+        OpenFirst(*reader, image);
         std::uint8_t buffer[64];
-        EXPECT_EQ(reader.ReadSectorIds(7, buffer, 64), track.expected) << track.what;
+        EXPECT_EQ(reader->ReadSectorIds(7, buffer, 64), track.expected) << track.what;
     }
 }
 
 TEST(ReadSectorIds, AbsentOrInvalidTrackListsNothing) {
-    D88Reader reader;
-    OpenFirst(reader, FiveRecordTrack());
+    const auto reader = NewReader();
+    OpenFirst(*reader, FiveRecordTrack());
     std::uint8_t buffer[64];
     for (int track : {-1, 0, 6, 164}) {
-        EXPECT_EQ(reader.ReadSectorIds(track, buffer, 64), 0) << track;
+        EXPECT_EQ(reader->ReadSectorIds(track, buffer, 64), 0) << track;
     }
 }
 

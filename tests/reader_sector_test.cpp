@@ -30,11 +30,11 @@ TEST_P(LookupTest, CopiesTheDataOfTheMatchingRecord) {
     image.Track(3) = {Record(1, 1, 1, 3, 1024, 0x11), Record(1, 1, 2, 3, 256, 0x22),
                       Record(1, 1, 3, 2, 512, 0x33)};
     image.Track(4) = {Record(2, 0, 1, 3, 1024, 0x44)};
-    D88Reader reader;
-    OpenFirst(reader, image.Serialize());
+    const auto reader = NewReader();
+    OpenFirst(*reader, image.Serialize());
     const LookupCase& lookup = GetParam();
     std::vector<std::uint8_t> buffer(2048, UNTOUCHED);
-    const int count = reader.ReadSector(lookup.track, lookup.c, lookup.h, lookup.r, lookup.n,
+    const int count = reader->ReadSector(lookup.track, lookup.c, lookup.h, lookup.r, lookup.n,
                                         buffer.data(), lookup.length);
     EXPECT_EQ(count, lookup.expected);
     for (int i = 0; i < static_cast<int>(buffer.size()); ++i) {
@@ -71,10 +71,10 @@ TEST(ReadSector, TrackOffsetAtTheImageSizeIsSearched) {
     following.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
     const Bytes followingBytes = following.Serialize();
     const Bytes records(followingBytes.begin() + 688, followingBytes.end());
-    D88Reader reader;
-    OpenFirst(reader, testimage::Concat({image.Serialize(), records}));
+    const auto reader = NewReader();
+    OpenFirst(*reader, testimage::Concat({image.Serialize(), records}));
     std::uint8_t sector[256];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
     EXPECT_EQ(sector[255], 0x66);
 }
 
@@ -82,10 +82,10 @@ TEST(ReadSector, TrackOffsetBeyondTheImageSizeIsNoTrack) {
     DiskImage image;
     image.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
     image.sizeField = image.TrackStart(0) - 1;
-    D88Reader reader;
-    OpenFirst(reader, image.Serialize());
+    const auto reader = NewReader();
+    OpenFirst(*reader, image.Serialize());
     std::uint8_t sector[256];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
 }
 
 // A track offset of 2^31 or more is far beyond the image, not negative.
@@ -95,10 +95,10 @@ TEST(ReadSector, HugeTrackOffsetIsNoTrack) {
         image.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
         image.trackOffsetOverrides[0] = offset;
         image.sizeField = 0xFFFFFFFFu;
-        D88Reader reader;
-        OpenFirst(reader, image.Serialize());
+        const auto reader = NewReader();
+        OpenFirst(*reader, image.Serialize());
         std::uint8_t sector[256];
-        EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, sector, 256), 0) << offset;
+        EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0) << offset;
     }
 }
 
@@ -124,12 +124,12 @@ TEST_P(SectorCountTest, BoundsTheSearch) {
     }
     // The next track's records follow in the file; they are never reached.
     image.Track(1) = {Record(0, 1, 9, 1, 256, 0x20)};
-    D88Reader reader;
-    OpenFirst(reader, image.Serialize());
+    const auto reader = NewReader();
+    OpenFirst(*reader, image.Serialize());
     std::uint8_t sector[256];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, GetParam().soughtR, 1, sector, 256),
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, GetParam().soughtR, 1, sector, 256),
               GetParam().found ? 256 : 0);
-    EXPECT_EQ(reader.ReadSector(0, 0, 1, 9, 1, sector, 256), 0);
+    EXPECT_EQ(reader->ReadSector(0, 0, 1, 9, 1, sector, 256), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,10 +148,10 @@ TEST(ReadSector, ReportsOnlyTheBytesTheFileHolds) {
     image.Track(0) = {Record(0, 0, 1, 3, 1024, 0x5A)};
     Bytes file = image.Serialize();
     file.resize(file.size() - 1024 + 100);
-    D88Reader reader;
-    OpenFirst(reader, file);
+    const auto reader = NewReader();
+    OpenFirst(*reader, file);
     std::vector<std::uint8_t> sector(1024, UNTOUCHED);
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 3, sector.data(), 1024), 100);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 3, sector.data(), 1024), 100);
     EXPECT_EQ(sector[99], 0x5A);
 }
 
@@ -160,11 +160,11 @@ TEST(ReadSector, HeaderCutByTheEndOfTheFileIsNotFound) {
     image.Track(0) = {Record(0, 0, 1, 3, 16, 0x5A), Record(0, 0, 2, 3, 16, 0x5A)};
     Bytes file = image.Serialize();
     file.resize(file.size() - 16 - 8);
-    D88Reader reader;
-    OpenFirst(reader, file);
+    const auto reader = NewReader();
+    OpenFirst(*reader, file);
     std::uint8_t sector[16];
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 3, sector, 16), 16);
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 2, 3, sector, 16), 0);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 3, sector, 16), 16);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 2, 3, sector, 16), 0);
 }
 
 // Data lengths read from the records decide where the next record begins.
@@ -172,11 +172,11 @@ TEST(ReadSector, SkipsEachRecordByItsOwnDataLength) {
     DiskImage image;
     image.Track(0) = {Record(0, 0, 1, 0, 0, 0), Record(0, 0, 2, 6, 8192, 0x01),
                       Record(0, 0, 3, 1, 3, 0x03)};
-    D88Reader reader;
-    OpenFirst(reader, image.Serialize());
+    const auto reader = NewReader();
+    OpenFirst(*reader, image.Serialize());
     std::array<std::uint8_t, 8> sector{};
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 0, sector.data(), 8), 0);
-    EXPECT_EQ(reader.ReadSector(0, 0, 0, 3, 1, sector.data(), 8), 3);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 0, sector.data(), 8), 0);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 3, 1, sector.data(), 8), 3);
     EXPECT_EQ(sector[2], 0x03);
 }
 

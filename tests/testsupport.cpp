@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,13 +13,19 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+// Emptied on the first call of each test, so that what a test has written,
+// and may still hold open, stays for the rest of it.
 std::string ScratchDir() {
+    static const ::testing::TestInfo* madeFor = nullptr;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     std::replace(name.begin(), name.end(), '/', '_');
     const fs::path dir = fs::path(SCRATCH_ROOT) / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    if (madeFor != info) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        madeFor = info;
+    }
     return dir.string();
 }
 
@@ -54,6 +61,14 @@ std::string WriteScratchFile(const std::string& name, const testimage::Bytes& by
 }
 
 testimage::Bytes ToBytes(const std::string& text) { return testimage::Bytes(text.begin(), text.end()); }
+
+std::string CaseName(const std::string& what) {
+    std::string name = what;
+    for (char& ch : name) {
+        ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    }
+    return name;
+}
 
 static std::string Quote(const std::string& text) {
     std::string quoted = "'";

@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-// An empty folder of the running test's own, under the build tree.
+// A folder of the running test's own, under the build tree, empty when the
+// test first asks for it.
 std::string ScratchDir();
 // A file of the scratch folder holding `bytes`; returns its path.
 std::string WriteScratchFile(const std::string& name, const testimage::Bytes& bytes);
@@ -22,6 +23,10 @@ std::string WriteScratchFile(const std::string& name, const testimage::Bytes& by
                                      const testimage::Bytes& actual);
 
 testimage::Bytes ToBytes(const std::string& text);
+
+// A test-case name made of what a table row shows: letters and digits,
+// everything else an underscore.
+std::string CaseName(const std::string& what);
 
 struct RunResult {
     int status = -1;
