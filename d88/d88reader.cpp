@@ -24,13 +24,18 @@ D88Reader::D88Reader() noexcept
 D88Reader::~D88Reader() { Close(); }
 
 bool D88Reader::Open(const char* path) {
-    Close();
     if (path == nullptr) {
+        Close();
         return true;
     }
+    return OpenStream(std::fopen(path, "rb"));
+}
+
+bool D88Reader::OpenStream(std::FILE* stream) {
+    Close();
     // A new file never inherits the selection of the old one.
     ClearSelection();
-    file = std::fopen(path, "rb");
+    file = stream;
     if (file == nullptr) {
         return false;
     }

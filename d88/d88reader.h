@@ -31,6 +31,10 @@ public:
     // false when it cannot be opened or not read at all. With nullptr:
     // closes the file.
     bool Open(const char* path);
+    // As Open with a path, for a stream that the caller opened for binary
+    // reading (for instance by a wide-character name); the reader closes it.
+    // False, with the reader closed, for a null stream.
+    bool OpenStream(std::FILE* stream);
     int GetDiskCount() const { return diskCount; }
     bool SelectDisk(int index);
     // The sector numbers R of the first and last sector of a track side,

@@ -4,6 +4,7 @@
 // AddressSanitizer sees any byte written past them.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "d88reader.h"
@@ -32,6 +33,15 @@ void Probe(D88Reader& reader, ArgumentSource& args) {
     Check(ids >= 0 && ids <= room && ids % 4 == 0, "ReadSectorIds returns whole IDs");
 }
 
+// A reader is too large for a stack, so one lives in static storage; it is
+// made anew for every input, so that each input meets a fresh reader and a
+// saved input reproduces alone.
+D88Reader& FreshReader() {
+    static D88Reader reader;
+    reader.~D88Reader();
+    return *new (&reader) D88Reader();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
@@ -39,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzzing::InputFile input(data, size);
     ArgumentSource args(data, size);
-    D88Reader reader;
+    D88Reader& reader = FreshReader();
     Check(reader.Open(input.Path()), "an existing file opens");
     const int count = reader.GetDiskCount();
     Check(count >= 0 && count <= d88::MAX_DISKS, "at most 64 images");

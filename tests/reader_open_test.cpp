@@ -1,7 +1,6 @@
 // Finding the images of a file, and selecting one.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -74,13 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"size field 2^31 - 1", [] { return WithSizeField(0x7FFFFFFFu); }, 1},
         ScanCase{"size field 2^31", [] { return WithSizeField(0x80000000u); }, 1},
         ScanCase{"size field beyond any position", [] { return WithSizeField(0xFFFFFFFFu); }, 1}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name) {
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        }
-        return name;
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 TEST(SelectDisk, FindsEachImageAtItsOwnOffset) {
     DiskImage one = Named("ONE", 1);
@@ -148,16 +141,24 @@ TEST(SelectDisk, FailsWhenTheHeaderCanNoLongerBeRead) {
     EXPECT_EQ(reader->GetMediaType(), -1);
 }
 
-TEST(Open, MissingFileFailsAndLeavesTheReaderClosed) {
-    const auto reader = NewReader();
-    EXPECT_FALSE(reader->Open((testsupport::ScratchDir() + "/absent.d88").c_str()));
-    EXPECT_EQ(reader->GetDiskCount(), 0);
-    EXPECT_FALSE(reader->SelectDisk(0));
+TEST(Open, PathThatCannotBeReadFailsAndLeavesTheReaderClosed) {
+    const struct {
+        const char* what;
+        std::string path;
+    } paths[] = {{"missing file", testsupport::ScratchDir() + "/absent.d88"},
+                 {"directory", testsupport::ScratchDir()}};
+    for (const auto& path : paths) {
+        const auto reader = NewReader();
+        EXPECT_FALSE(reader->Open(path.path.c_str())) << path.what;
+        EXPECT_EQ(reader->GetDiskCount(), 0) << path.what;
+        EXPECT_FALSE(reader->SelectDisk(0)) << path.what;
+    }
 }
 
-TEST(Open, DirectoryIsNoImageFile) {
+TEST(Open, NullStreamFailsAndLeavesTheReaderClosed) {
     const auto reader = NewReader();
-    EXPECT_FALSE(reader->Open(testsupport::ScratchDir().c_str()));
+    OpenFirst(*reader, Named("ONE").Serialize());
+    EXPECT_FALSE(reader->OpenStream(nullptr));
     EXPECT_EQ(reader->GetDiskCount(), 0);
     EXPECT_FALSE(reader->SelectDisk(0));
 }

@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -70,22 +72,27 @@ std::string CaseName(const std::string& what) {
     return name;
 }
 
-static std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char ch : text) {
-        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+namespace {
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// Opens `path` on descriptor `target` of this (child) process.
+void Redirect(const std::string& path, int flags, int target) {
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0 || ::dup2(fd, target) < 0) {
+        std::_Exit(126);
     }
-    return quoted + "'";
+    ::close(fd);
 }
 
-std::string ToolCommand() {
-    const char* command = std::getenv("D88CUT_COMMAND");
-    return command != nullptr && *command != '\0' ? command : D88CUT_DEFAULT_COMMAND;
-}
+}  // namespace
 
-static std::string ToolPath() {
-    const std::string command = ToolCommand();
-    return command.substr(command.find_last_of(' ') + 1);
+std::string ToolPath() {
+    const std::string command = Environment("D88CUT_COMMAND");
+    return command.empty() ? D88CUT_DEFAULT_COMMAND : command;
 }
 
 bool ToolIsWindowsBuild() {
@@ -103,22 +110,52 @@ std::string ToolProgramName() {
     return "Z:" + path;
 }
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir) {
-    const std::string command = ToolCommand();
-    const fs::path outPath = fs::path(workDir).parent_path() / "stdout.txt";
-    const fs::path errPath = fs::path(workDir).parent_path() / "stderr.txt";
-    std::string line = "cd " + Quote(workDir) + " && " + command;
-    for (const std::string& arg : args) {
-        line += " " + Quote(arg);
+RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
+                  StandardOutput output) {
+    const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
+    const std::string errPath = (fs::path(workDir).parent_path() / "stderr.txt").string();
+    std::vector<std::string> words;
+    const std::string launcher = Environment("D88CUT_LAUNCHER");
+    if (!launcher.empty()) {
+        words.push_back(launcher);
     }
-    line += " >" + Quote(outPath.string()) + " 2>" + Quote(errPath.string());
-    const int wait = std::system(line.c_str());
+    words.push_back(ToolPath());
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    testimage::WriteFile(outPath, {});
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr int WRITE = O_WRONLY | O_CREAT | O_TRUNC;
+        Redirect(errPath, WRITE, 2);
+        switch (output) {
+        case StandardOutput::Captured: Redirect(outPath, WRITE, 1); break;
+        case StandardOutput::MergedWithErrors: ::dup2(2, 1); break;
+        case StandardOutput::DeviceFull: Redirect("/dev/full", O_WRONLY, 1); break;
+        case StandardOutput::Closed: ::close(1); break;
+        }
+        if (::chdir(workDir.c_str()) != 0) {
+            std::_Exit(126);
+        }
+        ::execvp(argv[0], argv.data());
+        std::_Exit(127);
+    }
+    int wait = 0;
     RunResult result;
-    result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    const testimage::Bytes out = testimage::ReadFile(outPath.string());
-    const testimage::Bytes err = testimage::ReadFile(errPath.string());
+    if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait)) {
+        result.status = WEXITSTATUS(wait);
+    }
+    const testimage::Bytes out = testimage::ReadFile(
+        output == StandardOutput::MergedWithErrors ? errPath : outPath);
+    const testimage::Bytes err = testimage::ReadFile(errPath);
     result.out.assign(out.begin(), out.end());
-    result.err.assign(err.begin(), err.end());
+    if (output != StandardOutput::MergedWithErrors) {
+        result.err.assign(err.begin(), err.end());
+    }
     return result;
 }
 

@@ -34,19 +34,29 @@ struct RunResult {
     std::string err;
 };
 
-// The command line that runs the tool under test: the environment variable
-// D88CUT_COMMAND when set (for instance "wine build-windows/d88cut.exe"),
-// otherwise the d88cut of this build.
-std::string ToolCommand();
+// The tool under test: the program in the environment variable
+// D88CUT_COMMAND when set, otherwise the d88cut of this build, started
+// through the program in D88CUT_LAUNCHER when that is set (for instance
+// "wine", for a Windows build). Each is one path, spaces and all.
+std::string ToolPath();
 // Whether that tool is a Windows build, run through Wine.
 bool ToolIsWindowsBuild();
 // The program name that the tool sees as its first argument: the path as
 // given, or under Wine the Windows form of it (Z: maps to /).
 std::string ToolProgramName();
 
-// Runs the tool under test with `args`, inside `workDir`; its output
-// streams are captured in files beside that folder.
-RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir);
+// Where the tool's standard output goes.
+enum class StandardOutput {
+    Captured,          // a file of its own, returned as `out`
+    MergedWithErrors,  // one file with the standard error stream, returned as `out`
+    DeviceFull,        // /dev/full, where every write fails
+    Closed,            // no descriptor at all
+};
+
+// Runs the tool under test with `args`, inside `workDir`, without a shell;
+// its output streams are captured in files beside that folder.
+RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
+                  StandardOutput output = StandardOutput::Captured);
 
 // The names of the regular files and links in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& dir);

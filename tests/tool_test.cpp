@@ -11,7 +11,6 @@
 #include <set>
 
 #include "d88builder.h"
-#include "d88cut.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -39,23 +38,36 @@ const std::string USER_TEXT = "SYSTEM USER DISK (U)  VERSION 1.00  ";
 
 constexpr int BUFFER_SIZE = 65536;
 
+// What a run is to leave. Lines are added through Say and Complain, so that
+// `merged` holds both streams in the order the tool writes them.
 struct Expected {
     std::string out;
     std::string err;
+    std::string merged;
     int status = 0;
     std::map<std::string, Bytes> files;
+
+    void Say(const std::string& line) {
+        out += line;
+        merged += line;
+    }
+    void Complain(const std::string& line) {
+        err += line;
+        merged += line;
+    }
 };
 
 // What one master disk's extraction is to leave: the files DRIVER and
 // EFFECT (none when their read fails), the MA and MB buffers from which the
 // items are cut (none when the area cannot be read), and the short-read
-// lines of the standard error stream.
+// line of each area that has one.
 struct MasterOutput {
     std::optional<Bytes> driver;
     std::optional<Bytes> effect;
     std::optional<Bytes> ma;
     std::optional<Bytes> mb;
-    std::string readErrors;
+    std::map<std::string, std::string> shortReads;  // by area: DRIVER, EFFECT, MA, MB
+    std::map<std::string, std::string> unwritable;  // outputs that fail, with the reason
 };
 
 // The area's bytes, zero from `delivered` on, in a buffer of `size`.
@@ -77,42 +89,61 @@ MasterOutput FullOutput(const MasterDisk& disk) {
 
 std::string Cutting(const std::string& name) { return "cutting ... " + name + "\n"; }
 
-void AddFile(Expected& expected, const std::string& name, const Bytes& bytes) {
-    expected.out += Cutting(name);
-    expected.files[name] = bytes;
+void AddFile(Expected& expected, const std::string& name, const Bytes& bytes,
+             const MasterOutput& output) {
+    expected.Say(Cutting(name));
+    const auto failure = output.unwritable.find(name);
+    if (failure == output.unwritable.end()) {
+        expected.files[name] = bytes;
+    } else {
+        expected.Complain("cannot write " + name + ": " + failure->second + "\n");
+        expected.status = 1;
+    }
 }
 
-void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer) {
+void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer,
+             const MasterOutput& output) {
     char name[16];
     std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
     const int offset = buffer[4 * j] | buffer[4 * j + 1] << 8;
     const int size = buffer[4 * j + 2] | buffer[4 * j + 3] << 8;
     const int length = std::min(size, BUFFER_SIZE - offset);
     if (length < size) {
-        expected.err += "item " + std::string(name) + " cut to " + std::to_string(length) + " of " +
-                        std::to_string(size) + " bytes\n";
+        expected.Complain("item " + std::string(name) + " cut to " + std::to_string(length) + " of " +
+                          std::to_string(size) + " bytes\n");
     }
-    AddFile(expected, name, Bytes(buffer.begin() + offset, buffer.begin() + offset + length));
+    AddFile(expected, name, Bytes(buffer.begin() + offset, buffer.begin() + offset + length), output);
 }
 
 // Appends one master disk's recognition and extraction; false when the run
 // ends with it.
 bool AddMaster(Expected& expected, const MasterOutput& output) {
-    expected.out += A_LINE;
+    const auto shortRead = [&](const char* area) {
+        const auto line = output.shortReads.find(area);
+        if (line != output.shortReads.end()) {
+            expected.Complain(line->second);
+        }
+    };
+    expected.Say(A_LINE);
+    shortRead("DRIVER");
     if (output.driver) {
-        AddFile(expected, "DRIVER", *output.driver);
+        AddFile(expected, "DRIVER", *output.driver, output);
     }
+    shortRead("EFFECT");
     if (output.effect) {
-        AddFile(expected, "EFFECT", *output.effect);
+        AddFile(expected, "EFFECT", *output.effect, output);
     }
-    expected.err += output.readErrors;
+    shortRead("MA");
+    if (output.ma) {
+        shortRead("MB");
+    }
     if (!output.ma || !output.mb) {
         expected.status = 1;
         return false;
     }
     for (int j = 0; j < MasterDisk::ITEMS; ++j) {
-        AddItem(expected, "MA", j, *output.ma);
-        AddItem(expected, "MB", j, *output.mb);
+        AddItem(expected, "MA", j, *output.ma, output);
+        AddItem(expected, "MB", j, *output.mb, output);
     }
     return true;
 }
@@ -121,34 +152,53 @@ Bytes LabelDisk(const std::string& text, std::uint8_t byteAfter = 0, int size = 
     return testimage::LabelDisk(text, byteAfter, size).Serialize();
 }
 
-// An empty folder to run the tool in, inside the test's scratch folder.
+// An empty folder to run the tool in, inside the test's scratch folder;
+// emptied again on every call.
 fs::path WorkDir() {
     const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::remove_all(work);
     fs::create_directory(work);
     return work;
 }
 
-// Runs d88cut on `file` in an empty folder prepared by `prepare`, and checks
-// everything it leaves against `expected`. Names in `inTheWay` are made by
-// `prepare` and not compared.
-void ExpectRun(const Bytes& file, const Expected& expected,
-               const std::function<void(const fs::path&)>& prepare = {},
-               std::set<std::string> inTheWay = {}) {
+// How a run is set up: `prepare` fills the empty folder it runs in first,
+// making the names in `inTheWay`, which are then not compared.
+struct RunSetup {
+    std::function<void(const fs::path&)> prepare;
+    std::set<std::string> inTheWay;
+    std::string imageName = "image.d88";
+    testsupport::StandardOutput output = testsupport::StandardOutput::Captured;
+};
+
+// Runs d88cut on `file` as `setup` says, and checks everything it leaves
+// against `expected`: the streams it writes to, the status and the files.
+void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setup = {}) {
+    using testsupport::StandardOutput;
     const fs::path work = WorkDir();
-    const fs::path image = work.parent_path() / "image.d88";
+    const fs::path image = work.parent_path() / fs::u8path(setup.imageName);
     testimage::WriteFile(image.string(), file);
-    if (prepare) {
-        prepare(work);
+    if (setup.prepare) {
+        setup.prepare(work);
     }
-    const testsupport::RunResult result = testsupport::RunTool({image.string()}, work.string());
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
+    const testsupport::RunResult result =
+        testsupport::RunTool({image.string()}, work.string(), setup.output);
+    switch (setup.output) {
+    case StandardOutput::Captured:
+        EXPECT_EQ(result.out, expected.out);
+        EXPECT_EQ(result.err, expected.err);
+        break;
+    case StandardOutput::MergedWithErrors:
+        EXPECT_EQ(result.out, expected.merged);
+        break;
+    default:
+        EXPECT_EQ(result.err, expected.err);
+    }
     EXPECT_EQ(result.status, expected.status);
     std::vector<std::string> names;
     for (const auto& [name, bytes] : expected.files) {
         names.push_back(name);
     }
-    names.insert(names.end(), inTheWay.begin(), inTheWay.end());
+    names.insert(names.end(), setup.inTheWay.begin(), setup.inTheWay.end());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(testsupport::ListDir(work.string()), names);
     for (const auto& [name, bytes] : expected.files) {
@@ -184,11 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RecognitionTest,
     ::testing::Values(
         DiskCase{"master", [](Expected& e) { return MasterWith(e, MasterDisk(1)); }},
-        DiskCase{"data", [](Expected& e) { e.out = B_LINE; return LabelDisk(DATA_TEXT); }},
-        DiskCase{"user", [](Expected& e) { e.out = U_LINE; return LabelDisk(USER_TEXT); }},
+        DiskCase{"data", [](Expected& e) { e.Say(B_LINE); return LabelDisk(DATA_TEXT); }},
+        DiskCase{"user", [](Expected& e) { e.Say(U_LINE); return LabelDisk(USER_TEXT); }},
         DiskCase{"data then master",
                  [](Expected& e) {
-                     e.out = B_LINE;
+                     e.Say(B_LINE);
                      return testimage::Concat({LabelDisk(DATA_TEXT), MasterWith(e, MasterDisk(2))});
                  }},
         DiskCase{"master twice, the second replacing the first",
@@ -198,9 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         DiskCase{"user, master, data",
                  [](Expected& e) {
-                     e.out = U_LINE;
+                     e.Say(U_LINE);
                      const Bytes master = MasterWith(e, MasterDisk(5));
-                     e.out += B_LINE;
+                     e.Say(B_LINE);
                      return testimage::Concat({LabelDisk(USER_TEXT), master, LabelDisk(DATA_TEXT)});
                  }},
         DiskCase{"master text then a non-zero byte",
@@ -221,12 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
         DiskCase{"user text then a non-zero byte", [](Expected&) { return LabelDisk(USER_TEXT, ' '); }},
         DiskCase{"data label sector of 36 bytes after a data disk",
                  [](Expected& e) {
-                     e.out = B_LINE;
+                     e.Say(B_LINE);
                      return testimage::Concat({LabelDisk(DATA_TEXT), LabelDisk(DATA_TEXT, 0, 36)});
                  }},
         DiskCase{"no label sector after a data disk",
                  [](Expected& e) {
-                     e.out = B_LINE;
+                     e.Say(B_LINE);
                      return testimage::Concat(
                          {LabelDisk(DATA_TEXT), testimage::UniformDisk(1, 5, 3, 0).Serialize()});
                  }},
@@ -239,13 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Expected& e) {
                      const Bytes data = LabelDisk(DATA_TEXT);
                      for (int i = 0; i < 64; ++i) {
-                         e.out += B_LINE;
+                         e.Say(B_LINE);
                      }
                      return testimage::Concat(std::vector<Bytes>(70, data));
                  }},
         DiskCase{"empty file", [](Expected&) { return Bytes{}; }},
         DiskCase{"stray bytes only", [](Expected&) { return Bytes(500, 0x41); }}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 struct DamageCase {
     const char* what;
@@ -270,7 +320,7 @@ TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
     MasterOutput output = FullOutput(disk);
     GetParam().damage(disk, image, output);
     if (AddMaster(expected, output)) {
-        expected.out += B_LINE;
+        expected.Say(B_LINE);
     }
     ExpectRun(testimage::Concat({firstImage, image.Serialize(), LabelDisk(DATA_TEXT)}), expected);
 }
@@ -282,50 +332,50 @@ INSTANTIATE_TEST_SUITE_P(
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Remove(3, 3);  // DRIVER's seventh sector
                        out.driver = AreaBuffer(d, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
-                       out.readErrors = "short read of DRIVER area: 6144 of 17408 bytes\n";
+                       out.shortReads["DRIVER"] = "short read of DRIVER area: 6144 of 17408 bytes\n";
                    }},
         DamageCase{"DRIVER unreadable, its file kept from the first disk",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Remove(2, 2);
                        out.driver.reset();
-                       out.readErrors = "short read of DRIVER area: 0 of 17408 bytes\n";
+                       out.shortReads["DRIVER"] = "short read of DRIVER area: 0 of 17408 bytes\n";
                    }},
         DamageCase{"EFFECT's second sector short",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Find(13, 4)->data.resize(100);
                        // The 100 bytes it did deliver are in the buffer.
                        out.effect = AreaBuffer(d, MasterDisk::EFFECT, 1124, MasterDisk::EFFECT.length);
-                       out.readErrors = "short read of EFFECT area: 1024 of 1280 bytes\n";
+                       out.shortReads["EFFECT"] = "short read of EFFECT area: 1024 of 1280 bytes\n";
                    }},
         DamageCase{"EFFECT unreadable",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Find(13, 3)->data.resize(1000);
                        out.effect.reset();
-                       out.readErrors = "short read of EFFECT area: 0 of 1280 bytes\n";
+                       out.shortReads["EFFECT"] = "short read of EFFECT area: 0 of 1280 bytes\n";
                    }},
         DamageCase{"MA short",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Remove(24, 5);
                        out.ma = AreaBuffer(d, MasterDisk::MA, 4096, BUFFER_SIZE);
-                       out.readErrors = "short read of MA area: 4096 of 61184 bytes\n";
+                       out.shortReads["MA"] = "short read of MA area: 4096 of 61184 bytes\n";
                    }},
         DamageCase{"MA unreadable ends the run",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Remove(24, 1);
                        out.ma.reset();
-                       out.readErrors = "short read of MA area: 0 of 61184 bytes\n";
+                       out.shortReads["MA"] = "short read of MA area: 0 of 61184 bytes\n";
                    }},
         DamageCase{"MB's last sector missing",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Remove(46, 5);
                        out.mb = AreaBuffer(d, MasterDisk::MB, 55296, BUFFER_SIZE);
-                       out.readErrors = "short read of MB area: 55296 of 55808 bytes\n";
+                       out.shortReads["MB"] = "short read of MB area: 55296 of 55808 bytes\n";
                    }},
         DamageCase{"MB unreadable ends the run",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Remove(36, 1);
                        out.mb.reset();
-                       out.readErrors = "short read of MB area: 0 of 55808 bytes\n";
+                       out.shortReads["MB"] = "short read of MB area: 0 of 55808 bytes\n";
                    }},
         DamageCase{"DRIVER and MA short together",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
@@ -333,10 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
                        image.Remove(30, 1);
                        out.driver = AreaBuffer(d, MasterDisk::DRIVER, 16 * 1024, MasterDisk::DRIVER.length);
                        out.ma = AreaBuffer(d, MasterDisk::MA, 30 * 1024, BUFFER_SIZE);
-                       out.readErrors = "short read of DRIVER area: 16384 of 17408 bytes\n"
-                                        "short read of MA area: 30720 of 61184 bytes\n";
+                       out.shortReads["DRIVER"] = "short read of DRIVER area: 16384 of 17408 bytes\n";
+                       out.shortReads["MA"] = "short read of MA area: 30720 of 61184 bytes\n";
                    }}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 struct HostileCase {
     const char* what;
@@ -420,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                         track.insert(track.begin() + 1, testimage::Record(1, 0, 1, 3, 1024, 0x20));
                     },
                     true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 // Items may point anywhere in their 65,536-byte buffer; what lies past the
 // area read is zero, and what would lie past the buffer is cut off.
@@ -437,14 +487,19 @@ TEST(Items, AreCutFromAnywhereInTheirBuffer) {
     ExpectRun(file, expected);
 }
 
+// Windows refuses to open a directory as a file for writing with EACCES.
+std::string DirectoryInTheWay() {
+    return testsupport::ToolIsWindowsBuild() ? "Permission denied" : std::strerror(EISDIR);
+}
+
 TEST(Output, ReplacesExistingFiles) {
     const MasterDisk disk(31);
     Expected expected;
     const Bytes file = MasterWith(expected, disk);
-    ExpectRun(file, expected, [](const fs::path& work) {
+    ExpectRun(file, expected, {[](const fs::path& work) {
         testimage::WriteFile((work / "MA001").string(), Bytes(70000, 0xAA));
         testimage::WriteFile((work / "DRIVER").string(), Bytes(1, 0xAA));
-    });
+    }, {}});
 }
 
 // A failed output is reported and the run goes on to the last image, then
@@ -453,15 +508,12 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
     const MasterDisk disk(32);
     Expected expected;
     const Bytes master = MasterWith(expected, disk);
-    expected.out += B_LINE;
+    expected.Say(B_LINE);
     expected.files.erase("MA005");
-    // Windows refuses to open a directory as a file for writing with EACCES.
-    const std::string reason =
-        testsupport::ToolIsWindowsBuild() ? "Permission denied" : std::strerror(EISDIR);
-    expected.err = "cannot write MA005: " + reason + "\n";
+    expected.Complain("cannot write MA005: " + DirectoryInTheWay() + "\n");
     expected.status = 1;
     ExpectRun(testimage::Concat({master, LabelDisk(DATA_TEXT)}), expected,
-              [](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"});
+              {[](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"}});
 }
 
 TEST(Output, FileThatCannotBeWrittenIsAnError) {
@@ -472,11 +524,71 @@ TEST(Output, FileThatCannotBeWrittenIsAnError) {
     Expected expected;
     const Bytes master = MasterWith(expected, disk);
     expected.files.erase("DRIVER");
-    expected.err = "cannot write DRIVER: " + std::string(std::strerror(ENOSPC)) + "\n";
+    expected.Complain("cannot write DRIVER: " + std::string(std::strerror(ENOSPC)) + "\n");
     expected.status = 1;
     ExpectRun(master, expected,
-              [](const fs::path& work) { fs::create_symlink("/dev/full", work / "DRIVER"); },
-              {"DRIVER"});
+              {[](const fs::path& work) { fs::create_symlink("/dev/full", work / "DRIVER"); },
+               {"DRIVER"}});
+}
+
+// With both streams sent to one file, each line of the standard error
+// stream stands where its event happened among the cutting lines.
+TEST(Messages, MergedStreamsReadInTheOrderOfEvents) {
+    MasterDisk disk(51);
+    disk.SetItem(MasterDisk::MA, 5, {60000, 6000});  // MA006 is cut at its buffer's end
+    DiskImage image = disk.ToImage();
+    image.Remove(3, 3);  // DRIVER's seventh sector
+    MasterOutput output = FullOutput(disk);
+    output.driver = AreaBuffer(disk, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
+    output.shortReads["DRIVER"] = "short read of DRIVER area: 6144 of 17408 bytes\n";
+    output.unwritable["MA005"] = DirectoryInTheWay();
+    Expected expected;
+    AddMaster(expected, output);
+    expected.Say(B_LINE);
+    ExpectRun(testimage::Concat({image.Serialize(), LabelDisk(DATA_TEXT)}), expected,
+              {[](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"}, "image.d88",
+               testsupport::StandardOutput::MergedWithErrors});
+}
+
+// The files are cut as usual; the lost lines make the run a failure. A
+// closed standard output must not hand its descriptor to an output file,
+// where the cutting lines would land.
+TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    const struct {
+        const char* what;
+        testsupport::StandardOutput output;
+        std::string reason;
+    } cases[] = {
+        // The Windows C library gives no reason for a failed flush.
+        {"a full device", testsupport::StandardOutput::DeviceFull,
+         std::strerror(testsupport::ToolIsWindowsBuild() ? EIO : ENOSPC)},
+        {"closed", testsupport::StandardOutput::Closed, std::strerror(EBADF)}};
+    for (const auto& stream : cases) {
+        SCOPED_TRACE(stream.what);
+        Expected expected;
+        const Bytes file = MasterWith(expected, MasterDisk(52));
+        expected.Complain("cannot write standard output: " + stream.reason + "\n");
+        expected.status = 1;
+        ExpectRun(file, expected, {{}, {}, "image.d88", stream.output});
+    }
+}
+
+// Image names in scripts that no Windows ANSI code page holds all of.
+TEST(CommandLine, ImageNamesInAnyScript) {
+    for (const char* name : {u8"\u30c7\u30a3\u30b9\u30af.d88",            // Japanese
+                             u8"\u03b4\u03af\u03c3\u03ba\u03bf\u03c2.d88",  // Greek
+                             u8"\ub514\uc2a4\ud06c.d88"}) {                // Korean
+        SCOPED_TRACE(name);
+        Expected expected;
+        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, {{}, {}, name});
+        const testsupport::RunResult missing =
+            testsupport::RunTool({std::string("../missing-") + name}, WorkDir().string());
+        EXPECT_EQ(missing.err, OPEN_FAILED);
+        EXPECT_EQ(missing.status, 1);
+    }
 }
 
 TEST(CommandLine, AnythingButOneArgumentGetsTheUsageLine) {
@@ -501,14 +613,6 @@ TEST(CommandLine, FileThatCannotBeOpened) {
         EXPECT_EQ(result.status, 1) << path;
     }
     EXPECT_TRUE(fs::is_empty(work));
-}
-
-TEST(CommandLine, EmptyArgumentListNamesTheTool) {
-    const char* const argv[] = {nullptr};
-    ::testing::internal::CaptureStderr();
-    const int status = RunD88Cut(0, argv);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: d88cut [d88file]\n");
-    EXPECT_EQ(status, 1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "buffers.h"
 #include "extraction.h"
 #include "labels.h"
+#include "messages.h"
+#include "platform.h"
 
 namespace {
 
@@ -18,16 +20,11 @@ int ReadLabelSector() {
     return imageReader.ReadSector(2, 1, 0, 1, 3, primaryBuffer, 1024);
 }
 
-}  // namespace
-
-int RunD88Cut(int argc, const char* const* argv) {
-    if (argc != 2) {
-        const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
-        std::fprintf(stderr, "Usage: %s [d88file]\n", program);
-        return EXIT_FAILED;
-    }
-    if (!imageReader.Open(argv[1])) {
-        std::fputs(OPEN_FAILED_MESSAGE, stderr);
+// Recognises every image of the file and cuts the files of each master
+// disk; returns the exit status.
+int CutImageFile(const char* path) {
+    if (!imageReader.OpenStream(OpenImageFile(path))) {
+        ReportError("%s", OPEN_FAILED_MESSAGE);
         return EXIT_FAILED;
     }
     bool outputFailed = false;
@@ -51,4 +48,17 @@ int RunD88Cut(int argc, const char* const* argv) {
         outputFailed |= result == MasterResult::OutputFailed;
     }
     return outputFailed ? EXIT_FAILED : EXIT_OK;
+}
+
+}  // namespace
+
+int RunD88Cut(int argc, const char* const* argv) {
+    if (argc != 2) {
+        const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+        ReportError("Usage: %s [d88file]\n", program);
+        return EXIT_FAILED;
+    }
+    const int status = CutImageFile(argv[1]);
+    // Lines lost on the way to the standard output are a failure too.
+    return FinishStandardOutput() ? status : EXIT_FAILED;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "buffers.h"
+#include "messages.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ int ReadArea(const char* area, std::uint8_t* buffer, int track, int c, int h, in
     std::fill(buffer, buffer + length, std::uint8_t{0});
     const int delivered = imageReader.ReadSectors(track, c, h, r, n, buffer, length);
     if (delivered < length) {
-        std::fprintf(stderr, "short read of %s area: %d of %d bytes\n", area, delivered, length);
+        ReportError("short read of %s area: %d of %d bytes\n", area, delivered, length);
     }
     return delivered;
 }
 
 bool ReportWriteFailure(const char* name, int reason) {
     // Not every C library sets errno for every stream failure.
-    std::fprintf(stderr, "cannot write %s: %s\n", name, std::strerror(reason != 0 ? reason : EIO));
+    ReportError("cannot write %s: %s\n", name, std::strerror(reason != 0 ? reason : EIO));
     return false;
 }
 
@@ -45,7 +46,7 @@ bool WriteTableItem(const char* nameFormat, const std::uint8_t* area, int index)
     const int size = d88::GetU16Le(entry + 2);
     const int room = AREA_BUFFER_SIZE - offset;
     if (size > room) {
-        std::fprintf(stderr, "item %s cut to %d of %d bytes\n", name, room, size);
+        ReportError("item %s cut to %d of %d bytes\n", name, room, size);
     }
     return WriteItem(name, area + offset, std::min(size, room));
 }

@@ -1,7 +1,8 @@
-#include "console.h"
 #include "d88cut.h"
+#include "platform.h"
 
 int main(int argc, char** argv) {
-    UseBinaryStandardStreams();
-    return RunD88Cut(argc, argv);
+    PrepareStandardStreams();
+    const Arguments arguments = Utf8Arguments(argc, argv);
+    return RunD88Cut(arguments.count, arguments.values);
 }

@@ -1,0 +1,42 @@
+#include "messages.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The reason of the first failed flush: a later flush may succeed or fail
+// for another reason, but the lines were lost then.
+int standardOutputError = 0;
+
+void FlushStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && standardOutputError == 0) {
+        // Not every C library sets errno for every stream failure.
+        standardOutputError = errno != 0 ? errno : EIO;
+    }
+}
+
+}  // namespace
+
+void ReportError(const char* format, ...) {
+    FlushStandardOutput();
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+}
+
+bool FinishStandardOutput() {
+    FlushStandardOutput();
+    if (standardOutputError == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    const int reason = standardOutputError != 0 ? standardOutputError : EIO;
+    standardOutputError = 0;
+    std::clearerr(stdout);
+    std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(reason));
+    return false;
+}
