@@ -1,41 +1,227 @@
 // Runs the tool on the input image exactly as d88cut does, in a scratch
-// folder of its own, and checks what it left: an exit status of 0 or 1, and
-// no file larger than its area or buffer allows.
+// folder of its own, from the state a fresh process has, and checks what a
+// fault would break: the lines of both streams, the status, and the size of
+// every file against the item tables read independently.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <unistd.h>
 
-#include "buffers.h"
 #include "d88cut.h"
 #include "fuzz_input.h"
+#include "labels.h"
+#include "reader_and_buffers.h"
 
 namespace fs = std::filesystem;
 using fuzzing::Check;
 
 namespace {
 
-struct Output {
-    std::string name;
-    std::uintmax_t maxSize;
-};
+constexpr int ITEMS = 30;
+constexpr std::uintmax_t DRIVER_SIZE = 17408;
+constexpr std::uintmax_t EFFECT_SIZE = 1280;
 
-std::vector<Output> Outputs() {
-    std::vector<Output> outputs = {{"DRIVER", 0x4400}, {"EFFECT", 0x500}};
-    for (int j = 1; j <= 30; ++j) {
-        char name[16];
-        std::snprintf(name, sizeof name, "MA%03d", j);
-        outputs.push_back({name, 65536});
-        std::snprintf(name, sizeof name, "MB%03d", j);
-        outputs.push_back({name, 65536});
-    }
-    return outputs;
+std::string ItemName(const char* series, int j) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
+    return name;
 }
 
-const std::vector<Output> OUTPUTS = Outputs();
+std::vector<std::string> OutputNames() {
+    std::vector<std::string> names = {"DRIVER", "EFFECT"};
+    for (int j = 0; j < ITEMS; ++j) {
+        names.push_back(ItemName("MA", j));
+        names.push_back(ItemName("MB", j));
+    }
+    return names;
+}
+
+const std::vector<std::string> OUTPUTS = OutputNames();
+
+// The lines of a file, each with its "\n"; a last line without one stays
+// as it is, and then matches no line of the tool's.
+std::vector<std::string> Lines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Cutting(const std::string& name) { return "cutting ... " + name + "\n"; }
+
+// The standard output is a sequence of recognitions; after the A line
+// come DRIVER and EFFECT (each may be missing), then the sixty items in
+// order, or nothing more at all when the MA or MB area was unreadable.
+// Returns whether the output ended inside a master disk.
+bool CheckStandardOutput(const std::vector<std::string>& out) {
+    const std::string aLine = DISK_LABELS[0].message;
+    std::size_t i = 0;
+    while (i < out.size()) {
+        const std::string& line = out[i++];
+        if (line != aLine) {
+            Check(line == DISK_LABELS[1].message || line == DISK_LABELS[2].message,
+                  "the standard output holds only the tool's lines");
+            continue;
+        }
+        for (const char* area : {"DRIVER", "EFFECT"}) {
+            if (i < out.size() && out[i] == Cutting(area)) {
+                ++i;
+            }
+        }
+        if (i == out.size() || out[i] != Cutting("MA001")) {
+            Check(i == out.size(), "an extraction without items ends the run");
+            return true;
+        }
+        for (int j = 0; j < ITEMS; ++j) {
+            for (const char* series : {"MA", "MB"}) {
+                Check(i < out.size() && out[i] == Cutting(ItemName(series, j)), "the items come in order");
+                ++i;
+            }
+        }
+    }
+    return false;
+}
+
+void CheckStandardError(const std::vector<std::string>& err) {
+    for (const std::string& line : err) {
+        Check(StartsWith(line, "short read of ") || StartsWith(line, "item ") ||
+                  StartsWith(line, "cannot write "),
+              "the standard error stream holds only the tool's lines");
+    }
+}
+
+bool SaysWhyTheRunFailed(const std::vector<std::string>& err) {
+    return HasLine(err, "short read of MA area: 0 of 61184 bytes\n") ||
+           HasLine(err, "short read of MB area: 0 of 55808 bytes\n") ||
+           std::any_of(err.begin(), err.end(), [](const std::string& line) { return StartsWith(line, "cannot write "); });
+}
+
+// The item tables that the files on disk were cut from: those of the last
+// master disk whose MA and MB areas were read, found by a reader of our
+// own as the tool finds them. False when no master got as far.
+struct Tables {
+    std::uint8_t ma[AREA_BUFFER_SIZE];
+    std::uint8_t mb[AREA_BUFFER_SIZE];
+};
+
+D88Reader& Fresh(D88Reader& reader) {
+    reader.~D88Reader();
+    return *new (&reader) D88Reader();
+}
+
+bool ReadTables(const char* path, Tables& tables) {
+    static D88Reader reader;
+    static std::uint8_t label[1024];
+    static Tables read;
+    Fresh(reader);
+    Check(reader.Open(path), "the input opens");
+    bool found = false;
+    for (int i = 0; i < reader.GetDiskCount(); ++i) {
+        reader.SelectDisk(i);
+        reader.SetSectorRange(1, 16);
+        const DiskLabel* disk = RecognizeLabel(label, reader.ReadSector(2, 1, 0, 1, 3, label, 1024));
+        if (disk == nullptr || disk->kind != DiskKind::Master) {
+            continue;
+        }
+        reader.SetSectorRange(1, 5);
+        std::fill(std::begin(read.ma), std::end(read.ma), std::uint8_t{0});
+        std::fill(std::begin(read.mb), std::end(read.mb), std::uint8_t{0});
+        if (reader.ReadSectors(24, 12, 0, 1, 3, read.ma, 61184) == 0 ||
+            reader.ReadSectors(36, 18, 0, 1, 3, read.mb, 55808) == 0) {
+            break;
+        }
+        tables = read;
+        found = true;
+    }
+    reader.Open(nullptr);
+    return found;
+}
+
+// Each item is its table entry's size, unless the entry reaches past the
+// buffer: then it is cut to the buffer's end, and a line says so.
+void CheckItems(const std::uint8_t* table, const char* series, const std::vector<std::string>& err) {
+    for (int j = 0; j < ITEMS; ++j) {
+        const std::string name = ItemName(series, j);
+        const int offset = table[4 * j] | table[4 * j + 1] << 8;
+        const int size = table[4 * j + 2] | table[4 * j + 3] << 8;
+        const int room = AREA_BUFFER_SIZE - offset;
+        std::error_code missing;
+        const std::uintmax_t fileSize = fs::file_size(name, missing);
+        Check(!missing, "every item of the last extraction is there");
+        Check(fileSize == static_cast<std::uintmax_t>(std::min(size, room)), "each item is cut as its entry says");
+        if (size > room) {
+            std::ostringstream line;
+            line << "item " << name << " cut to " << room << " of " << size << " bytes\n";
+            Check(HasLine(err, line.str()), "a cut item is named");
+        }
+    }
+}
+
+void CheckFiles(const char* path, const std::vector<std::string>& err) {
+    std::error_code missing;
+    const std::uintmax_t driver = fs::file_size("DRIVER", missing);
+    Check(missing || driver == DRIVER_SIZE, "DRIVER is 17,408 bytes or absent");
+    const std::uintmax_t effect = fs::file_size("EFFECT", missing);
+    Check(missing || effect == EFFECT_SIZE, "EFFECT is 1,280 bytes or absent");
+    static Tables tables;
+    if (ReadTables(path, tables)) {
+        CheckItems(tables.ma, "MA", err);
+        CheckItems(tables.mb, "MB", err);
+    } else {
+        Check(!fs::exists("MA001") && !fs::exists("MB001"), "no items without a master's tables");
+    }
+}
+
+// What a fresh process starts with: a reader just constructed and both
+// buffers zero.
+void StartAsAFreshProcess() {
+    Fresh(imageReader);
+    std::fill(std::begin(primaryBuffer), std::end(primaryBuffer), std::uint8_t{0});
+    std::fill(std::begin(secondaryBuffer), std::end(secondaryBuffer), std::uint8_t{0});
+    std::error_code ignored;
+    for (const std::string& output : OUTPUTS) {
+        fs::remove(output, ignored);
+    }
+}
+
+// Runs the tool with its two streams sent to files. The C library's stream
+// objects are swapped rather than the descriptors, so that a sanitizer's
+// report, written to descriptor 2, still shows.
+int RunCapturingStreams(const char* path) {
+    std::FILE* const realOut = stdout;
+    std::FILE* const realErr = stderr;
+    stdout = std::fopen("stdout.txt", "wb");
+    stderr = std::fopen("stderr.txt", "wb");
+    Check(stdout != nullptr && stderr != nullptr, "the streams can be captured");
+    const char* argv[] = {"d88cut", path, nullptr};
+    const int status = RunD88Cut(2, argv);
+    Check(std::fclose(stdout) == 0 && std::fclose(stderr) == 0, "the captured streams are complete");
+    stdout = realOut;
+    stderr = realErr;
+    return status;
+}
 
 }  // namespace
 
@@ -43,26 +229,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const fs::path dir = fs::temp_directory_path() / ("d88fuzz-out-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
-    // The progress lines are of no interest here; errors still show.
-    Check(std::freopen("/dev/null", "w", stdout) != nullptr, "stdout can be silenced");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::error_code ignored;
-    for (const Output& output : OUTPUTS) {
-        fs::remove(output.name, ignored);
-    }
+    StartAsAFreshProcess();
     const fuzzing::InputFile input(data, size);
-    const char* argv[] = {"d88cut", input.Path(), nullptr};
-    const int status = RunD88Cut(2, argv);
-    Check(status == EXIT_OK || status == EXIT_FAILED, "the status is 0 or 1");
+    const int status = RunCapturingStreams(input.Path());
     // As the end of the process would.
     imageReader.Open(nullptr);
-    for (const Output& output : OUTPUTS) {
-        const std::uintmax_t fileSize = fs::file_size(output.name, ignored);
-        Check(ignored || fileSize <= output.maxSize, "no output is larger than its buffer");
-    }
-    Check(std::ferror(stdout) == 0, "stdout is still usable");
+    const std::vector<std::string> out = Lines("stdout.txt");
+    const std::vector<std::string> err = Lines("stderr.txt");
+    Check(status == EXIT_OK || status == EXIT_FAILED, "the status is 0 or 1");
+    CheckStandardError(err);
+    const bool endedInsideAMaster = CheckStandardOutput(out);
+    Check((status == EXIT_FAILED) == SaysWhyTheRunFailed(err), "status 1 exactly when a line says why");
+    Check(!endedInsideAMaster || status == EXIT_FAILED, "a master without items fails the run");
+    CheckFiles(input.Path(), err);
     return 0;
 }

@@ -27,6 +27,15 @@ int main(int argc, char** argv) {
         testimage::WriteFile(dir + "/tracks160.d88", testimage::UniformDisk(80, 2, 0, 0x4E).Serialize());
         testimage::WriteFile(dir + "/truncated.d88", Bytes(master.begin(), master.begin() + 100000));
         testimage::WriteFile(dir + "/small.d88", testimage::UniformDisk(2, 3, 1, 0x11).Serialize());
+        // The longest track there can be, and the master disk's tracks of 70
+        // records, longer than the reader's 64 KiB block, so that records
+        // straddle block edges.
+        testimage::WriteFile(dir + "/longtrack.d88", testimage::LongTrackMasterDisk().Serialize());
+        testimage::DiskImage blocks = testimage::MasterDisk(2).ToImage();
+        for (int track : {2, 24}) {
+            testimage::AddSectors(blocks, track, track / 2, track % 2, 6, 65, 3, 1024, 0x6B);
+        }
+        testimage::WriteFile(dir + "/blockedges.d88", blocks.Serialize());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for SECONDS (default 60) on its
-# seed corpus. Any crash, leak, timeout or sanitizer report fails the run,
+# seed corpus, with inputs of up to MAX_LEN bytes (default 1,310,720: room
+# for the seed with a track of 65,535 records, about 1.29 MB). Any crash, leak, timeout or sanitizer report fails the run,
 # and the input that caused it is printed in hex, ready to be turned into a
 # regression test. For a long run: fuzz/run.sh 3600, or run a target by hand
 # (see the README).
+#   fuzz/run.sh [SECONDS [MAX_LEN]]
 set -euo pipefail
 seconds=${1:-60}
+max_len=${2:-1310720}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
@@ -19,7 +22,7 @@ for target in fuzz_reader fuzz_extract; do
     echo "== $target: ${seconds}s"
     # New inputs go to the work corpus; the seeds stay as generated.
     if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-            -rss_limit_mb=2048 -max_len=262144 -close_fd_mask=3 -print_final_stats=1 \
+            -rss_limit_mb=2048 -max_len="$max_len" -close_fd_mask=3 -print_final_stats=1 \
             -dict="$root/fuzz/d88.dict" -artifact_prefix="$work/" \
             "$work/corpus" "$build/fuzz/seeds" >"$work/log.txt" 2>&1); then
         status=1

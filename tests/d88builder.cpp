@@ -197,6 +197,29 @@ DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter, int size) {
     return image;
 }
 
+DiskImage LongTrackMasterDisk() {
+    constexpr int RECORDS = 65535;
+    const DiskImage master = MasterDisk(1).ToImage();
+    DiskImage disk;
+    disk.name = "LONGTRACK";
+    auto& track = disk.Track(0);
+    std::size_t masterRecords = 0;
+    for (const auto& entry : master.tracks) {
+        masterRecords += entry.second.size();
+    }
+    track.assign(RECORDS - masterRecords, Record(0xFF, 0xFF, 0xFF, 0xFF, 0, 0));
+    for (const auto& entry : master.tracks) {
+        track.insert(track.end(), entry.second.begin(), entry.second.end());
+    }
+    for (auto& record : track) {
+        record.sectorCount = RECORDS;
+    }
+    for (int index = 1; index < DiskImage::TRACKS; ++index) {
+        disk.trackOffsetOverrides[index] = disk.TrackStart(0);
+    }
+    return disk;
+}
+
 DiskImage UniformDisk(int cylinders, int sectors, int n, std::uint8_t fill) {
     DiskImage image;
     image.name = "UNIFORM";

@@ -112,6 +112,12 @@ public:
 // five sectors too, so that the label is not the first track.
 DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter = 0, int size = 1024);
 
+// The master disk's sectors, all in one track of 65,535 records behind
+// filler records that nothing asks for, each claiming the count 65,535, so
+// that every lookup passes the whole track; every entry of the track table
+// points at that track.
+DiskImage LongTrackMasterDisk();
+
 // An image of `cylinders` double-sided cylinders of `sectors` sectors of
 // 128 << n bytes each, every data byte `fill`.
 DiskImage UniformDisk(int cylinders, int sectors, int n, std::uint8_t fill);

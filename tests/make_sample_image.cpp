@@ -25,32 +25,6 @@ testimage::Bytes BlankHighDensityDisks(int count) {
     return Copies(disk, count);
 }
 
-// The master disk's sectors, all in one track behind filler records that
-// nothing asks for, so that every lookup passes the whole track; every entry
-// of the track table points at that track.
-testimage::Bytes LongTrackMasterDisks(int count) {
-    constexpr int RECORDS = 65535;
-    const testimage::DiskImage master = testimage::MasterDisk(1).ToImage();
-    testimage::DiskImage disk;
-    disk.name = "LONGTRACK";
-    auto& track = disk.Track(0);
-    std::size_t masterRecords = 0;
-    for (const auto& entry : master.tracks) {
-        masterRecords += entry.second.size();
-    }
-    track.assign(RECORDS - masterRecords, testimage::Record(0xFF, 0xFF, 0xFF, 0xFF, 0, 0));
-    for (const auto& entry : master.tracks) {
-        track.insert(track.end(), entry.second.begin(), entry.second.end());
-    }
-    for (auto& record : track) {
-        record.sectorCount = RECORDS;
-    }
-    for (int index = 1; index < testimage::DiskImage::TRACKS; ++index) {
-        disk.trackOffsetOverrides[index] = disk.TrackStart(0);
-    }
-    return Copies(disk, count);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +38,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argc == 4 && std::strcmp(argv[1], "worst") == 0) {
-            testimage::WriteFile(argv[3], LongTrackMasterDisks(std::atoi(argv[2])));
+            testimage::WriteFile(argv[3], Copies(testimage::LongTrackMasterDisk(), std::atoi(argv[2])));
             return 0;
         }
     } catch (const std::exception& e) {

@@ -1,8 +1,16 @@
-// The tool's entry logic called in this process, for what no process can
-// be started with.
+// The tool's logic called in this process, for what no process can be
+// started with or show.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "d88builder.h"
 #include "d88cut.h"
+#include "extraction.h"
+#include "reader_and_buffers.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -13,6 +21,44 @@ TEST(CommandLine, EmptyArgumentListNamesTheTool) {
     const int status = RunD88Cut(0, argv);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: d88cut [d88file]\n");
     EXPECT_EQ(status, 1);
+}
+
+// A span that does not fit the primary buffer is neither read nor written.
+TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
+    const fs::path dir = testsupport::ScratchDir();
+    const std::string image = testsupport::WriteScratchFile(
+        "master.d88", testimage::MasterDisk(5).ToImage().Serialize());
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    ASSERT_TRUE(imageReader.Open(image.c_str()));
+    ASSERT_TRUE(imageReader.SelectDisk(0));
+    imageReader.SetSectorRange(1, 5);
+    const struct {
+        const char* name;
+        int offset, length;
+        AreaResult result;
+    } cases[] = {{"FITS", 65536 - 17408, 17408, AreaResult::Written},
+                 {"ONE_PAST", 65536 - 17408 + 1, 17408, AreaResult::NotRead},
+                 {"NEGATIVE_OFFSET", -1, 1024, AreaResult::NotRead},
+                 {"NEGATIVE_LENGTH", 0, -1, AreaResult::NotRead},
+                 {"BOTH_HUGE", 0x7FFFFFFF, 0x7FFFFFFF, AreaResult::NotRead}};
+    for (const auto& area : cases) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ExtractArea(area.name, 2, 1, 0, 2, 3, area.offset, area.length), area.result)
+            << area.name;
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const bool written = area.result == AreaResult::Written;
+        EXPECT_EQ(out, written ? "cutting ... " + std::string(area.name) + "\n" : "") << area.name;
+        EXPECT_EQ(err, "") << area.name;
+        EXPECT_EQ(fs::exists(area.name), written) << area.name;
+        if (written) {
+            EXPECT_EQ(fs::file_size(area.name), static_cast<std::uintmax_t>(area.length));
+        }
+    }
+    imageReader.Open(nullptr);
+    fs::current_path(previous);
 }
 
 }  // namespace

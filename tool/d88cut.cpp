@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "buffers.h"
+#include "reader_and_buffers.h"
 #include "extraction.h"
 #include "labels.h"
 #include "messages.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "buffers.h"
+#include "reader_and_buffers.h"
 #include "messages.h"
 
 namespace {
@@ -16,6 +16,9 @@ constexpr int DRIVER_LENGTH = 0x4400;
 constexpr int EFFECT_LENGTH = 0x500;
 constexpr int MA_AREA_LENGTH = 0xEF00;
 constexpr int MB_AREA_LENGTH = 0xDA00;
+static_assert(DRIVER_LENGTH <= AREA_BUFFER_SIZE && EFFECT_LENGTH <= AREA_BUFFER_SIZE &&
+                  MA_AREA_LENGTH <= AREA_BUFFER_SIZE && MB_AREA_LENGTH <= AREA_BUFFER_SIZE,
+              "every area is read whole into one buffer");
 
 // Reads `length` bytes of a sector run to the start of `buffer`. The span is
 // cleared first, so that whatever a short read leaves out is zero rather than
@@ -55,6 +58,9 @@ bool WriteTableItem(const char* nameFormat, const std::uint8_t* area, int index)
 
 AreaResult ExtractArea(const char* name, int track, int c, int h, int r, int n, int offset,
                        int length) {
+    if (offset < 0 || length < 0 || offset > AREA_BUFFER_SIZE - length) {
+        return AreaResult::NotRead;
+    }
     if (ReadArea(name, primaryBuffer, track, c, h, r, n, offset + length) == 0) {
         return AreaResult::NotRead;
     }
@@ -95,6 +101,7 @@ MasterResult ExtractMasterDisk() {
     }
     for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
         outputOk &= WriteTableItem("MA%03d", primaryBuffer, j);
+        // "%003d" is "%03d" written with a redundant zero flag: MB001 to MB030.
         outputOk &= WriteTableItem("MB%003d", secondaryBuffer, j);
     }
     return outputOk ? MasterResult::Extracted : MasterResult::OutputFailed;

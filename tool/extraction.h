@@ -9,8 +9,9 @@ enum class AreaResult { Written, NotRead, WriteFailed };
 
 // Reads offset + length bytes of the run of sectors from (track, c, h, r, n)
 // into the primary buffer and writes `length` of them, from `offset` on, to
-// the file `name`. Nothing is written when the read delivers nothing.
-// offset + length must fit the primary buffer (AREA_BUFFER_SIZE).
+// the file `name`. Nothing is read or written when the read delivers
+// nothing, or when offset + length does not fit the primary buffer
+// (AREA_BUFFER_SIZE): NotRead then.
 AreaResult ExtractArea(const char* name, int track, int c, int h, int r, int n, int offset,
                        int length);
 

@@ -1,4 +1,4 @@
-#include "buffers.h"
+#include "reader_and_buffers.h"
 
 D88Reader imageReader;
 std::uint8_t primaryBuffer[AREA_BUFFER_SIZE];

@@ -1,7 +1,7 @@
 // The tool's one image reader and its two area buffers, alive for the whole
 // process. The buffers start zero-filled.
-#ifndef D88CUT_TOOL_BUFFERS_H
-#define D88CUT_TOOL_BUFFERS_H
+#ifndef D88CUT_TOOL_READER_AND_BUFFERS_H
+#define D88CUT_TOOL_READER_AND_BUFFERS_H
 
 #include <cstdint>
 
