@@ -1,6 +1,7 @@
 #include "d88builder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -169,6 +170,26 @@ MasterDisk::Item MasterDisk::GetItem(const Area& area, int j) const {
 Bytes MasterDisk::AreaBytes(const Area& area) const {
     const auto start = logical.begin() + area.Start();
     return Bytes(start, start + area.length);
+}
+
+std::vector<std::pair<std::string, Bytes>> MasterDisk::CutFiles() const {
+    std::vector<std::pair<std::string, Bytes>> files = {{"DRIVER", AreaBytes(DRIVER)},
+                                                        {"EFFECT", AreaBytes(EFFECT)}};
+    for (int j = 0; j < ITEMS; ++j) {
+        for (const Area* area : {&MA, &MB}) {
+            const Item item = GetItem(*area, j);
+            if (item.offset + item.size > 65536) {
+                throw std::runtime_error("an item reaches past its buffer");
+            }
+            Bytes buffer = AreaBytes(*area);
+            buffer.resize(65536, 0);
+            const auto start = buffer.begin() + item.offset;
+            char name[16];
+            std::snprintf(name, sizeof name, "%s%03d", area->name, j + 1);
+            files.emplace_back(name, Bytes(start, start + item.size));
+        }
+    }
+    return files;
 }
 
 DiskImage MasterDisk::ToImage() const {

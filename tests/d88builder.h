@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ public:
 
     Bytes AreaBytes(const Area& area) const;
     DiskImage ToImage() const;
+    // The files that d88cut cuts from this disk when every sector is there
+    // and every item lies inside its 65,536-byte buffer, in the order
+    // written: DRIVER, EFFECT, MA001, MB001, ... MB030.
+    std::vector<std::pair<std::string, Bytes>> CutFiles() const;
 
     Bytes logical;
 };

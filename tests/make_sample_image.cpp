@@ -1,5 +1,8 @@
 // Writes sample image files:
 //   make_sample_image master FILE      the title's master disk
+//   make_sample_image expected FOLDER  what d88cut makes of that disk: its
+//                                      62 files, and its standard output
+//                                      as stdout.txt
 //   make_sample_image hd COUNT FILE    COUNT blank double-sided high-density
 //                                      disks (77 cylinders, 8 x 1,024 bytes)
 //   make_sample_image worst COUNT FILE COUNT master disks whose every track
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "d88builder.h"
 
@@ -25,12 +29,29 @@ testimage::Bytes BlankHighDensityDisks(int count) {
     return Copies(disk, count);
 }
 
+// The A-disk line, Shift_JIS: "Aディスクを認識しました.\n".
+constexpr char MASTER_LINE[] =
+    "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
+
+void WriteExpectedRun(const std::string& folder) {
+    std::string out = MASTER_LINE;
+    for (const auto& [name, bytes] : testimage::MasterDisk(1).CutFiles()) {
+        testimage::WriteFile(folder + "/" + name, bytes);
+        out += "cutting ... " + name + "\n";
+    }
+    testimage::WriteFile(folder + "/stdout.txt", testimage::Bytes(out.begin(), out.end()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         if (argc == 3 && std::strcmp(argv[1], "master") == 0) {
             testimage::WriteFile(argv[2], testimage::MasterDisk(1).ToImage().Serialize());
+            return 0;
+        }
+        if (argc == 3 && std::strcmp(argv[1], "expected") == 0) {
+            WriteExpectedRun(argv[2]);
             return 0;
         }
         if (argc == 4 && std::strcmp(argv[1], "hd") == 0) {
@@ -45,6 +66,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: make_sample_image master FILE | hd COUNT FILE | worst COUNT FILE\n");
+    std::fprintf(stderr, "usage: make_sample_image master FILE | expected FOLDER | hd COUNT FILE | worst COUNT FILE\n");
     return 2;
 }
