@@ -6,9 +6,9 @@
 // operation reports failure through its result (false, or a count of 0) and
 // never prints or throws; what a failure means is for the caller to decide.
 //
-// The first lookup in a track walks its records once and keeps their IDs and
-// where their data lies; later lookups in that track search that list, until
-// the next SelectDisk or Open. The list and a 64 KiB block of the file live
+// Lookups walk a track's records once, as far as they need, and keep their
+// IDs and where their data lies; later lookups in that track search that
+// list first, until the next SelectDisk or Open. The list and a 64 KiB block of the file live
 // inside the reader, about 840 KiB in all: give a reader static storage or
 // allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H

@@ -29,19 +29,21 @@ int D88Reader::WalkOf(int track) {
     if (offset == 0 || offset > diskSize) {
         return -1;
     }
-    int& walk = walkOfTrack[track];
-    if (walk >= 0 && walk < walkCount && walks[walk].offset == offset) {
-        return walk;
+    int& hint = walkOfTrack[track];
+    if (hint >= 0 && hint < walkCount && walks[hint].offset == offset) {
+        return hint;
     }
-    for (walk = 0; walk < walkCount; ++walk) {
-        if (walks[walk].offset == offset) {
-            return walk;
+    for (hint = 0; hint < walkCount; ++hint) {
+        if (walks[hint].offset == offset) {
+            return hint;
         }
     }
-    walk = StartWalk(offset);
-    return walk;
+    hint = StartWalk(offset);
+    return hint;
 }
 
+// Walks are started only for an offset that no walk has, and every offset
+// is a track entry's, so there are never more than MAX_TRACKS of them.
 int D88Reader::StartWalk(std::uint32_t offset) {
     walks[walkCount] = TrackWalk{offset, recordsHeld, 0, false, std::int64_t{diskOffset} + offset};
     return walkCount++;
@@ -49,11 +51,12 @@ int D88Reader::StartWalk(std::uint32_t offset) {
 
 // Visits the next record of the walk and keeps it; returns its index in the
 // record lists, or -1 when it kept none: the track has ended, or the lists
-// were full and the walk starts again from the track's first record. A track ends at a
-// header cut by the end of the file, at a sector count of 0 (that record is
-// not kept), or after the record whose index k reaches its own count - 1:
-// stopping at k >= count - 1, not only at equality, keeps a record that lies
-// about the count from walking into the next track.
+// were full and the walk starts again from the track's first record.
+//
+// A track ends at a header cut by the end of the file, at a sector count of
+// 0 (that record is not kept), or after the record whose index k reaches
+// its own count - 1: stopping at k >= count - 1, not only at equality, keeps
+// a record that lies about the count from walking into the next track.
 int D88Reader::Step(int& walk) {
     TrackWalk* current = &walks[walk];
     int available = 0;

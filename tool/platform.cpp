@@ -27,9 +27,12 @@ wchar_t widePath[MAX_COMMAND_LINE];
 
 // A standard stream with no handle behind it gets a descriptor that fails
 // every write, as the missing one would, so that no file opened later can
-// take its number.
+// take its number. The handle is asked of the system, not of the C library,
+// which may treat a question about a missing descriptor as a fault.
 void KeepUnusable(int descriptor) {
-    if (_get_osfhandle(descriptor) == -1) {
+    static const DWORD STANDARD_HANDLES[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const HANDLE handle = GetStdHandle(STANDARD_HANDLES[descriptor]);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         _open("NUL", descriptor == 0 ? _O_WRONLY : _O_RDONLY);
     }
 }
