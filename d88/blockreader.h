@@ -12,6 +12,9 @@ public:
     // whole record header or a whole sector's data.
     static constexpr int BLOCK_SIZE = 65536;
 
+    // The block is left as it is: clearing 64 KiB for every reader would cost
+    // more than most runs, and nothing is read from it beyond `held`.
+    // cppcheck-suppress uninitMemberVar
     BlockReader() noexcept : file(nullptr), start(0), held(0) {}
 
     // Forgets the block held, and reads from `stream` (or nothing) from now on.
@@ -28,7 +31,6 @@ private:
     std::FILE* file;
     std::int64_t start;  // the file position of block[0]
     int held;            // bytes of the block read from the file
-    // Left uninitialised: nothing is read from it beyond `held`.
     std::uint8_t block[BLOCK_SIZE];
 };
 

@@ -5,6 +5,10 @@
 
 using namespace d88;
 
+// The record lists are left as they are: clearing 770 KiB for every reader
+// would cost more than most runs, and nothing is read from them beyond
+// `recordsHeld`.
+// cppcheck-suppress uninitMemberVar
 D88Reader::D88Reader() noexcept
     : file(nullptr),
       diskCount(0),

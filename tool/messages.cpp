@@ -1,7 +1,6 @@
 #include "messages.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -11,22 +10,14 @@ namespace {
 // for another reason, but the lines were lost then.
 int standardOutputError = 0;
 
+}  // namespace
+
 void FlushStandardOutput() {
     errno = 0;
     if (std::fflush(stdout) != 0 && standardOutputError == 0) {
         // Not every C library sets errno for every stream failure.
         standardOutputError = errno != 0 ? errno : EIO;
     }
-}
-
-}  // namespace
-
-void ReportError(const char* format, ...) {
-    FlushStandardOutput();
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
 }
 
 bool FinishStandardOutput() {

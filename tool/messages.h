@@ -3,17 +3,19 @@
 #ifndef D88CUT_TOOL_MESSAGES_H
 #define D88CUT_TOOL_MESSAGES_H
 
-#if defined(__GNUC__)
-#define D88CUT_PRINTF(formatIndex, firstArgument) \
-    __attribute__((format(printf, formatIndex, firstArgument)))
-#else
-#define D88CUT_PRINTF(formatIndex, firstArgument)
-#endif
+#include <cstdio>
 
-// Writes a line to the standard error stream. The standard output is
-// flushed first, so that the two streams sent to one file or pipe read in
-// the order things happened.
-void ReportError(const char* format, ...) D88CUT_PRINTF(1, 2);
+// Flushes the standard output, keeping the reason when that fails.
+void FlushStandardOutput();
+
+// Writes a line to the standard error stream, formatted as by printf. The
+// standard output is flushed first, so that the two streams sent to one
+// file or pipe read in the order things happened.
+template <typename... Values>
+void ReportError(const char* format, Values... values) {
+    FlushStandardOutput();
+    std::fprintf(stderr, format, values...);
+}
 
 // Flushes the standard output; when anything written to it was lost, says
 // why on the standard error stream and returns false.
