@@ -8,9 +8,9 @@
 //
 // Lookups walk a track's records once, as far as they need, and keep their
 // IDs and where their data lies; later lookups in that track search that
-// list first, until the next SelectDisk or Open. The list and a 64 KiB block of the file live
-// inside the reader, about 840 KiB in all: give a reader static storage or
-// allocate it, rather than putting it on a stack.
+// list first, until the next SelectDisk or Open. The list and a 64 KiB block
+// of the file live inside the reader, about 840 KiB in all: give a reader
+// static storage or allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H
 
@@ -108,8 +108,7 @@ private:
     int walkOfTrack[d88::MAX_TRACKS];
     int recordsHeld;
     // One whole track always fits, and on the disks of the real world every
-    // track of an image does. Left uninitialised: nothing beyond
-    // `recordsHeld` is read.
+    // track of an image does.
     std::uint32_t recordIds[d88::MAX_TRACK_RECORDS];
     DataPlace recordData[d88::MAX_TRACK_RECORDS];
 };

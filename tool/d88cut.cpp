@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "reader_and_buffers.h"
 #include "extraction.h"
 #include "labels.h"
 #include "messages.h"
 #include "platform.h"
+#include "reader_and_buffers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "reader_and_buffers.h"
 #include "messages.h"
+#include "reader_and_buffers.h"
 
 namespace {
 
