@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "messages.h"
 #include "reader_and_buffers.h"
@@ -34,8 +33,7 @@ int ReadArea(const char* area, std::uint8_t* buffer, int track, int c, int h, in
 }
 
 bool ReportWriteFailure(const char* name, int reason) {
-    // Not every C library sets errno for every stream failure.
-    ReportError("cannot write %s: %s\n", name, std::strerror(reason != 0 ? reason : EIO));
+    ReportError("cannot write %s: %s\n", name, DescribeError(reason));
     return false;
 }
 

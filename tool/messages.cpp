@@ -6,28 +6,32 @@
 
 namespace {
 
-// The reason of the first failed flush: a later flush may succeed or fail
-// for another reason, but the lines were lost then.
+// Whether a flush failed, and errno then: a later flush may succeed or fail
+// for another reason, but the lines were lost at the first.
+bool standardOutputLost = false;
 int standardOutputError = 0;
 
 }  // namespace
 
+const char* DescribeError(int error) { return std::strerror(error != 0 ? error : EIO); }
+
 void FlushStandardOutput() {
     errno = 0;
-    if (std::fflush(stdout) != 0 && standardOutputError == 0) {
-        // Not every C library sets errno for every stream failure.
-        standardOutputError = errno != 0 ? errno : EIO;
+    if (std::fflush(stdout) != 0 && !standardOutputLost) {
+        standardOutputLost = true;
+        standardOutputError = errno;
     }
 }
 
 bool FinishStandardOutput() {
     FlushStandardOutput();
-    if (standardOutputError == 0 && std::ferror(stdout) == 0) {
+    if (!standardOutputLost && std::ferror(stdout) == 0) {
         return true;
     }
-    const int reason = standardOutputError != 0 ? standardOutputError : EIO;
+    const int reason = standardOutputError;
+    standardOutputLost = false;
     standardOutputError = 0;
     std::clearerr(stdout);
-    std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(reason));
+    std::fprintf(stderr, "cannot write standard output: %s\n", DescribeError(reason));
     return false;
 }

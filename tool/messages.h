@@ -5,6 +5,10 @@
 
 #include <cstdio>
 
+// The system's wording of errno value `error`. Not every C library sets
+// errno for every stream failure, so 0 reads as an input/output error.
+const char* DescribeError(int error);
+
 // Flushes the standard output, keeping the reason when that fails.
 void FlushStandardOutput();
 
