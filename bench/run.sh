@@ -11,18 +11,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 command -v valgrind >/dev/null || { echo "bench: valgrind is needed" >&2; exit 1; }
 
-cmake --preset default >/dev/null
+cmake --preset demo >/dev/null
 cmake --build --preset default --target d88cut make_sample_image >/dev/null
 
 work="$build/bench"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
-"$build/tests/make_sample_image" master master.d88
-"$build/tests/make_sample_image" hd 1 hd1.d88
-"$build/tests/make_sample_image" hd 64 hd64.d88
-"$build/tests/make_sample_image" worst 1 worst1.d88
-"$build/tests/make_sample_image" worst 64 worst64.d88
+"$build/imagebuilder/make_sample_image" master master.d88
+"$build/imagebuilder/make_sample_image" hd 1 hd1.d88
+"$build/imagebuilder/make_sample_image" hd 64 hd64.d88
+"$build/imagebuilder/make_sample_image" worst 1 worst1.d88
+"$build/imagebuilder/make_sample_image" worst 64 worst64.d88
 
 # Each run in a fresh folder of its own, since a run writes its files there.
 fresh() {

@@ -6,8 +6,8 @@
 using namespace d88;
 
 // The record lists are left as they are: clearing 770 KiB for every reader
-// would cost more than most runs, and nothing is read from them beyond
-// `recordsHeld`.
+// would cost more than most runs, and nothing is read from them beyond the
+// walk's `count`.
 // cppcheck-suppress uninitMemberVar
 D88Reader::D88Reader() noexcept
     : file(nullptr),
@@ -20,10 +20,7 @@ D88Reader::D88Reader() noexcept
       trackOffsets{},
       mediaType(-1),
       diskName{},
-      walks{},
-      walkCount(0),
-      walkOfTrack{},
-      recordsHeld(0) {}
+      walk{} {}
 
 D88Reader::~D88Reader() { Close(); }
 
@@ -72,7 +69,7 @@ void D88Reader::ClearSelection() {
     mediaType = -1;
     diskSize = 0;
     std::fill(diskName, diskName + NAME_LENGTH, '\0');
-    ForgetTracks();
+    ForgetTrack();
 }
 
 // Image k + 1 starts where image k's size field says image k ends.

@@ -8,9 +8,13 @@
 //
 // Lookups walk a track's records once, as far as they need, and keep their
 // IDs and where their data lies; later lookups in that track search that
-// list first, until the next SelectDisk or Open. The list and a 64 KiB block
-// of the file live inside the reader, about 840 KiB in all: give a reader
-// static storage or allocate it, rather than putting it on a stack.
+// list first. One track is kept at a time, until a call asks for a track at
+// another offset, or until the next SelectDisk or Open: a caller that reads
+// tracks one after another walks each once, while one that alternates
+// between two tracks walks the track it returns to again from its first
+// record, as far as the lookup needs. The list and a 64 KiB block of the
+// file live inside the reader, about 840 KiB in all: give a reader static
+// storage or allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H
 
@@ -57,13 +61,13 @@ public:
     int ReadSectorIds(int track, std::uint8_t* buffer, int length);
 
 private:
-    // A walk through the records of the track at one offset of the selected
+    // The walk through the records of the track at one offset of the selected
     // image, taken only as far as the lookups so far have needed. Its records
-    // are entries `first` to `first` + `count` - 1 of the record lists below,
-    // in file order; `count` is also the index k of the next record.
+    // are the first `count` entries of the record lists below, in file order;
+    // `count` is also the index k of the next record. An offset of 0 is no
+    // track, so it marks that no walk is kept.
     struct TrackWalk {
         std::uint32_t offset;
-        int first;
         int count;
         bool finished;
         std::int64_t next;  // the file position of the next record's header
@@ -78,11 +82,10 @@ private:
     void ScanImages();
     bool SeekTo(std::int64_t position);
     bool ReadBytes(std::uint8_t* buffer, int length);
-    void ForgetTracks();
-    int WalkOf(int track);
-    int StartWalk(std::uint32_t offset);
-    int Step(int& walk);
-    bool MakeRoom(int& walk);
+    void ForgetTrack();
+    bool WalkTrack(int track);
+    bool Step();
+    void FinishWalk();
     int FindRecord(int track, int c, int h, int r, int n);
 
     std::FILE* file;
@@ -99,16 +102,9 @@ private:
     char diskName[d88::NAME_LENGTH + 1];
 
     BlockReader blocks;
-    // One walk per track offset met since the selection; at most one per
-    // track, so never more than MAX_TRACKS.
-    TrackWalk walks[d88::MAX_TRACKS];
-    int walkCount;
-    // For each track index, the walk it last used: a hint, good only while
-    // that walk starts at the track's offset.
-    int walkOfTrack[d88::MAX_TRACKS];
-    int recordsHeld;
-    // One whole track always fits, and on the disks of the real world every
-    // track of an image does.
+    // The records of one track: the tool reads tracks one after another, so
+    // one is all it needs. Room for the longest track a walk can visit.
+    TrackWalk walk;
     std::uint32_t recordIds[d88::MAX_TRACK_RECORDS];
     DataPlace recordData[d88::MAX_TRACK_RECORDS];
 };

@@ -43,17 +43,13 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* 
 }
 
 int D88Reader::ReadSectorIds(int track, std::uint8_t* buffer, int length) {
-    int walk = WalkOf(track);
-    if (walk < 0) {
+    if (!WalkTrack(track)) {
         return 0;
     }
-    while (!walks[walk].finished) {
-        Step(walk);
-    }
-    const TrackWalk& records = walks[walk];
+    FinishWalk();
     int stored = 0;
-    for (int i = 0; i < records.count && length - stored >= 4; ++i) {
-        const std::uint32_t id = recordIds[records.first + i];
+    for (int i = 0; i < walk.count && length - stored >= 4; ++i) {
+        const std::uint32_t id = recordIds[i];
         for (int byte = 0; byte < 4; ++byte) {
             buffer[stored + byte] = static_cast<std::uint8_t>(id >> (8 * byte));
         }

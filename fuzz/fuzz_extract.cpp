@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "d88builder.h"
 #include "d88cut.h"
 #include "fuzz_input.h"
 #include "labels.h"
@@ -26,9 +27,19 @@ using fuzzing::Check;
 
 namespace {
 
-constexpr int ITEMS = 30;
-constexpr std::uintmax_t DRIVER_SIZE = 17408;
-constexpr std::uintmax_t EFFECT_SIZE = 1280;
+// The title's layout as the image builder states it, apart from the tool's.
+using Layout = testimage::MasterDisk;
+constexpr int ITEMS = Layout::ITEMS;
+
+// The message that the tool writes for a disk of this kind.
+std::string MessageFor(DiskKind kind) {
+    for (const DiskLabel& label : DISK_LABELS) {
+        if (label.kind == kind) {
+            return label.message;
+        }
+    }
+    return {};
+}
 
 std::string ItemName(const char* series, int j) {
     char name[16];
@@ -76,13 +87,14 @@ std::string Cutting(const std::string& name) { return "cutting ... " + name + "\
 // order, or nothing more at all when the MA or MB area was unreadable.
 // Returns whether the output ended inside a master disk.
 bool CheckStandardOutput(const std::vector<std::string>& out) {
-    const std::string aLine = DISK_LABELS[0].message;
+    const std::string aLine = MessageFor(DiskKind::Master);
     std::size_t i = 0;
     while (i < out.size()) {
         const std::string& line = out[i++];
         if (line != aLine) {
-            Check(line == DISK_LABELS[1].message || line == DISK_LABELS[2].message,
-                  "the standard output holds only the tool's lines");
+            const bool isALabelLine = std::any_of(std::begin(DISK_LABELS), std::end(DISK_LABELS),
+                                                  [&](const DiskLabel& label) { return line == label.message; });
+            Check(isALabelLine, "the standard output holds only the tool's lines");
             continue;
         }
         for (const char* area : {"DRIVER", "EFFECT"}) {
@@ -112,9 +124,12 @@ void CheckStandardError(const std::vector<std::string>& err) {
     }
 }
 
+std::string NothingRead(const Layout::Area& area) {
+    return "short read of " + std::string(area.name) + " area: 0 of " + std::to_string(area.length) + " bytes\n";
+}
+
 bool SaysWhyTheRunFailed(const std::vector<std::string>& err) {
-    return HasLine(err, "short read of MA area: 0 of 61184 bytes\n") ||
-           HasLine(err, "short read of MB area: 0 of 55808 bytes\n") ||
+    return HasLine(err, NothingRead(Layout::MA)) || HasLine(err, NothingRead(Layout::MB)) ||
            std::any_of(err.begin(), err.end(), [](const std::string& line) { return StartsWith(line, "cannot write "); });
 }
 
@@ -131,9 +146,14 @@ D88Reader& Fresh(D88Reader& reader) {
     return *new (&reader) D88Reader();
 }
 
+// The run of sectors of `area`, read as the tool reads it.
+int ReadRun(D88Reader& reader, const Layout::Area& area, std::uint8_t* buffer, int length) {
+    return reader.ReadSectors(area.firstTrack, area.C(), area.H(), area.firstR, 3, buffer, length);
+}
+
 bool ReadTables(const char* path, Tables& tables) {
     static D88Reader reader;
-    static std::uint8_t label[1024];
+    static std::uint8_t label[Layout::LABEL.length];
     static Tables read;
     Fresh(reader);
     Check(reader.Open(path), "the input opens");
@@ -141,15 +161,18 @@ bool ReadTables(const char* path, Tables& tables) {
     for (int i = 0; i < reader.GetDiskCount(); ++i) {
         reader.SelectDisk(i);
         reader.SetSectorRange(1, 16);
-        const DiskLabel* disk = RecognizeLabel(label, reader.ReadSector(2, 1, 0, 1, 3, label, 1024));
+        const Layout::Area& labelSector = Layout::LABEL;
+        const DiskLabel* disk = RecognizeLabel(
+            label, reader.ReadSector(labelSector.firstTrack, labelSector.C(), labelSector.H(), labelSector.firstR,
+                                     3, label, labelSector.length));
         if (disk == nullptr || disk->kind != DiskKind::Master) {
             continue;
         }
-        reader.SetSectorRange(1, 5);
+        reader.SetSectorRange(1, Layout::SECTORS_PER_TRACK);
         std::fill(std::begin(read.ma), std::end(read.ma), std::uint8_t{0});
         std::fill(std::begin(read.mb), std::end(read.mb), std::uint8_t{0});
-        if (reader.ReadSectors(24, 12, 0, 1, 3, read.ma, 61184) == 0 ||
-            reader.ReadSectors(36, 18, 0, 1, 3, read.mb, 55808) == 0) {
+        if (ReadRun(reader, Layout::MA, read.ma, Layout::MA.length) == 0 ||
+            ReadRun(reader, Layout::MB, read.mb, Layout::MB.length) == 0) {
             break;
         }
         tables = read;
@@ -182,9 +205,9 @@ void CheckItems(const std::uint8_t* table, const char* series, const std::vector
 void CheckFiles(const char* path, const std::vector<std::string>& err) {
     std::error_code missing;
     const std::uintmax_t driver = fs::file_size("DRIVER", missing);
-    Check(missing || driver == DRIVER_SIZE, "DRIVER is 17,408 bytes or absent");
+    Check(missing || driver == static_cast<std::uintmax_t>(Layout::DRIVER.length), "DRIVER is whole or absent");
     const std::uintmax_t effect = fs::file_size("EFFECT", missing);
-    Check(missing || effect == EFFECT_SIZE, "EFFECT is 1,280 bytes or absent");
+    Check(missing || effect == static_cast<std::uintmax_t>(Layout::EFFECT.length), "EFFECT is whole or absent");
     static Tables tables;
     if (ReadTables(path, tables)) {
         CheckItems(tables.ma, "MA", err);

@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     try {
         const Bytes master = testimage::MasterDisk(1).ToImage().Serialize();
-        const Bytes data = testimage::LabelDisk("SYSTEM DATA DISK (B)  VERSION 1.00  ").Serialize();
-        const Bytes user = testimage::LabelDisk("SYSTEM USER DISK (U)  VERSION 1.00  ").Serialize();
+        const Bytes data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize();
+        const Bytes user = testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize();
         testimage::WriteFile(dir + "/master.d88", master);
         testimage::WriteFile(dir + "/data.d88", data);
         testimage::WriteFile(dir + "/user.d88", user);

@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
     std::sort(inputs.begin(), inputs.end());
     LLVMFuzzerInitialize(&argc, &argv);
     for (const fs::path& input : inputs) {
+        // Named before it runs, so that a failing input is the last one named.
+        std::fprintf(stderr, "replaying %s\n", input.string().c_str());
+        std::fflush(stderr);
         Replay(input);
     }
     std::fprintf(stderr, "replayed %zu inputs\n", inputs.size());

@@ -7,6 +7,7 @@
 #include "d88builder.h"
 #include "d88cut.h"
 #include "extraction.h"
+#include "master_layout.h"
 #include "reader_and_buffers.h"
 #include "testsupport.h"
 
@@ -32,7 +33,7 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
     fs::current_path(dir);
     ASSERT_TRUE(imageReader.Open(image.c_str()));
     ASSERT_TRUE(imageReader.SelectDisk(0));
-    imageReader.SetSectorRange(1, 5);
+    imageReader.SetSectorRange(MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
     const struct {
         const char* name;
         int offset, length;
@@ -45,7 +46,7 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
     for (const auto& area : cases) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ExtractArea(area.name, 2, 1, 0, 2, 3, area.offset, area.length), area.result)
+        EXPECT_EQ(ExtractArea(area.name, DRIVER_AREA.start, area.offset, area.length), area.result)
             << area.name;
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();

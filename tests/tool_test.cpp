@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "d88builder.h"
 #include "testsupport.h"
@@ -32,9 +33,9 @@ const std::string OPEN_FAILED =  // "ファイルをオープンできません.
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb9\x82\xf1.\n";
 
-const std::string MASTER_TEXT = "SYSTEM MASTER DISK (A)  VERSION 1.00";
-const std::string DATA_TEXT = "SYSTEM DATA DISK (B)  VERSION 1.00  ";
-const std::string USER_TEXT = "SYSTEM USER DISK (U)  VERSION 1.00  ";
+const std::string& MASTER_TEXT = testimage::MASTER_LABEL_TEXT;
+const std::string& DATA_TEXT = testimage::DATA_LABEL_TEXT;
+const std::string& USER_TEXT = testimage::USER_LABEL_TEXT;
 
 constexpr int BUFFER_SIZE = 65536;
 
@@ -88,6 +89,12 @@ MasterOutput FullOutput(const MasterDisk& disk) {
 }
 
 std::string Cutting(const std::string& name) { return "cutting ... " + name + "\n"; }
+
+// The line of an area that delivered `got` of its bytes.
+std::string ShortRead(const MasterDisk::Area& area, int got) {
+    return "short read of " + std::string(area.name) + " area: " + std::to_string(got) + " of " +
+           std::to_string(area.length) + " bytes\n";
+}
 
 void AddFile(Expected& expected, const std::string& name, const Bytes& bytes,
              const MasterOutput& output) {
@@ -161,13 +168,30 @@ fs::path WorkDir() {
     return work;
 }
 
-// How a run is set up: `prepare` fills the empty folder it runs in first,
-// making the names in `inTheWay`, which are then not compared.
+// How a run is set up, by name: `Prepare` fills the empty folder it runs in
+// first, making the names given to `InTheWay`, which are then not compared.
 struct RunSetup {
     std::function<void(const fs::path&)> prepare;
     std::set<std::string> inTheWay;
     std::string imageName = "image.d88";
     testsupport::StandardOutput output = testsupport::StandardOutput::Captured;
+
+    RunSetup& Prepare(std::function<void(const fs::path&)> step) {
+        prepare = std::move(step);
+        return *this;
+    }
+    RunSetup& InTheWay(const std::string& name) {
+        inTheWay.insert(name);
+        return *this;
+    }
+    RunSetup& ImageName(const std::string& name) {
+        imageName = name;
+        return *this;
+    }
+    RunSetup& Output(testsupport::StandardOutput where) {
+        output = where;
+        return *this;
+    }
 };
 
 // Runs d88cut on `file` as `setup` says, and checks everything it leaves
@@ -332,50 +356,50 @@ INSTANTIATE_TEST_SUITE_P(
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Remove(3, 3);  // DRIVER's seventh sector
                        out.driver = AreaBuffer(d, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
-                       out.shortReads["DRIVER"] = "short read of DRIVER area: 6144 of 17408 bytes\n";
+                       out.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
                    }},
         DamageCase{"DRIVER unreadable, its file kept from the first disk",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Remove(2, 2);
                        out.driver.reset();
-                       out.shortReads["DRIVER"] = "short read of DRIVER area: 0 of 17408 bytes\n";
+                       out.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 0);
                    }},
         DamageCase{"EFFECT's second sector short",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Find(13, 4)->data.resize(100);
                        // The 100 bytes it did deliver are in the buffer.
                        out.effect = AreaBuffer(d, MasterDisk::EFFECT, 1124, MasterDisk::EFFECT.length);
-                       out.shortReads["EFFECT"] = "short read of EFFECT area: 1024 of 1280 bytes\n";
+                       out.shortReads["EFFECT"] = ShortRead(MasterDisk::EFFECT, 1024);
                    }},
         DamageCase{"EFFECT unreadable",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Find(13, 3)->data.resize(1000);
                        out.effect.reset();
-                       out.shortReads["EFFECT"] = "short read of EFFECT area: 0 of 1280 bytes\n";
+                       out.shortReads["EFFECT"] = ShortRead(MasterDisk::EFFECT, 0);
                    }},
         DamageCase{"MA short",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Remove(24, 5);
                        out.ma = AreaBuffer(d, MasterDisk::MA, 4096, BUFFER_SIZE);
-                       out.shortReads["MA"] = "short read of MA area: 4096 of 61184 bytes\n";
+                       out.shortReads["MA"] = ShortRead(MasterDisk::MA, 4096);
                    }},
         DamageCase{"MA unreadable ends the run",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Remove(24, 1);
                        out.ma.reset();
-                       out.shortReads["MA"] = "short read of MA area: 0 of 61184 bytes\n";
+                       out.shortReads["MA"] = ShortRead(MasterDisk::MA, 0);
                    }},
         DamageCase{"MB's last sector missing",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
                        image.Remove(46, 5);
                        out.mb = AreaBuffer(d, MasterDisk::MB, 55296, BUFFER_SIZE);
-                       out.shortReads["MB"] = "short read of MB area: 55296 of 55808 bytes\n";
+                       out.shortReads["MB"] = ShortRead(MasterDisk::MB, 55296);
                    }},
         DamageCase{"MB unreadable ends the run",
                    [](MasterDisk&, DiskImage& image, MasterOutput& out) {
                        image.Remove(36, 1);
                        out.mb.reset();
-                       out.shortReads["MB"] = "short read of MB area: 0 of 55808 bytes\n";
+                       out.shortReads["MB"] = ShortRead(MasterDisk::MB, 0);
                    }},
         DamageCase{"DRIVER and MA short together",
                    [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
@@ -383,8 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                        image.Remove(30, 1);
                        out.driver = AreaBuffer(d, MasterDisk::DRIVER, 16 * 1024, MasterDisk::DRIVER.length);
                        out.ma = AreaBuffer(d, MasterDisk::MA, 30 * 1024, BUFFER_SIZE);
-                       out.shortReads["DRIVER"] = "short read of DRIVER area: 16384 of 17408 bytes\n";
-                       out.shortReads["MA"] = "short read of MA area: 30720 of 61184 bytes\n";
+                       out.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 16384);
+                       out.shortReads["MA"] = ShortRead(MasterDisk::MA, 30720);
                    }}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
@@ -476,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
 // area read is zero, and what would lie past the buffer is cut off.
 TEST(Items, AreCutFromAnywhereInTheirBuffer) {
     MasterDisk disk(21);
-    disk.SetItem(MasterDisk::MA, 0, {61184, 100});   // just past the area
+    disk.SetItem(MasterDisk::MA, 0, {MasterDisk::MA.length, 100});  // just past the area
     disk.SetItem(MasterDisk::MA, 5, {60000, 6000});  // past the buffer's end
     disk.SetItem(MasterDisk::MB, 1, {0, 120});       // the table itself
     disk.SetItem(MasterDisk::MB, 29, {65535, 65535});
@@ -496,10 +520,10 @@ TEST(Output, ReplacesExistingFiles) {
     const MasterDisk disk(31);
     Expected expected;
     const Bytes file = MasterWith(expected, disk);
-    ExpectRun(file, expected, {[](const fs::path& work) {
+    ExpectRun(file, expected, RunSetup().Prepare([](const fs::path& work) {
         testimage::WriteFile((work / "MA001").string(), Bytes(70000, 0xAA));
         testimage::WriteFile((work / "DRIVER").string(), Bytes(1, 0xAA));
-    }, {}});
+    }));
 }
 
 // A failed output is reported and the run goes on to the last image, then
@@ -513,7 +537,9 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
     expected.Complain("cannot write MA005: " + DirectoryInTheWay() + "\n");
     expected.status = 1;
     ExpectRun(testimage::Concat({master, LabelDisk(DATA_TEXT)}), expected,
-              {[](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"}});
+              RunSetup()
+                  .Prepare([](const fs::path& work) { fs::create_directory(work / "MA005"); })
+                  .InTheWay("MA005"));
 }
 
 TEST(Output, FileThatCannotBeWrittenIsAnError) {
@@ -527,8 +553,9 @@ TEST(Output, FileThatCannotBeWrittenIsAnError) {
     expected.Complain("cannot write DRIVER: " + std::string(std::strerror(ENOSPC)) + "\n");
     expected.status = 1;
     ExpectRun(master, expected,
-              {[](const fs::path& work) { fs::create_symlink("/dev/full", work / "DRIVER"); },
-               {"DRIVER"}});
+              RunSetup()
+                  .Prepare([](const fs::path& work) { fs::create_symlink("/dev/full", work / "DRIVER"); })
+                  .InTheWay("DRIVER"));
 }
 
 // With both streams sent to one file, each line of the standard error
@@ -540,14 +567,16 @@ TEST(Messages, MergedStreamsReadInTheOrderOfEvents) {
     image.Remove(3, 3);  // DRIVER's seventh sector
     MasterOutput output = FullOutput(disk);
     output.driver = AreaBuffer(disk, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
-    output.shortReads["DRIVER"] = "short read of DRIVER area: 6144 of 17408 bytes\n";
+    output.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
     output.unwritable["MA005"] = DirectoryInTheWay();
     Expected expected;
     AddMaster(expected, output);
     expected.Say(B_LINE);
     ExpectRun(testimage::Concat({image.Serialize(), LabelDisk(DATA_TEXT)}), expected,
-              {[](const fs::path& work) { fs::create_directory(work / "MA005"); }, {"MA005"}, "image.d88",
-               testsupport::StandardOutput::MergedWithErrors});
+              RunSetup()
+                  .Prepare([](const fs::path& work) { fs::create_directory(work / "MA005"); })
+                  .InTheWay("MA005")
+                  .Output(testsupport::StandardOutput::MergedWithErrors));
 }
 
 // The files are cut as usual; the lost lines make the run a failure. A
@@ -572,7 +601,7 @@ TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
         const Bytes file = MasterWith(expected, MasterDisk(52));
         expected.Complain("cannot write standard output: " + stream.reason + "\n");
         expected.status = 1;
-        ExpectRun(file, expected, {{}, {}, "image.d88", stream.output});
+        ExpectRun(file, expected, RunSetup().Output(stream.output));
     }
 }
 
@@ -583,7 +612,7 @@ TEST(CommandLine, ImageNamesInAnyScript) {
                              u8"\ub514\uc2a4\ud06c.d88"}) {                // Korean
         SCOPED_TRACE(name);
         Expected expected;
-        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, {{}, {}, name});
+        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(name));
         const testsupport::RunResult missing =
             testsupport::RunTool({std::string("../missing-") + name}, WorkDir().string());
         EXPECT_EQ(missing.err, OPEN_FAILED);

@@ -4,6 +4,7 @@
 
 #include "extraction.h"
 #include "labels.h"
+#include "master_layout.h"
 #include "messages.h"
 #include "platform.h"
 #include "reader_and_buffers.h"
@@ -15,9 +16,10 @@ constexpr char OPEN_FAILED_MESSAGE[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb9\x82\xf1.\n";
 
-// The label sector: track index 2, C 1, H 0, R 1, N 3.
 int ReadLabelSector() {
-    return imageReader.ReadSector(2, 1, 0, 1, 3, primaryBuffer, 1024);
+    const SectorAddress& label = LABEL_SECTOR;
+    return imageReader.ReadSector(label.Track(), label.c, label.h, label.r, label.n, primaryBuffer,
+                                  LABEL_LENGTH);
 }
 
 // Recognises every image of the file and cuts the files of each master
@@ -32,7 +34,7 @@ int CutImageFile(const char* path) {
     for (int i = 0; i < diskCount; ++i) {
         // A failed selection leaves nothing readable, so the label read fails.
         imageReader.SelectDisk(i);
-        imageReader.SetSectorRange(1, 16);
+        imageReader.SetSectorRange(LABEL_FIRST_SECTOR, LABEL_LAST_SECTOR);
         const DiskLabel* label = RecognizeLabel(primaryBuffer, ReadLabelSector());
         if (label == nullptr) {
             continue;

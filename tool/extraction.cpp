@@ -4,28 +4,33 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "item_table.h"
 #include "messages.h"
 #include "reader_and_buffers.h"
 
 namespace {
 
-constexpr int ITEMS_PER_SERIES = 30;
-constexpr std::ptrdiff_t ITEM_ENTRY_SIZE = 4;
-constexpr int DRIVER_LENGTH = 0x4400;
-constexpr int EFFECT_LENGTH = 0x500;
-constexpr int MA_AREA_LENGTH = 0xEF00;
-constexpr int MB_AREA_LENGTH = 0xDA00;
-static_assert(DRIVER_LENGTH <= AREA_BUFFER_SIZE && EFFECT_LENGTH <= AREA_BUFFER_SIZE &&
-                  MA_AREA_LENGTH <= AREA_BUFFER_SIZE && MB_AREA_LENGTH <= AREA_BUFFER_SIZE,
-              "every area is read whole into one buffer");
+constexpr bool EveryAreaFitsItsBuffer() {
+    for (const MasterArea* area : MASTER_AREAS) {
+        if (area->length > AREA_BUFFER_SIZE) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryAreaFitsItsBuffer(), "every area is read whole into one buffer");
+
+std::uint8_t* BufferOf(const MasterArea& area) {
+    return area.buffer == AreaBuffer::Primary ? primaryBuffer : secondaryBuffer;
+}
 
 // Reads `length` bytes of a sector run to the start of `buffer`. The span is
 // cleared first, so that whatever a short read leaves out is zero rather than
 // the bytes of an earlier read.
-int ReadArea(const char* area, std::uint8_t* buffer, int track, int c, int h, int r, int n,
-             int length) {
+int ReadArea(const char* area, std::uint8_t* buffer, const SectorAddress& start, int length) {
     std::fill(buffer, buffer + length, std::uint8_t{0});
-    const int delivered = imageReader.ReadSectors(track, c, h, r, n, buffer, length);
+    const int delivered =
+        imageReader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
     if (delivered < length) {
         ReportError("short read of %s area: %d of %d bytes\n", area, delivered, length);
     }
@@ -37,34 +42,31 @@ bool ReportWriteFailure(const char* name, int reason) {
     return false;
 }
 
-// Entry `index` of the table at the start of `area`: the item's offset in
-// the area and its size, each 16-bit little-endian.
-bool WriteTableItem(const char* nameFormat, const std::uint8_t* area, int index) {
-    char name[16];
-    std::snprintf(name, sizeof name, nameFormat, index + 1);
-    const std::uint8_t* entry = area + ITEM_ENTRY_SIZE * index;
-    const int offset = d88::GetU16Le(entry);
-    const int size = d88::GetU16Le(entry + 2);
-    const int room = AREA_BUFFER_SIZE - offset;
-    if (size > room) {
-        ReportError("item %s cut to %d of %d bytes\n", name, room, size);
+bool WriteTableItem(const MasterArea& series, int index) {
+    const std::uint8_t* area = BufferOf(series);
+    const ItemEntry entry = ReadItemEntry(area, index);
+    const ItemName name = NameOfItem(series, index);
+    const int length = ItemBytesInBuffer(entry);
+    if (length < entry.size) {
+        ReportError("item %s cut to %d of %d bytes\n", name.text, length, entry.size);
     }
-    return WriteItem(name, area + offset, std::min(size, room));
+    return WriteItem(name.text, area + entry.offset, length);
 }
 
 }  // namespace
 
-AreaResult ExtractArea(const char* name, int track, int c, int h, int r, int n, int offset,
-                       int length) {
+AreaResult ExtractArea(const char* name, const SectorAddress& start, int offset, int length) {
     if (offset < 0 || length < 0 || offset > AREA_BUFFER_SIZE - length) {
         return AreaResult::NotRead;
     }
-    if (ReadArea(name, primaryBuffer, track, c, h, r, n, offset + length) == 0) {
+    if (ReadArea(name, primaryBuffer, start, offset + length) == 0) {
         return AreaResult::NotRead;
     }
     return WriteItem(name, primaryBuffer + offset, length) ? AreaResult::Written
                                                            : AreaResult::WriteFailed;
 }
+
+AreaResult ExtractArea(const MasterArea& area) { return ExtractArea(area.name, area.start, 0, area.length); }
 
 bool WriteItem(const char* name, const std::uint8_t* data, int length) {
     std::fputs("cutting ... ", stdout);
@@ -90,17 +92,25 @@ bool WriteItem(const char* name, const std::uint8_t* data, int length) {
 }
 
 MasterResult ExtractMasterDisk() {
-    imageReader.SetSectorRange(1, 5);
-    bool outputOk = ExtractArea("DRIVER", 2, 1, 0, 2, 3, 0, DRIVER_LENGTH) != AreaResult::WriteFailed;
-    outputOk &= ExtractArea("EFFECT", 13, 6, 1, 3, 3, 0, EFFECT_LENGTH) != AreaResult::WriteFailed;
-    if (ReadArea("MA", primaryBuffer, 24, 12, 0, 1, 3, MA_AREA_LENGTH) == 0 ||
-        ReadArea("MB", secondaryBuffer, 36, 18, 0, 1, 3, MB_AREA_LENGTH) == 0) {
-        return MasterResult::AreaUnreadable;
+    imageReader.SetSectorRange(MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
+    bool outputOk = true;
+    for (const MasterArea* area : MASTER_AREAS) {
+        if (area->use == AreaUse::WholeFile) {
+            outputOk &= ExtractArea(*area) != AreaResult::WriteFailed;
+        }
+    }
+    for (const MasterArea* area : MASTER_AREAS) {
+        if (area->use == AreaUse::ItemSeries &&
+            ReadArea(area->name, BufferOf(*area), area->start, area->length) == 0) {
+            return MasterResult::AreaUnreadable;
+        }
     }
     for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        outputOk &= WriteTableItem("MA%03d", primaryBuffer, j);
-        // "%003d" is "%03d" written with a redundant zero flag: MB001 to MB030.
-        outputOk &= WriteTableItem("MB%003d", secondaryBuffer, j);
+        for (const MasterArea* area : MASTER_AREAS) {
+            if (area->use == AreaUse::ItemSeries) {
+                outputOk &= WriteTableItem(*area, j);
+            }
+        }
     }
     return outputOk ? MasterResult::Extracted : MasterResult::OutputFailed;
 }

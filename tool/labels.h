@@ -1,9 +1,9 @@
 // The labels that tell the title's disks apart, and what the tool says when
-// it meets one. The label sector is track index 2, C 1, H 0, R 1, N 3.
+// it meets one. Where the label sector lies is in master_layout.h.
 //
-// To recognise another version of the disks, change the texts here; a text
-// that is compared with its terminating zero also needs that zero byte on
-// the disk right after the text.
+// To recognise another version of the disks, change the texts here, or add
+// a row to DISK_LABELS; a text that is compared with its terminating zero
+// also needs that zero byte on the disk right after the text.
 #ifndef D88CUT_TOOL_LABELS_H
 #define D88CUT_TOOL_LABELS_H
 

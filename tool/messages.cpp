@@ -1,8 +1,12 @@
 #include "messages.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+// vfprintf by its C name, below.
+#include <stdio.h>
 
 namespace {
 
@@ -21,6 +25,15 @@ void FlushStandardOutput() {
         standardOutputLost = true;
         standardOutputError = errno;
     }
+}
+
+void ReportError(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+    FlushStandardOutput();
+    va_list values;
+    va_start(values, format);
+    // Called by its C name: clang's analyzer follows a va_list only there.
+    vfprintf(stderr, format, values);
+    va_end(values);
 }
 
 bool FinishStandardOutput() {

@@ -1,6 +1,7 @@
-// Builds D88 image files in memory for tests, the sample and the benchmark.
-// The layout is written out here on its own, byte by byte, so that the
-// reader is checked against an independent statement of the format.
+// Builds D88 image files in memory for tests, the sample, the fuzz seeds and
+// the benchmark. The layout is written out here on its own, byte by byte,
+// and so is the title's (the label texts, where the areas lie), so that the
+// reader and the tool are checked against an independent statement of both.
 #ifndef D88CUT_TESTS_D88BUILDER_H
 #define D88CUT_TESTS_D88BUILDER_H
 
@@ -67,6 +68,12 @@ Bytes ReadFile(const std::string& path);
 void PutU16Le(std::uint8_t* p, unsigned value);
 void PutU32Le(std::uint8_t* p, std::uint32_t value);
 
+// The label texts of the title's disks, 36 characters each: the master text
+// is compared alone, the other two with the zero byte after them.
+inline const std::string MASTER_LABEL_TEXT = "SYSTEM MASTER DISK (A)  VERSION 1.00";
+inline const std::string DATA_LABEL_TEXT = "SYSTEM DATA DISK (B)  VERSION 1.00  ";
+inline const std::string USER_LABEL_TEXT = "SYSTEM USER DISK (U)  VERSION 1.00  ";
+
 // The title's master disk, modelled as a flat run of 1,024-byte sectors:
 // track index t (C = t / 2, H = t % 2) holds sectors R 1 to 5, logical
 // sector t * 5 + R - 1. Its areas and item tables are filled from a seed.
@@ -83,7 +90,12 @@ public:
         int firstR;
         int length;
         int Start() const { return (firstTrack * SECTORS_PER_TRACK + firstR - 1) * SECTOR_SIZE; }
+        // The ID of the area's first sector.
+        int C() const { return firstTrack / 2; }
+        int H() const { return firstTrack % 2; }
     };
+    // The sector that every disk of the title is told apart by.
+    static constexpr Area LABEL{"LABEL", 2, 1, 1024};
     static constexpr Area DRIVER{"DRIVER", 2, 2, 17408};
     static constexpr Area EFFECT{"EFFECT", 13, 3, 1280};
     static constexpr Area MA{"MA", 24, 1, 61184};
@@ -112,7 +124,7 @@ public:
     Bytes logical;
 };
 
-// A disk whose label sector (track index 2: C 1, H 0, R 1, N 3) holds
+// A disk whose label sector (MasterDisk::LABEL) holds
 // `text`, then `byteAfter`, then zeros, cut to `size` bytes; track 0 holds
 // five sectors too, so that the label is not the first track.
 DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter = 0, int size = 1024);

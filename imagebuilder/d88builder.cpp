@@ -131,7 +131,7 @@ MasterDisk::MasterDisk(std::uint32_t seed)
     for (auto& b : logical) {
         b = static_cast<std::uint8_t>(byte(random));
     }
-    SetLabel("SYSTEM MASTER DISK (A)  VERSION 1.00");
+    SetLabel(MASTER_LABEL_TEXT);
     // Items laid end to end after the table, some of them empty.
     for (const Area* area : {&MA, &MB}) {
         std::uniform_int_distribution<int> size(0, 1700);
@@ -145,7 +145,7 @@ MasterDisk::MasterDisk(std::uint32_t seed)
 }
 
 void MasterDisk::SetLabel(const std::string& text, std::optional<std::uint8_t> byteAfter) {
-    const std::size_t start = (2 * SECTORS_PER_TRACK) * SECTOR_SIZE;  // track 2, R 1
+    const auto start = static_cast<std::size_t>(LABEL.Start());
     std::copy(text.begin(), text.end(), logical.begin() + static_cast<std::ptrdiff_t>(start));
     if (byteAfter) {
         logical[start + text.size()] = *byteAfter;
@@ -210,8 +210,9 @@ DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter, int size) {
     DiskImage image;
     image.name = "LABELLED";
     AddSectors(image, 0, 0, 0, 1, 5, 3, 1024, 0x40);
-    AddSectors(image, 2, 1, 0, 1, 5, 3, 1024, 0);
-    Bytes& label = image.Find(2, 1)->data;
+    const MasterDisk::Area& sector = MasterDisk::LABEL;
+    AddSectors(image, sector.firstTrack, sector.C(), sector.H(), 1, 5, 3, 1024, 0);
+    Bytes& label = image.Find(sector.firstTrack, sector.firstR)->data;
     std::copy(text.begin(), text.end(), label.begin());
     label[text.size()] = byteAfter;
     label.resize(static_cast<std::size_t>(size));
