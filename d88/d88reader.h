@@ -13,7 +13,7 @@
 // tracks one after another walks each once, while one that alternates
 // between two tracks walks the track it returns to again from its first
 // record, as far as the lookup needs. The list and a 64 KiB block of the
-// file live inside the reader, about 840 KiB in all: give a reader static
+// file live inside the reader, about 833 KiB in all: give a reader static
 // storage or allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H

@@ -120,10 +120,12 @@ TEST(SelectDisk, FailedSelectionLeavesNothingReadable) {
     for (int index : {-1, 1, 64}) {
         ASSERT_TRUE(reader->SelectDisk(0));
         ASSERT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 256);
+        ASSERT_GT(reader->ReadSectorIds(0, sector, 256), 0);
         EXPECT_FALSE(reader->SelectDisk(index));
         EXPECT_EQ(reader->GetMediaType(), -1);
         EXPECT_STREQ(reader->GetDiskName(), "");
         EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0) << index;
+        EXPECT_EQ(reader->ReadSectorIds(0, sector, 256), 0) << index;
     }
 }
 

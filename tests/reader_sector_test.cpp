@@ -155,6 +155,25 @@ TEST(ReadSector, ReportsOnlyTheBytesTheFileHolds) {
     EXPECT_EQ(sector[99], 0x5A);
 }
 
+// The reader's block still holds R 1's bytes beyond where the file ends
+// inside R 2: none of them may reach the caller, and the caller's bytes
+// past the count stay as they were.
+TEST(ReadSector, FileEndingInsideDataLeavesTheRestOfTheBufferAlone) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 3, 4096, 0x11), Record(0, 0, 2, 3, 1024, 0x22)};
+    Bytes file = image.Serialize();
+    file.resize(file.size() - 1024 + 100);
+    const auto reader = NewReader();
+    OpenFirst(*reader, file);
+    std::vector<std::uint8_t> first(4096, UNTOUCHED);
+    ASSERT_EQ(reader->ReadSector(0, 0, 0, 1, 3, first.data(), 4096), 4096);
+    std::vector<std::uint8_t> sector(1024, UNTOUCHED);
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 2, 3, sector.data(), 1024), 100);
+    std::vector<std::uint8_t> expected(1024, UNTOUCHED);
+    std::fill_n(expected.begin(), 100, std::uint8_t{0x22});
+    EXPECT_TRUE(testsupport::SameBytes(expected, sector));
+}
+
 TEST(ReadSector, HeaderCutByTheEndOfTheFileIsNotFound) {
     DiskImage image;
     image.Track(0) = {Record(0, 0, 1, 3, 16, 0x5A), Record(0, 0, 2, 3, 16, 0x5A)};

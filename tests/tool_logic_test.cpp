@@ -7,6 +7,7 @@
 #include "d88builder.h"
 #include "d88cut.h"
 #include "extraction.h"
+#include "in_process.h"
 #include "master_layout.h"
 #include "reader_and_buffers.h"
 #include "testsupport.h"
@@ -60,6 +61,25 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
     }
     imageReader.Open(nullptr);
     fs::current_path(previous);
+}
+
+// An unbuffered (or line-buffered) standard output fails at the write
+// itself and leaves nothing for the final flush to fail on: the lost lines
+// must still be reported.
+TEST(StandardOutput, WriteThatFailsBeforeTheFinalFlushIsAnError) {
+    std::FILE* const realOut = stdout;
+    std::FILE* const full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    stdout = full;
+    const InProcessRun run = RunInScratchFolder(testimage::MasterDisk(8).ToImage().Serialize());
+    stdout = realOut;
+    std::fclose(full);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("cannot write standard output: ", 0), 0u) << run.err;
+    EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()).size(), 63u) << "the image and the 62 files";
 }
 
 }  // namespace

@@ -503,11 +503,13 @@ TEST(Items, AreCutFromAnywhereInTheirBuffer) {
     disk.SetItem(MasterDisk::MA, 0, {MasterDisk::MA.length, 100});  // just past the area
     disk.SetItem(MasterDisk::MA, 5, {60000, 6000});  // past the buffer's end
     disk.SetItem(MasterDisk::MB, 1, {0, 120});       // the table itself
+    disk.SetItem(MasterDisk::MB, 2, {60000, 5536});  // ends exactly at the buffer's end
     disk.SetItem(MasterDisk::MB, 29, {65535, 65535});
     Expected expected;
     const Bytes file = MasterWith(expected, disk);
     EXPECT_EQ(expected.err, "item MA006 cut to 5536 of 6000 bytes\nitem MB030 cut to 1 of 65535 bytes\n");
     EXPECT_EQ(expected.files["MA001"], Bytes(100, 0));
+    EXPECT_EQ(expected.files["MB003"].size(), 5536u);
     ExpectRun(file, expected);
 }
 

@@ -1,0 +1,38 @@
+// Running the tool's logic in this process, in the test's scratch folder.
+#ifndef D88CUT_TESTS_IN_PROCESS_H
+#define D88CUT_TESTS_IN_PROCESS_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "d88builder.h"
+#include "d88cut.h"
+#include "reader_and_buffers.h"
+#include "testsupport.h"
+
+struct InProcessRun {
+    int status;
+    std::string err;
+};
+
+// Writes `image` to the scratch folder and runs d88cut on it there, as a
+// process would, with the standard error stream captured; the standard
+// output goes wherever the caller has pointed `stdout`. The reader is
+// closed afterwards, as the end of a process would close it.
+inline InProcessRun RunInScratchFolder(const testimage::Bytes& image) {
+    namespace fs = std::filesystem;
+    const std::string path = testsupport::WriteScratchFile("image.d88", image);
+    const fs::path previous = fs::current_path();
+    fs::current_path(testsupport::ScratchDir());
+    const char* const argv[] = {"d88cut", path.c_str(), nullptr};
+    ::testing::internal::CaptureStderr();
+    InProcessRun run{RunD88Cut(2, argv), ""};
+    run.err = ::testing::internal::GetCapturedStderr();
+    imageReader.Open(nullptr);
+    fs::current_path(previous);
+    return run;
+}
+
+#endif
