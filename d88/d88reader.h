@@ -46,6 +46,14 @@ public:
     void SetSectorRange(int first, int last);
     const char* GetDiskName() const { return diskName; }
     int GetMediaType() const { return mediaType; }
+    // The selected image's size field and file position, and the offset of
+    // track index `track` from its table (0 for none or a track index out of
+    // range): for a caller that reports what an image looks like.
+    std::uint32_t GetDiskSize() const { return diskSize; }
+    std::int64_t GetDiskOffset() const { return diskOffset; }
+    std::uint32_t GetTrackOffset(int track) const {
+        return track >= 0 && track < d88::MAX_TRACKS ? trackOffsets[track] : 0;
+    }
 
     // Copies at most `length` bytes of sector (c, h, r, n) of track index
     // `track` into `buffer`; returns the bytes copied, 0 when not found.

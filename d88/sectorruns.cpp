@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "d88reader.h"
+#include "sectorstep.h"
 
 using namespace d88;
 
@@ -17,27 +18,17 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* 
     }
     int chunk = 128 << n;
     int total = 0;
+    RunPosition at{track, c, h, r};
     while (total < length) {
         chunk = std::min(chunk, length - total);
         // A short sector ends the run uncounted, though its bytes are in place.
-        if (ReadSector(track, c, h, r, n, buffer + total, chunk) < chunk) {
+        if (ReadSector(at.track, at.c, at.h, at.r, n, buffer + total, chunk) < chunk) {
             return total;
         }
         total += chunk;
         // After a successful read every ID field is a stored byte and the
-        // track index below MAX_TRACKS, so these steps cannot overflow.
-        if (r == lastSector) {
-            ++track;
-            if (h == 0) {
-                h = 1;
-            } else {
-                h = 0;
-                ++c;
-            }
-            r = firstSector;
-        } else {
-            ++r;
-        }
+        // track index below MAX_TRACKS, so the step cannot overflow.
+        at = NextInRun(at, firstSector, lastSector);
     }
     return total;
 }

@@ -47,7 +47,8 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
     for (const auto& area : cases) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ExtractArea(area.name, DRIVER_AREA.start, area.offset, area.length), area.result)
+        const MasterArea named{area.name, DRIVER_AREA.start, DRIVER_AREA.length, AreaUse::WholeFile, AreaBuffer::Primary};
+        EXPECT_EQ(ExtractArea(named, area.offset, area.length), area.result)
             << area.name;
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();

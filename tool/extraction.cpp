@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "areas.h"
 #include "item_table.h"
 #include "messages.h"
+#include "output_files.h"
+#include "platform.h"
 #include "reader_and_buffers.h"
 
 namespace {
@@ -20,29 +23,21 @@ constexpr bool EveryAreaFitsItsBuffer() {
 }
 static_assert(EveryAreaFitsItsBuffer(), "every area is read whole into one buffer");
 
-std::uint8_t* BufferOf(const MasterArea& area) {
-    return area.buffer == AreaBuffer::Primary ? primaryBuffer : secondaryBuffer;
-}
-
-// Reads `length` bytes of a sector run to the start of `buffer`. The span is
-// cleared first, so that whatever a short read leaves out is zero rather than
-// the bytes of an earlier read.
-int ReadArea(const char* area, std::uint8_t* buffer, const SectorAddress& start, int length) {
-    std::fill(buffer, buffer + length, std::uint8_t{0});
-    const int delivered =
-        imageReader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
+// Reads an area's span and says so when it comes up short.
+int ReadArea(const MasterArea& area, std::uint8_t* buffer, int length) {
+    const int delivered = LoadArea(area, buffer, length);
     if (delivered < length) {
-        ReportError("short read of %s area: %d of %d bytes\n", area, delivered, length);
+        ReportError("short read of %s area: %d of %d bytes\n", area.name, delivered, length);
     }
     return delivered;
 }
 
-bool ReportWriteFailure(const char* name, int reason) {
-    ReportError("cannot write %s: %s\n", name, DescribeError(reason));
-    return false;
+WriteResult ReportWriteFailure(const char* path, int reason) {
+    ReportError("cannot write %s: %s\n", path, DescribeError(reason));
+    return WriteResult::Failed;
 }
 
-bool WriteTableItem(const MasterArea& series, int index) {
+WriteResult WriteTableItem(const MasterArea& series, int index) {
     const std::uint8_t* area = BufferOf(series);
     const ItemEntry entry = ReadItemEntry(area, index);
     const ItemName name = NameOfItem(series, index);
@@ -55,26 +50,33 @@ bool WriteTableItem(const MasterArea& series, int index) {
 
 }  // namespace
 
-AreaResult ExtractArea(const char* name, const SectorAddress& start, int offset, int length) {
+AreaResult ExtractArea(const MasterArea& area, int offset, int length) {
     if (offset < 0 || length < 0 || offset > AREA_BUFFER_SIZE - length) {
         return AreaResult::NotRead;
     }
-    if (ReadArea(name, primaryBuffer, start, offset + length) == 0) {
+    if (ReadArea(area, primaryBuffer, offset + length) == 0) {
         return AreaResult::NotRead;
     }
-    return WriteItem(name, primaryBuffer + offset, length) ? AreaResult::Written
-                                                           : AreaResult::WriteFailed;
+    switch (WriteItem(area.name, primaryBuffer + offset, length)) {
+    case WriteResult::Written: return AreaResult::Written;
+    case WriteResult::Failed: return AreaResult::WriteFailed;
+    default: return AreaResult::DirectoryUnusable;
+    }
 }
 
-AreaResult ExtractArea(const MasterArea& area) { return ExtractArea(area.name, area.start, 0, area.length); }
+AreaResult ExtractArea(const MasterArea& area) { return ExtractArea(area, 0, area.length); }
 
-bool WriteItem(const char* name, const std::uint8_t* data, int length) {
+WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
+    if (!PrepareOutputDirectory()) {
+        return WriteResult::DirectoryUnusable;
+    }
     std::fputs("cutting ... ", stdout);
     std::puts(name);
+    const char* path = OutputPath(name);
     errno = 0;
-    std::FILE* out = std::fopen(name, "wb");
+    std::FILE* out = OpenOutputFile(path);
     if (out == nullptr) {
-        return ReportWriteFailure(name, errno);
+        return ReportWriteFailure(path, errno);
     }
     // The file is written in one call, so a stream buffer would only copy it.
     std::setvbuf(out, nullptr, _IONBF, 0);
@@ -83,12 +85,12 @@ bool WriteItem(const char* name, const std::uint8_t* data, int length) {
     const int writeError = errno;
     const bool closed = std::fclose(out) == 0;
     if (!written) {
-        return ReportWriteFailure(name, writeError);
+        return ReportWriteFailure(path, writeError);
     }
     if (!closed) {
-        return ReportWriteFailure(name, errno);
+        return ReportWriteFailure(path, errno);
     }
-    return true;
+    return WriteResult::Written;
 }
 
 MasterResult ExtractMasterDisk() {
@@ -96,20 +98,28 @@ MasterResult ExtractMasterDisk() {
     bool outputOk = true;
     for (const MasterArea* area : MASTER_AREAS) {
         if (area->use == AreaUse::WholeFile) {
-            outputOk &= ExtractArea(*area) != AreaResult::WriteFailed;
+            const AreaResult result = ExtractArea(*area);
+            if (result == AreaResult::DirectoryUnusable) {
+                return MasterResult::DirectoryUnusable;
+            }
+            outputOk &= result != AreaResult::WriteFailed;
         }
     }
     for (const MasterArea* area : MASTER_AREAS) {
-        if (area->use == AreaUse::ItemSeries &&
-            ReadArea(area->name, BufferOf(*area), area->start, area->length) == 0) {
+        if (area->use == AreaUse::ItemSeries && ReadArea(*area, BufferOf(*area), area->length) == 0) {
             return MasterResult::AreaUnreadable;
         }
     }
     for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
         for (const MasterArea* area : MASTER_AREAS) {
-            if (area->use == AreaUse::ItemSeries) {
-                outputOk &= WriteTableItem(*area, j);
+            if (area->use != AreaUse::ItemSeries) {
+                continue;
             }
+            const WriteResult result = WriteTableItem(*area, j);
+            if (result == WriteResult::DirectoryUnusable) {
+                return MasterResult::DirectoryUnusable;
+            }
+            outputOk &= result == WriteResult::Written;
         }
     }
     return outputOk ? MasterResult::Extracted : MasterResult::OutputFailed;

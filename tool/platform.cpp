@@ -7,8 +7,14 @@
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <direct.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <cerrno>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,11 +76,56 @@ Arguments Utf8Arguments(int argc, char** argv) {
     return Arguments{count, utf8Values};
 }
 
+namespace {
+
+// `path` as UTF-16 in `wide`, which holds MAX_COMMAND_LINE units; false for
+// a name that is not UTF-8 or too long.
+bool ToWide(const char* path, wchar_t* wide) {
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, MAX_COMMAND_LINE) != 0;
+}
+
+}  // namespace
+
 std::FILE* OpenImageFile(const char* path) {
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, widePath, MAX_COMMAND_LINE) == 0) {
+    if (!ToWide(path, widePath)) {
         return nullptr;
     }
     return _wfopen(widePath, L"rb");
+}
+
+std::FILE* OpenOutputFile(const char* path) {
+    if (!ToWide(path, widePath)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return _wfopen(widePath, L"wb");
+}
+
+std::int64_t FileSizeOf(const char* path) {
+    struct _stat64 status {};
+    if (!ToWide(path, widePath) || _wstat64(widePath, &status) != 0) {
+        return -1;
+    }
+    return status.st_size;
+}
+
+int MakeDirectory(const char* path) {
+    if (!ToWide(path, widePath)) {
+        return EINVAL;
+    }
+    return _wmkdir(widePath) == 0 ? 0 : errno;
+}
+
+bool IsDirectory(const char* path) {
+    struct _stat64 status {};
+    return ToWide(path, widePath) && _wstat64(widePath, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+}
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool StandardOutputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 #else
@@ -103,5 +154,26 @@ void PrepareStandardStreams() {
 Arguments Utf8Arguments(int argc, char** argv) { return Arguments{argc, argv}; }
 
 std::FILE* OpenImageFile(const char* path) { return std::fopen(path, "rb"); }
+
+std::FILE* OpenOutputFile(const char* path) { return std::fopen(path, "wb"); }
+
+std::int64_t FileSizeOf(const char* path) {
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+int MakeDirectory(const char* path) { return mkdir(path, 0777) == 0 ? 0 : errno; }
+
+bool IsDirectory(const char* path) {
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 #endif

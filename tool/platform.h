@@ -3,6 +3,7 @@
 #ifndef D88CUT_TOOL_PLATFORM_H
 #define D88CUT_TOOL_PLATFORM_H
 
+#include <cstdint>
 #include <cstdio>
 
 // Makes the standard streams safe to use before anything else is opened:
@@ -23,5 +24,22 @@ Arguments Utf8Arguments(int argc, char** argv);
 
 // Opens the image file for binary reading; its name is UTF-8 on Windows.
 std::FILE* OpenImageFile(const char* path);
+
+// Creates or truncates an output file for binary writing; its name is UTF-8
+// on Windows.
+std::FILE* OpenOutputFile(const char* path);
+
+// The size of the file at `path` in bytes, or -1 when it cannot be told.
+std::int64_t FileSizeOf(const char* path);
+
+// Makes one folder; 0, or the errno value of the failure (EEXIST when
+// something of that name is there).
+int MakeDirectory(const char* path);
+bool IsDirectory(const char* path);
+// '/', and on Windows '\\' too.
+bool IsPathSeparator(char c);
+
+// Whether the standard output is a terminal (a console on Windows).
+bool StandardOutputIsTerminal();
 
 #endif

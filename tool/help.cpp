@@ -1,0 +1,32 @@
+#include "help.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr char HELP[] =
+    "Usage: d88cut [OPTION]... IMAGE.d88\n"
+    "Recognise the disks of the title in a D88 image file and cut the files of\n"
+    "its master disk: DRIVER, EFFECT, MA001 to MA030 and MB001 to MB030.\n"
+    "\n"
+    "  -d, --directory=DIR  write the files into DIR, made if missing, not into\n"
+    "                       the current folder\n"
+    "  -i, --image=N        look only at image N of the file (from 1)\n"
+    "  -l, --list           list the images, what a cut would give and the\n"
+    "                       sectors it lacks; write no file\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Options come before IMAGE.d88; '--' ends them. Files of the same names are\n"
+    "replaced. The image file is only read.\n"
+    "\n"
+    "Exit status: 0 when every image was handled and every file written;\n"
+    "1 for a wrong command line, an image file that cannot be opened, an MA or\n"
+    "MB area that delivers nothing, a folder that cannot be used, or a file or\n"
+    "the standard output that cannot be written.\n";
+
+}  // namespace
+
+void PrintHelp() { std::fputs(HELP, stdout); }
+
+void PrintVersion() { std::fputs("d88cut " D88CUT_VERSION "\n", stdout); }

@@ -1,0 +1,13 @@
+// The listing (-l): what the image file holds and what a cut of it would
+// give, read the way a cut reads it, with no file written.
+#ifndef D88CUT_TOOL_LISTING_H
+#define D88CUT_TOOL_LISTING_H
+
+#include "options.h"
+
+// Returns the exit status: 1 where a cut would fail for a reason other than
+// a write (the file cannot be opened, an item series' area delivers nothing,
+// no image of the number asked for).
+int ListImageFile(const Options& options);
+
+#endif

@@ -1,0 +1,168 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "messages.h"
+
+namespace {
+
+constexpr int MAX_IMAGE_NUMBER = 64;
+
+// "+": options end at the first operand, whatever POSIXLY_CORRECT says, so
+// the parser never reorders the caller's arguments.
+constexpr char SHORT_OPTIONS[] = "+:hVld:i:";
+const option LONG_OPTIONS[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"list", no_argument, nullptr, 'l'},
+    {"directory", required_argument, nullptr, 'd'},
+    {"image", required_argument, nullptr, 'i'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "d88cut: " and the problem, with the argument at fault quoted as given,
+// then where to find help.
+ParseResult OptionError(const char* problem, const char* quoted = nullptr, const char* after = "") {
+    if (quoted == nullptr) {
+        ReportError("d88cut: %s\nTry 'd88cut --help' for more information.\n", problem);
+    } else {
+        ReportError("d88cut: %s'%s'%s\nTry 'd88cut --help' for more information.\n", problem, quoted, after);
+    }
+    return ParseResult::Failed;
+}
+
+// The long name of the option whose letter is `letter`.
+const char* LongName(int letter) {
+    for (const option& entry : LONG_OPTIONS) {
+        if (entry.val == letter) {
+            return entry.name;
+        }
+    }
+    return "";
+}
+
+// How many long options begin with the name in `argument` ("--name" or
+// "--name=value").
+int LongOptionsMatching(const char* argument) {
+    const char* name = argument + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    int matches = 0;
+    for (const option& entry : LONG_OPTIONS) {
+        matches += entry.name != nullptr && std::strncmp(entry.name, name, length) == 0 ? 1 : 0;
+    }
+    return matches;
+}
+
+// An option that the parser did not take. A short one is in optopt; for a
+// long one optopt is 0 and the argument just read holds it.
+ParseResult UnknownOption(const char* const* argv) {
+    if (optopt != 0) {
+        const char shortForm[] = {'-', static_cast<char>(optopt), '\0'};
+        return OptionError("unknown option ", shortForm);
+    }
+    const char* argument = argv[optind - 1];
+    if (LongOptionsMatching(argument) > 1) {
+        return OptionError("option ", argument, " is ambiguous");
+    }
+    return OptionError("unknown option ", argument);
+}
+
+ParseResult MissingValue(int letter) {
+    const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
+    char after[64];
+    std::snprintf(after, sizeof after, " (--%s) needs a value", LongName(letter));
+    return OptionError("option ", shortForm, after);
+}
+
+// A decimal number from 1 to MAX_IMAGE_NUMBER, nothing else.
+bool ParseImageNumber(const char* text, int& number) {
+    if (text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 1 || value > MAX_IMAGE_NUMBER) {
+        return false;
+    }
+    number = static_cast<int>(value);
+    return true;
+}
+
+// Whether `mode` may be set, with -h, -V and -l exclusive of each other.
+bool SetMode(Options& options, Mode mode) {
+    if (options.mode != Mode::Cut && options.mode != mode) {
+        return false;
+    }
+    options.mode = mode;
+    return true;
+}
+
+}  // namespace
+
+const char* ProgramName(int argc, const char* const* argv) {
+    return argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+}
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
+    options = Options{};
+    // 0 starts glibc's and MinGW-w64's parsers afresh, whatever a call
+    // before this one left.
+    optind = 0;
+    opterr = 0;
+    // With "+" the parser only reads the array, so it is safe to hand it
+    // the caller's constant one.
+    char* const* arguments = const_cast<char* const*>(argv);
+    int letter = 0;
+    while (argc > 0 && (letter = getopt_long(argc, arguments, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
+        switch (letter) {
+        case 'h':
+        case 'V':
+        case 'l':
+            if (!SetMode(options, letter == 'h' ? Mode::Help : letter == 'V' ? Mode::Version : Mode::List)) {
+                return OptionError("use only one of --help, --version and --list");
+            }
+            break;
+        case 'd':
+            if (optarg[0] == '\0') {
+                return MissingValue(letter);
+            }
+            options.directory = optarg;
+            break;
+        case 'i':
+            if (optarg[0] == '\0') {
+                return MissingValue(letter);
+            }
+            if (!ParseImageNumber(optarg, options.imageNumber)) {
+                return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
+            }
+            break;
+        case ':':
+            return MissingValue(optopt);
+        default:
+            return UnknownOption(argv);
+        }
+    }
+    const int first = argc > 0 ? optind : 0;
+    const bool anyOption = first > 1;
+    if (options.mode == Mode::List && options.directory != nullptr) {
+        return OptionError("--directory does not go with --list, which writes no file");
+    }
+    if (options.mode == Mode::Help || options.mode == Mode::Version) {
+        return ParseResult::Run;
+    }
+    const int operands = argc - first;
+    if (operands != 1) {
+        if (!anyOption) {
+            return ParseResult::UsageLine;
+        }
+        return OptionError(operands == 0 ? "no image file named" : "name only one image file");
+    }
+    options.image = argv[first];
+    return ParseResult::Run;
+}

@@ -1,0 +1,28 @@
+// The command line: options before one image operand, parsed with the C
+// library's getopt_long.
+#ifndef D88CUT_TOOL_OPTIONS_H
+#define D88CUT_TOOL_OPTIONS_H
+
+enum class Mode { Cut, List, Help, Version };
+
+struct Options {
+    Mode mode = Mode::Cut;
+    const char* image = nullptr;      // the one operand
+    const char* directory = nullptr;  // -d: where the files go; null for the current folder
+    int imageNumber = 0;              // -i: the one image looked at, from 1; 0 for every image
+};
+
+enum class ParseResult {
+    Run,        // `options` says what to do
+    UsageLine,  // no option and not exactly one operand: the usage line, as ever
+    Failed,     // an option error, already reported on the standard error stream
+};
+
+// The program name as invoked, for the usage line.
+const char* ProgramName(int argc, const char* const* argv);
+
+// Reads the arguments into `options`. The parser's state is started afresh
+// on every call, and the caller's array is left as it was.
+ParseResult ParseOptions(int argc, const char* const* argv, Options& options);
+
+#endif

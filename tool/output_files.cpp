@@ -1,0 +1,83 @@
+#include "output_files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "messages.h"
+#include "platform.h"
+
+namespace {
+
+// Room for the longest folder path that the systems the tool runs on
+// accept, and a file name after it.
+constexpr std::size_t MAX_PATH_LENGTH = 4096;
+constexpr std::size_t MAX_NAME_LENGTH = 16;
+
+const char* outputDirectory = nullptr;
+bool prepared = false;
+char path[MAX_PATH_LENGTH + 1 + MAX_NAME_LENGTH + 1];
+std::size_t directoryLength = 0;  // of the folder part of `path`, its separator included
+
+// Makes `directory` (held in `path`) and its missing parents; 0, or the
+// reason it cannot be made or is not a folder.
+int MakeDirectories(std::size_t length) {
+    for (std::size_t i = 1; i < length; ++i) {
+        if (IsPathSeparator(path[i]) && !IsPathSeparator(path[i - 1])) {
+            path[i] = '\0';
+            // A parent that cannot be made shows in the folder's own result.
+            MakeDirectory(path);
+            path[i] = outputDirectory[i];
+        }
+    }
+    const int made = MakeDirectory(path);
+    if (made == 0) {
+        return 0;
+    }
+    if (made != EEXIST) {
+        return made;
+    }
+    return IsDirectory(path) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+void SetOutputDirectory(const char* directory) {
+    outputDirectory = directory;
+    prepared = false;
+    directoryLength = 0;
+}
+
+bool PrepareOutputDirectory() {
+    if (prepared || outputDirectory == nullptr) {
+        prepared = true;
+        return true;
+    }
+    const std::size_t length = std::strlen(outputDirectory);
+    int reason = ENAMETOOLONG;
+    if (length <= MAX_PATH_LENGTH) {
+        std::memcpy(path, outputDirectory, length + 1);
+        reason = MakeDirectories(length);
+    }
+    if (reason != 0) {
+        ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));
+        return false;
+    }
+    directoryLength = length;
+    if (!IsPathSeparator(path[length - 1])) {
+        path[directoryLength++] = '/';
+    }
+    prepared = true;
+    return true;
+}
+
+const char* OutputPath(const char* name) {
+    if (outputDirectory == nullptr) {
+        return name;
+    }
+    const std::size_t length = std::strlen(name);
+    if (length > MAX_NAME_LENGTH) {
+        return name;
+    }
+    std::memcpy(path + directoryLength, name, length + 1);
+    return path;
+}
