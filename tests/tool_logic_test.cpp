@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "d88builder.h"
 #include "d88cut.h"
@@ -23,6 +26,26 @@ TEST(CommandLine, EmptyArgumentListNamesTheTool) {
     const int status = RunD88Cut(0, argv);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: d88cut [d88file]\n");
     EXPECT_EQ(status, 1);
+}
+
+// The parser is started afresh on every call, however the one before ended
+// (here inside a group of short options), and reads the caller's array
+// without reordering it.
+TEST(CommandLine, EachCallParsesItsOwnArguments) {
+    const char* const stopped[] = {"d88cut", "-lx", "image.d88", nullptr};
+    const char* const operandFirst[] = {"d88cut", "image.d88", "-l", nullptr};
+    const char* const version[] = {"d88cut", "-V", nullptr};
+    const std::vector<const char*> asGiven(std::begin(operandFirst), std::end(operandFirst));
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunD88Cut(3, stopped), 1);
+    EXPECT_EQ(RunD88Cut(3, operandFirst), 1);
+    EXPECT_EQ(RunD88Cut(2, version), 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "d88cut " D88CUT_VERSION "\n");
+    EXPECT_EQ(err, "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
+                   "Usage: d88cut [d88file]\n");
+    EXPECT_EQ(std::vector<const char*>(std::begin(operandFirst), std::end(operandFirst)), asGiven);
 }
 
 // A span that does not fit the primary buffer is neither read nor written.

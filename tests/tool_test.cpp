@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "d88builder.h"
+#include "expected_lines.h"
+#include "list_records.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -20,18 +22,6 @@ using testimage::DiskImage;
 using testimage::MasterDisk;
 
 namespace {
-
-// The recognition messages, Shift_JIS.
-const std::string A_LINE =  // "Aディスクを認識しました.\n"
-    "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-const std::string B_LINE =  // "Bディスクを認識しました.\n"
-    "B\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-const std::string U_LINE =  // "ユーザーディスクを認識しました.\n"
-    "\x83\x86\x81\x5b\x83\x55\x81\x5b\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf"
-    "\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
-const std::string OPEN_FAILED =  // "ファイルをオープンできません.\n"
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
-    "\x82\xdc\x82\xb9\x82\xf1.\n";
 
 const std::string& MASTER_TEXT = testimage::MASTER_LABEL_TEXT;
 const std::string& DATA_TEXT = testimage::DATA_LABEL_TEXT;
@@ -194,6 +184,31 @@ struct RunSetup {
     }
 };
 
+// The list of the same image, made in an empty folder: it writes nothing,
+// follows its format, gives every file the cut made the size it has, and
+// fails exactly where the cut would stop.
+void ExpectListToAgree(const fs::path& image, const Expected& expected, const RunSetup& setup) {
+    const fs::path folder = fs::path(testsupport::ScratchDir()) / "list";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const testsupport::RunResult list = testsupport::RunTool({"--list", image.string()}, folder.string());
+    EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
+    EXPECT_EQ(list.err, "");
+    const std::vector<listing::Record> records = listing::Records(list.out);
+    EXPECT_TRUE(listing::FollowsTheFormat(records));
+    std::map<std::string, long long> listed = listing::SizesOfACut(records);
+    std::map<std::string, long long> cut;
+    for (const auto& [name, bytes] : expected.files) {
+        cut[name] = static_cast<long long>(bytes.size());
+    }
+    for (const std::string& name : setup.inTheWay) {
+        listed.erase(name);
+    }
+    EXPECT_EQ(listed, cut) << "the sizes the list gives";
+    const bool stops = list.out.find(" not-reached\n") != std::string::npos;
+    EXPECT_EQ(list.status, stops ? 1 : 0);
+}
+
 // Runs d88cut on `file` as `setup` says, and checks everything it leaves
 // against `expected`: the streams it writes to, the status and the files.
 void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setup = {}) {
@@ -231,6 +246,7 @@ void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setu
                 << name;
         }
     }
+    ExpectListToAgree(image, expected, setup);
 }
 
 struct DiskCase {

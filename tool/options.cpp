@@ -58,16 +58,19 @@ int LongOptionsMatching(const char* argument) {
     return matches;
 }
 
-// An option that the parser did not take. A short one is in optopt; for a
-// long one optopt is 0 and the argument just read holds it.
-ParseResult UnknownOption(const char* const* argv) {
-    if (optopt != 0) {
+// An option that the parser did not take, in `argument`, the argument it
+// was reading: a long one is named as given, a short one by its letter.
+ParseResult UnknownOption(const char* argument) {
+    if (std::strncmp(argument, "--", 2) != 0) {
         const char shortForm[] = {'-', static_cast<char>(optopt), '\0'};
         return OptionError("unknown option ", shortForm);
     }
-    const char* argument = argv[optind - 1];
-    if (LongOptionsMatching(argument) > 1) {
+    const int matches = LongOptionsMatching(argument);
+    if (matches > 1) {
         return OptionError("option ", argument, " is ambiguous");
+    }
+    if (matches == 1 && std::strchr(argument, '=') != nullptr) {
+        return OptionError("option ", argument, " takes no value");
     }
     return OptionError("unknown option ", argument);
 }
@@ -119,6 +122,9 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     // the caller's constant one.
     char* const* arguments = const_cast<char* const*>(argv);
     int letter = 0;
+    // The argument that the parser reads next, even in the middle of a group
+    // of short options, where optind has not yet moved past it.
+    int reading = 1;
     while (argc > 0 && (letter = getopt_long(argc, arguments, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
         switch (letter) {
         case 'h':
@@ -145,8 +151,9 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
         case ':':
             return MissingValue(optopt);
         default:
-            return UnknownOption(argv);
+            return UnknownOption(argv[reading]);
         }
+        reading = optind;
     }
     const int first = argc > 0 ? optind : 0;
     const bool anyOption = first > 1;

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "list_records.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace listing {
+
+std::vector<Record> Records(const std::string& out) {
+    std::vector<Record> records;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = std::min(out.find('\n', start), out.size());
+        const std::string line = out.substr(start, end - start);
+        Record fields;
+        std::size_t at = 0;
+        while (true) {
+            const bool nameField = !fields.empty() && fields[0] == "image" && fields.size() == 6;
+            const std::size_t space = nameField ? std::string::npos : line.find(' ', at);
+            fields.push_back(line.substr(at, space == std::string::npos ? std::string::npos : space - at));
+            if (space == std::string::npos) {
+                break;
+            }
+            at = space + 1;
+        }
+        records.push_back(fields);
+        start = end + 1;
+    }
+    return records;
+}
+
+std::map<std::string, long long> SizesOfACut(const std::vector<Record>& records) {
+    std::map<std::string, long long> sizes;
+    bool stopped = false;
+    for (const Record& record : records) {
+        if (stopped && record[0] == "image") {
+            break;
+        }
+        if (record[0] != "cut") {
+            continue;
+        }
+        if (record[3] == "not-reached") {
+            stopped = true;
+        } else if (record[2] != "-") {
+            sizes[record[1]] = std::stoll(record[2]);
+        }
+    }
+    return sizes;
+}
+
+namespace {
+
+bool IsNumber(const std::string& field) {
+    return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+bool IsNumberList(const std::string& field) {
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = field.find(',', at);
+        if (!IsNumber(field.substr(at, comma == std::string::npos ? std::string::npos : comma - at))) {
+            return false;
+        }
+        if (comma == std::string::npos) {
+            return true;
+        }
+        at = comma + 1;
+    }
+}
+
+bool IsProblemList(const std::string& field) {
+    static const std::set<std::string> words = {"area-short", "past-area", "item-cut"};
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t comma = field.find(',', at);
+        if (words.count(field.substr(at, comma == std::string::npos ? std::string::npos : comma - at)) == 0) {
+            return false;
+        }
+        if (comma == std::string::npos) {
+            return true;
+        }
+        at = comma + 1;
+    }
+}
+
+bool IsImage(const Record& r) {
+    if (r.size() == 7 && r[2] == "-" && r[3] == "-" && r[4] == "-" && r[5] == "unreadable" && r[6] == "-") {
+        return IsNumber(r[1]);
+    }
+    static const std::set<std::string> media = {"2D", "2DD", "2HD", "1D", "1DD", "unknown"};
+    static const std::set<std::string> kinds = {"master", "data", "user", "no-label-sector", "other-label"};
+    return r.size() == 7 && IsNumber(r[1]) && IsNumber(r[2]) && media.count(r[3]) == 1 && IsNumber(r[4]) &&
+           kinds.count(r[5]) == 1 && !r[6].empty();
+}
+
+bool IsProblem(const Record& r) {
+    if (r.size() != 4 || !IsNumber(r[1])) {
+        return false;
+    }
+    if (r[2] == "tracks-past-size") {
+        return IsNumberList(r[3]);
+    }
+    // A file may end before an image's header does: a negative count.
+    const std::string held = !r[3].empty() && r[3][0] == '-' ? r[3].substr(1) : r[3];
+    return (r[2] == "size-below-header" || r[2] == "size-past-file-end") && IsNumber(held);
+}
+
+bool IsCut(const Record& r) {
+    if (r.size() != 4) {
+        return false;
+    }
+    if (r[2] == "-") {
+        return r[3] == "not-cut" || r[3] == "not-reached";
+    }
+    return IsNumber(r[2]) && (r[3] == "ok" || IsProblemList(r[3]));
+}
+
+bool IsWellFormed(const Record& r) {
+    if (r[0] == "images") {
+        return r.size() == 2 && IsNumber(r[1]);
+    }
+    if (r[0] == "image") {
+        return IsImage(r);
+    }
+    if (r[0] == "problem") {
+        return IsProblem(r);
+    }
+    if (r[0] == "area") {
+        return r.size() == 4 && IsNumber(r[2]) && IsNumber(r[3]);
+    }
+    if (r[0] == "missing") {
+        return r.size() == 7 && std::all_of(r.begin() + 2, r.end(), IsNumber);
+    }
+    return r[0] == "cut" && IsCut(r);
+}
+
+}  // namespace
+
+::testing::AssertionResult FollowsTheFormat(const std::vector<Record>& records) {
+    for (const Record& record : records) {
+        if (!IsWellFormed(record)) {
+            std::string line;
+            for (const std::string& field : record) {
+                line += (line.empty() ? "" : " ") + field;
+            }
+            return ::testing::AssertionFailure() << "not a record of the list: " << line;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace listing

@@ -1,0 +1,452 @@
+// The command line's options, run as a process: --help, --version, --list,
+// --directory and --image, alone and together, and what stays as it was
+// without them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "d88builder.h"
+#include "expected_lines.h"
+#include "list_records.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using testimage::Bytes;
+using testimage::DiskImage;
+using testimage::MasterDisk;
+using testsupport::RunResult;
+using testsupport::RunTool;
+
+namespace {
+
+const std::string TRY = "Try 'd88cut --help' for more information.\n";
+
+// An empty folder `name` in the test's scratch folder, made afresh.
+fs::path Folder(const std::string& name) {
+    const fs::path folder = fs::path(testsupport::ScratchDir()) / fs::u8path(name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The file written beside the folders the tool runs in.
+std::string ImageFile(const Bytes& bytes, const std::string& name = "image.d88") {
+    return testsupport::WriteScratchFile(name, bytes);
+}
+
+std::string CutOutput(const MasterDisk& disk) {
+    std::string out = A_LINE;
+    for (const auto& [name, bytes] : disk.CutFiles()) {
+        out += "cutting ... " + name + "\n";
+    }
+    return out;
+}
+
+// `folder` holds exactly the files that a cut of `disk` makes, and the
+// names in `others`.
+void ExpectCutFiles(const fs::path& folder, const MasterDisk& disk, std::vector<std::string> others = {}) {
+    std::vector<std::string> names = std::move(others);
+    for (const auto& [name, bytes] : disk.CutFiles()) {
+        names.push_back(name);
+        EXPECT_TRUE(testsupport::SameBytes(bytes, testimage::ReadFile((folder / name).string()))) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(testsupport::ListDir(folder.string()), names);
+}
+
+// ---------------------------------------------------------------------------
+// The command line as a whole.
+
+struct CommandCase {
+    const char* what;
+    std::vector<std::string> args;  // "IMAGE" stands for the sample image's path
+    std::string out;                // "CUT" for the sample's cut
+    std::string err;                // "USAGE" for the usage line
+    int status;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.what; }
+
+class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
+    const CommandCase& c = GetParam();
+    const MasterDisk disk(71);
+    const std::string image = ImageFile(disk.ToImage().Serialize());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("IMAGE"), image);
+    const fs::path work = Folder("work");
+    const RunResult result = RunTool(args, work.string());
+    const bool cuts = c.out == "CUT";
+    EXPECT_EQ(result.out, cuts ? CutOutput(disk) : c.out);
+    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : c.err);
+    EXPECT_EQ(result.status, c.status);
+    if (cuts) {
+        ExpectCutFiles(work, disk);
+    } else {
+        EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
+    }
+}
+
+CommandCase Refused(const char* what, std::vector<std::string> args, const std::string& problem) {
+    return CommandCase{what, std::move(args), "", "d88cut: " + problem + "\n" + TRY, 1};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        CommandCase{"no argument", {}, "", "USAGE", 1},
+        CommandCase{"two image files", {"IMAGE", "IMAGE"}, "", "USAGE", 1},
+        CommandCase{"an option after the image is an operand", {"IMAGE", "-l"}, "", "USAGE", 1},
+        CommandCase{"one image", {"IMAGE"}, "CUT", "", 0},
+        CommandCase{"the image after --", {"--", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"version", {"--version"}, "d88cut " D88CUT_VERSION "\n", "", 0},
+        CommandCase{"version by its short form", {"-V"}, "d88cut " D88CUT_VERSION "\n", "", 0},
+        CommandCase{"version by a prefix, with an image", {"--vers", "IMAGE"}, "d88cut " D88CUT_VERSION "\n", "", 0},
+        Refused("unknown long option", {"--bogus", "IMAGE"}, "unknown option '--bogus'"),
+        Refused("unknown long option with a value", {"--bogus=1", "IMAGE"}, "unknown option '--bogus=1'"),
+        Refused("unknown short option", {"-x", "IMAGE"}, "unknown option '-x'"),
+        Refused("unknown short option after a known one", {"-lx", "IMAGE"}, "unknown option '-x'"),
+        Refused("a value for an option that takes none", {"--list=1", "IMAGE"}, "option '--list=1' takes no value"),
+        Refused("an unknown short option after a long one", {"--list", "-x", "IMAGE"}, "unknown option '-x'"),
+        Refused("directory without a value", {"-d"}, "option '-d' (--directory) needs a value"),
+        Refused("long directory without a value", {"--directory"}, "option '-d' (--directory) needs a value"),
+        Refused("an empty directory", {"-d", "", "IMAGE"}, "option '-d' (--directory) needs a value"),
+        Refused("an empty directory by a prefix", {"--dir=", "IMAGE"}, "option '-d' (--directory) needs a value"),
+        Refused("image without a value", {"-i"}, "option '-i' (--image) needs a value"),
+        Refused("an empty image number", {"--image=", "IMAGE"}, "option '-i' (--image) needs a value"),
+        Refused("image number not a number", {"-i", "x", "IMAGE"},
+                "the image number is a whole number from 1 to 64, not 'x'"),
+        Refused("image number 0", {"-i", "0", "IMAGE"}, "the image number is a whole number from 1 to 64, not '0'"),
+        Refused("image number 65", {"-i65", "IMAGE"}, "the image number is a whole number from 1 to 64, not '65'"),
+        Refused("image number with a sign", {"-i", "+1", "IMAGE"},
+                "the image number is a whole number from 1 to 64, not '+1'"),
+        Refused("image number with a tail", {"--image=1x", "IMAGE"},
+                "the image number is a whole number from 1 to 64, not '1x'"),
+        Refused("help and version", {"-h", "-V"}, "use only one of --help, --version and --list"),
+        Refused("list and version", {"--list", "--version", "IMAGE"}, "use only one of --help, --version and --list"),
+        Refused("directory with list", {"-l", "-d", "x", "IMAGE"},
+                "--directory does not go with --list, which writes no file"),
+        Refused("an option and no image", {"-l"}, "no image file named"),
+        Refused("a lone -- and no image", {"--"}, "no image file named"),
+        Refused("an option and two images", {"-i", "1", "IMAGE", "IMAGE"}, "name only one image file")),
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+
+TEST(Help, NamesEveryOptionOnTheStandardOutput) {
+    const fs::path work = Folder("work");
+    for (const char* option : {"-h", "--help", "--he"}) {
+        SCOPED_TRACE(option);
+        const RunResult result = RunTool({option, "ignored.d88"}, work.string());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88\n", 0), 0u);
+        for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
+                                  "-V, --version", "Exit status"}) {
+            EXPECT_NE(result.out.find(named), std::string::npos) << named;
+        }
+        EXPECT_TRUE(std::all_of(result.out.begin(), result.out.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            << "ASCII only";
+    }
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+// Names that begin with "-" are reached through "--" or a folder prefix; a
+// lone "-" is a name as it stands.
+TEST(CommandLine, FileNamesThatLookLikeOptions) {
+    const MasterDisk disk(72);
+    const struct {
+        const char* file;
+        std::vector<std::string> args;
+    } cases[] = {{"-odd.d88", {"--", "-odd.d88"}}, {"-odd.d88", {"./-odd.d88"}}, {"-", {"-"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const fs::path work = Folder("work");
+        testimage::WriteFile((work / c.file).string(), disk.ToImage().Serialize());
+        const RunResult result = RunTool(c.args, work.string());
+        EXPECT_EQ(result.out, CutOutput(disk));
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        ExpectCutFiles(work, disk, {c.file});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// --directory
+
+TEST(Directory, CutThereEqualsACutHere) {
+    const MasterDisk disk(73);
+    const std::string image = ImageFile(disk.ToImage().Serialize());
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        const char* folder;
+    } cases[] = {{"a new nested folder", {"-d", "a/b/c"}, "a/b/c"},
+                 {"a folder that exists", {"--directory=../there"}, "../there"},
+                 {"a trailing separator", {"--dir", "out/"}, "out"},
+                 {"a name in Japanese", {"-d", u8"\u30c7\u30fc\u30bf/\u7b2c\u4e00"}, u8"\u30c7\u30fc\u30bf/\u7b2c\u4e00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = Folder("work/here");
+        Folder("work/there");
+        std::vector<std::string> args = c.options;
+        args.push_back(image);
+        const RunResult result = RunTool(args, work.string());
+        EXPECT_EQ(result.out, CutOutput(disk));
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        const fs::path folder = work / fs::u8path(c.folder);
+        ExpectCutFiles(folder, disk);
+        fs::remove_all(work.parent_path());
+    }
+}
+
+TEST(Directory, ThatCannotBeUsedWritesNothing) {
+    const MasterDisk disk(74);
+    const std::string image = ImageFile(disk.ToImage().Serialize());
+    const fs::path work = Folder("work");
+    testimage::WriteFile((work / "file").string(), Bytes(3, 1));
+    const RunResult result = RunTool({"-d", "file", image}, work.string());
+    EXPECT_EQ(result.out, A_LINE);
+    EXPECT_EQ(result.err, "cannot use directory file: " + std::string(std::strerror(ENOTDIR)) + "\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"file"});
+}
+
+TEST(Directory, ThatMayNotBeMadeWritesNothing) {
+    if (::geteuid() == 0 || testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "run as root or under Wine, where a folder's permissions do not stop this";
+    }
+    const std::string image = ImageFile(MasterDisk(75).ToImage().Serialize());
+    const fs::path work = Folder("work");
+    fs::create_directory(work / "locked");
+    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const RunResult result = RunTool({"-d", "locked/out", image}, work.string());
+    fs::permissions(work / "locked", fs::perms::owner_all);
+    EXPECT_EQ(result.err, "cannot use directory locked/out: " + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(fs::is_empty(work / "locked"));
+}
+
+// The folder is made for the first file of a master disk, so a run that
+// cuts nothing leaves none behind.
+TEST(Directory, IsNotMadeWhenNothingIsCut) {
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string out;
+        std::string err;
+        int status;
+    } cases[] = {{"a data disk", testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(), B_LINE, "", 0},
+                 {"no disk of the title", testimage::UniformDisk(2, 5, 3, 0).Serialize(), "", "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = Folder("work");
+        const RunResult result = RunTool({"-d", "out/files", ImageFile(c.file)}, work.string());
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(fs::is_empty(work));
+    }
+    const fs::path work = Folder("work");
+    const RunResult missing = RunTool({"-d", "out", "no-such.d88"}, work.string());
+    EXPECT_EQ(missing.err, OPEN_FAILED);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+// ---------------------------------------------------------------------------
+// --image
+
+TEST(Image, TwoMasterDisksCutIntoTwoFolders) {
+    const MasterDisk first(76);
+    const MasterDisk second(77);
+    const std::string image =
+        ImageFile(testimage::Concat({first.ToImage().Serialize(), second.ToImage().Serialize()}));
+    const fs::path work = Folder("work");
+    for (const auto& [number, disk] : {std::pair<const char*, const MasterDisk*>{"1", &first}, {"2", &second}}) {
+        SCOPED_TRACE(number);
+        const std::string folder = std::string("v") + number;
+        const RunResult result = RunTool({"-i", number, "-d", folder, image}, work.string());
+        EXPECT_EQ(result.out, CutOutput(*disk));
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        ExpectCutFiles(work / folder, *disk);
+    }
+    EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"v1", "v2"}));
+}
+
+TEST(Image, OnlyThatImageIsLookedAt) {
+    const std::string image = ImageFile(testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
+                                                           testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize()}));
+    const fs::path work = Folder("work");
+    EXPECT_EQ(RunTool({"--image=2", image}, work.string()).out, U_LINE);
+    EXPECT_EQ(RunTool({"--image=1", image}, work.string()).out, B_LINE);
+    const RunResult past = RunTool({"-i", "3", image}, work.string());
+    EXPECT_EQ(past.out, "");
+    EXPECT_EQ(past.err, "no image 3 in " + image + ": it holds 2\n");
+    EXPECT_EQ(past.status, 1);
+    const RunResult listed = RunTool({"-l", "-i", "3", image}, work.string());
+    EXPECT_EQ(listed.err, past.err);
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+// ---------------------------------------------------------------------------
+// --list
+
+std::string ItemLines(const MasterDisk& disk) {
+    std::string lines;
+    for (int j = 0; j < MasterDisk::ITEMS; ++j) {
+        for (const MasterDisk::Area* area : {&MasterDisk::MA, &MasterDisk::MB}) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%s%03d", area->name, j + 1);
+            lines += "cut " + std::string(name) + " " + std::to_string(disk.GetItem(*area, j).size) + " ok\n";
+        }
+    }
+    return lines;
+}
+
+std::string AreaLine(const MasterDisk::Area& area, int delivered) {
+    return "area " + std::string(area.name) + " " + std::to_string(delivered) + " " + std::to_string(area.length) + "\n";
+}
+
+RunResult List(const Bytes& file, const std::vector<std::string>& options = {}) {
+    const fs::path work = Folder("work");
+    std::vector<std::string> args = {"--list"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(ImageFile(file));
+    RunResult result = RunTool(args, work.string());
+    EXPECT_TRUE(fs::is_empty(work)) << "the list writes no file";
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(listing::FollowsTheFormat(listing::Records(result.out)));
+    return result;
+}
+
+TEST(List, SoundMasterDisk) {
+    const MasterDisk disk(1);
+    const Bytes file = disk.ToImage().Serialize();
+    const RunResult result = List(file);
+    const std::string expected = "images 1\nimage 1 0 2D " + std::to_string(file.size()) + " master MASTER\n" +
+                                 AreaLine(MasterDisk::DRIVER, 17408) + "cut DRIVER 17408 ok\n" +
+                                 AreaLine(MasterDisk::EFFECT, 1280) + "cut EFFECT 1280 ok\n" +
+                                 AreaLine(MasterDisk::MA, MasterDisk::MA.length) +
+                                 AreaLine(MasterDisk::MB, MasterDisk::MB.length) + ItemLines(disk);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(List, EveryKindOfImage) {
+    DiskImage data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT);
+    data.mediaType = 0x10;
+    DiskImage user = testimage::LabelDisk(testimage::USER_LABEL_TEXT);
+    user.mediaType = 0x20;
+    DiskImage other = testimage::LabelDisk("SYSTEM MASTER DISK (B)");
+    other.mediaType = 0x99;
+    DiskImage blank = testimage::UniformDisk(2, 5, 1, 0);
+    blank.name = "";
+    const Bytes file = testimage::Concat({data.Serialize(), user.Serialize(), other.Serialize(), blank.Serialize(),
+                                          MasterDisk(2).ToImage().Serialize()});
+    const std::vector<listing::Record> records = listing::Records(List(file).out);
+    std::vector<std::string> images;
+    for (const listing::Record& r : records) {
+        if (r[0] == "image") {
+            images.push_back(r[1] + " " + r[2] + " " + r[3] + " " + r[5] + " " + r[6]);
+        }
+    }
+    EXPECT_EQ(images, (std::vector<std::string>{"1 16 2DD data LABELLED", "2 32 2HD user LABELLED",
+                                                "3 153 unknown other-label LABELLED", "4 0 2D no-label-sector -",
+                                                "5 0 2D master MASTER"}));
+    EXPECT_EQ(records.front(), (listing::Record{"images", "5"}));
+}
+
+TEST(List, NamesAreWrittenSafely) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::string shown;
+    } cases[] = {{"spaces and control bytes", std::string("A B\x01\\C\x7f"), "A B\\x01\\x5cC\\x7f"},
+                 {"Shift_JIS bytes as stored", "\x83\x66\x83\x42\x83\x58\x83\x4e", "\x83\x66\x83\x42\x83\x58\x83\x4e"},
+                 {"sixteen bytes and no more", "0123456789ABCDEFGH", "0123456789ABCDEF"},
+                 {"a lone dash", "-", "\\x2d"},
+                 {"empty", "", "-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
+        image.name = c.name;
+        const std::vector<listing::Record> records = listing::Records(List(image.Serialize()).out);
+        ASSERT_GE(records.size(), 2u);
+        EXPECT_EQ(records[1].back(), c.shown);
+    }
+}
+
+TEST(List, FilesThatAreNoImages) {
+    EXPECT_EQ(List(testsupport::ToBytes("not a disk image\n")).out, "images 0\n");
+    std::string text;
+    while (text.size() < 2000) {
+        text += "root:x:0:0:root:/root:/bin/bash\n";
+    }
+    const std::vector<listing::Record> records = listing::Records(List(testsupport::ToBytes(text)).out);
+    ASSERT_GE(records.size(), 4u);
+    EXPECT_EQ(records[1][5], "no-label-sector");
+    EXPECT_EQ(records[2][2], "size-past-file-end");
+    EXPECT_EQ(records[3][2], "tracks-past-size");
+}
+
+// The sectors the builder left out or cut short, and nothing else, by C, H
+// and R; what the cut of the same image gives, file by file.
+TEST(List, DamagedMasterDiskNamesTheSectorsItLacks) {
+    const MasterDisk disk(78);
+    DiskImage image = disk.ToImage();
+    image.Remove(5, 3);                    // DRIVER's last sector: C 2 H 1 R 3
+    image.Remove(26, 3);                   // in MA: C 13 H 0 R 3
+    image.Find(26, 5)->data.resize(300);   // in MA: C 13 H 0 R 5
+    image.Find(40, 2)->data.resize(100);   // in MB: C 20 H 0 R 2
+    const Bytes file = image.Serialize();
+    const RunResult result = List(file);
+    EXPECT_EQ(result.status, 0);
+    std::string problems;
+    for (const listing::Record& r : listing::Records(result.out)) {
+        if (r[0] == "area" || r[0] == "missing") {
+            for (const std::string& field : r) {
+                problems += field + (&field == &r.back() ? "\n" : " ");
+            }
+        }
+    }
+    EXPECT_EQ(problems, AreaLine(MasterDisk::DRIVER, 16384) + "missing DRIVER 2 1 3 0 1024\n" +
+                            AreaLine(MasterDisk::EFFECT, 1280) + AreaLine(MasterDisk::MA, 12 * 1024) +
+                            "missing MA 13 0 3 0 1024\nmissing MA 13 0 5 300 1024\n" +
+                            AreaLine(MasterDisk::MB, 21 * 1024) + "missing MB 20 0 2 100 1024\n");
+    const fs::path work = Folder("cut");
+    ASSERT_EQ(RunTool({ImageFile(file)}, work.string()).status, 0);
+    std::map<std::string, long long> cut;
+    for (const std::string& name : testsupport::ListDir(work.string())) {
+        cut[name] = static_cast<long long>(fs::file_size(work / name));
+    }
+    EXPECT_EQ(listing::SizesOfACut(listing::Records(result.out)), cut);
+}
+
+TEST(List, UnreadableItemAreaIsAFailureAndTheListGoesOn) {
+    DiskImage damaged = MasterDisk(79).ToImage();
+    damaged.Remove(36, 1);  // MB's first sector
+    const Bytes file = testimage::Concat({damaged.Serialize(), MasterDisk(80).ToImage().Serialize()});
+    const RunResult result = List(file);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("cut MA001 - not-reached\n"), std::string::npos);
+    EXPECT_NE(result.out.find("missing MB 18 0 1 0 1024\n"), std::string::npos);
+    EXPECT_NE(result.out.find("image 2 0 2D"), std::string::npos) << "the second image is listed";
+    const RunResult second = List(file, {"-i", "2"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out.rfind("image 2 ", 0), 0u) << "only that image's lines";
+}
+
+}  // namespace
