@@ -1,5 +1,10 @@
-# Lints the manual page PAGE with groff (or mandoc): any warning fails.
-#   cmake -DPAGE=... -P lint_manual.cmake
+# Lints the manual page PAGE with groff (or mandoc): any warning fails. Its
+# header must name the project's VERSION.
+#   cmake -DPAGE=... -DVERSION=... -P lint_manual.cmake
+file(STRINGS "${PAGE}" header REGEX "^\\.TH ")
+if(NOT header MATCHES "\"d88cut ${VERSION}\"")
+  message(FATAL_ERROR "${PAGE} names another version than ${VERSION}: ${header}")
+endif()
 find_program(GROFF groff)
 find_program(MANDOC mandoc)
 if(GROFF)

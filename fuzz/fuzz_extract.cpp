@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <new>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "d88cut.h"
 #include "fuzz_input.h"
 #include "labels.h"
+#include "list_records.h"
 #include "reader_and_buffers.h"
 
 namespace fs = std::filesystem;
@@ -232,18 +234,52 @@ void StartAsAFreshProcess() {
 // Runs the tool with its two streams sent to files. The C library's stream
 // objects are swapped rather than the descriptors, so that a sanitizer's
 // report, written to descriptor 2, still shows.
-int RunCapturingStreams(const char* path) {
+int RunCapturingStreams(std::vector<const char*> argv) {
     std::FILE* const realOut = stdout;
     std::FILE* const realErr = stderr;
     stdout = std::fopen("stdout.txt", "wb");
     stderr = std::fopen("stderr.txt", "wb");
     Check(stdout != nullptr && stderr != nullptr, "the streams can be captured");
-    const char* argv[] = {"d88cut", path, nullptr};
-    const int status = RunD88Cut(2, argv);
+    const int argc = static_cast<int>(argv.size());
+    argv.push_back(nullptr);
+    const int status = RunD88Cut(argc, argv.data());
     Check(std::fclose(stdout) == 0 && std::fclose(stderr) == 0, "the captured streams are complete");
     stdout = realOut;
     stderr = realErr;
     return status;
+}
+
+// The list of the same input: it follows its format, writes no file, and
+// gives every file that the cut made the size the cut gave it.
+void CheckList(const char* path) {
+    std::error_code ignored;
+    fs::create_directory("list", ignored);
+    const fs::path before = fs::current_path();
+    fs::current_path("list");
+    Fresh(imageReader);
+    const int status = RunCapturingStreams({"d88cut", "--list", path});
+    imageReader.Open(nullptr);
+    const std::vector<std::string> lines = Lines("stdout.txt");
+    Check(Lines("stderr.txt").empty(), "the list of an image file that opens says nothing on the standard error");
+    Check(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 2,
+          "the list writes no file: its folder holds the two captured streams alone");
+    fs::current_path(before);
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+    }
+    const std::vector<listing::Record> records = listing::Records(out);
+    Check(listing::FirstMalformed(records).empty(), "every line of the list follows the format");
+    const bool stops = out.find(" not-reached\n") != std::string::npos;
+    Check(status == (stops ? EXIT_FAILED : EXIT_OK), "the list fails exactly where a cut would stop");
+    const std::map<std::string, long long> sizes = listing::SizesOfACut(records);
+    for (const std::string& name : OUTPUTS) {
+        std::error_code missing;
+        const std::uintmax_t cut = fs::file_size(name, missing);
+        const auto listed = sizes.find(name);
+        Check(static_cast<bool>(missing) == (listed == sizes.end()), "the list gives a size to exactly the files the cut made");
+        Check(missing || cut == static_cast<std::uintmax_t>(listed->second), "each size the list gives is the cut's");
+    }
 }
 
 }  // namespace
@@ -258,7 +294,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StartAsAFreshProcess();
     const fuzzing::InputFile input(data, size);
-    const int status = RunCapturingStreams(input.Path());
+    const int status = RunCapturingStreams({"d88cut", input.Path()});
     // As the end of the process would.
     imageReader.Open(nullptr);
     const std::vector<std::string> out = Lines("stdout.txt");
@@ -269,5 +305,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check((status == EXIT_FAILED) == SaysWhyTheRunFailed(err), "status 1 exactly when a line says why");
     Check(!endedInsideAMaster || status == EXIT_FAILED, "a master without items fails the run");
     CheckFiles(input.Path(), err);
+    CheckList(input.Path());
     return 0;
 }

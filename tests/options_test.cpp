@@ -328,7 +328,7 @@ RunResult List(const Bytes& file, const std::vector<std::string>& options = {}) 
     RunResult result = RunTool(args, work.string());
     EXPECT_TRUE(fs::is_empty(work)) << "the list writes no file";
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(listing::FollowsTheFormat(listing::Records(result.out)));
+    EXPECT_EQ(listing::FirstMalformed(listing::Records(result.out)), "");
     return result;
 }
 

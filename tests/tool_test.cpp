@@ -195,7 +195,7 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
     EXPECT_EQ(list.err, "");
     const std::vector<listing::Record> records = listing::Records(list.out);
-    EXPECT_TRUE(listing::FollowsTheFormat(records));
+    EXPECT_EQ(listing::FirstMalformed(records), "");
     std::map<std::string, long long> listed = listing::SizesOfACut(records);
     std::map<std::string, long long> cut;
     for (const auto& [name, bytes] : expected.files) {

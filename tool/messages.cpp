@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-// vfprintf by its C name, below.
-#include <stdio.h>
 
 namespace {
 
@@ -31,8 +29,9 @@ void ReportError(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the 
     FlushStandardOutput();
     va_list values;
     va_start(values, format);
-    // Called by its C name: clang's analyzer follows a va_list only there.
-    vfprintf(stderr, format, values);
+    // The analyzer of clang-tidy 14 loses the va_start above when it has
+    // checked another file before this one, and only then.
+    std::vfprintf(stderr, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
     va_end(values);
 }
 

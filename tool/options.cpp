@@ -149,6 +149,11 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
             }
             break;
         case ':':
+            // MinGW-w64's parser also comes here for a value given to an
+            // option that takes none.
+            if (std::strncmp(argv[reading], "--", 2) == 0 && std::strchr(argv[reading], '=') != nullptr) {
+                return UnknownOption(argv[reading]);
+            }
             return MissingValue(optopt);
         default:
             return UnknownOption(argv[reading]);

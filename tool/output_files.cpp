@@ -55,8 +55,16 @@ bool PrepareOutputDirectory() {
     const std::size_t length = std::strlen(outputDirectory);
     int reason = ENAMETOOLONG;
     if (length <= MAX_PATH_LENGTH) {
+        // Made and looked at without its trailing separators, which not
+        // every system's calls accept.
+        std::size_t folderLength = length;
+        while (folderLength > 1 && IsPathSeparator(outputDirectory[folderLength - 1])) {
+            --folderLength;
+        }
+        std::memcpy(path, outputDirectory, folderLength);
+        path[folderLength] = '\0';
+        reason = MakeDirectories(folderLength);
         std::memcpy(path, outputDirectory, length + 1);
-        reason = MakeDirectories(length);
     }
     if (reason != 0) {
         ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));

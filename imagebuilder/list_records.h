@@ -1,5 +1,7 @@
-// Reading the lines of d88cut --list back: one record a line, its words
-// split at single spaces, an image line's name kept whole as its last field.
+// Reading the lines of d88cut --list back, for the tests and the fuzz
+// targets: one record a line, its words split at single spaces, an image
+// line's name kept whole as its last field. The format is stated here on its
+// own, apart from the tool's code that writes it.
 #ifndef D88CUT_TESTS_LIST_RECORDS_H
 #define D88CUT_TESTS_LIST_RECORDS_H
 
@@ -20,8 +22,9 @@ std::vector<Record> Records(const std::string& out);
 // master disk whose items it would not reach.
 std::map<std::string, long long> SizesOfACut(const std::vector<Record>& records);
 
-// Whether every line is one of the documented records, with its fields.
-::testing::AssertionResult FollowsTheFormat(const std::vector<Record>& records);
+// The first line that is not one of the documented records with its
+// fields, or "" when every line is.
+std::string FirstMalformed(const std::vector<Record>& records);
 
 }  // namespace listing
 

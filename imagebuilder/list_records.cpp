@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "list_records.h"
 
 #include <algorithm>
@@ -138,17 +136,17 @@ bool IsWellFormed(const Record& r) {
 
 }  // namespace
 
-::testing::AssertionResult FollowsTheFormat(const std::vector<Record>& records) {
+std::string FirstMalformed(const std::vector<Record>& records) {
     for (const Record& record : records) {
         if (!IsWellFormed(record)) {
             std::string line;
             for (const std::string& field : record) {
                 line += (line.empty() ? "" : " ") + field;
             }
-            return ::testing::AssertionFailure() << "not a record of the list: " << line;
+            return line.empty() ? "(an empty line)" : line;
         }
     }
-    return ::testing::AssertionSuccess();
+    return "";
 }
 
 }  // namespace listing
