@@ -32,28 +32,36 @@ fresh() {
     echo "$dir"
 }
 
+# instructions FILE [OPTION...]
 instructions() {
-    local dir
-    dir=$(fresh "$1")
+    local dir file=$1
+    shift
+    dir=$(fresh "$file")
     (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-        "$build/d88cut" "$work/$1" >/dev/null 2>callgrind.log) || true
+        "$build/d88cut" "$@" "$work/$file" >/dev/null 2>callgrind.log) || true
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$dir/callgrind.log"
 }
 
+# system_calls FILE [OPTION...]
 system_calls() {
     command -v strace >/dev/null || { echo "-"; return; }
-    local dir
-    dir=$(fresh "$1")
-    (cd "$dir" && strace -c -f -o strace.log "$build/d88cut" "$work/$1" >/dev/null 2>&1) || true
+    local dir file=$1
+    shift
+    dir=$(fresh "$file")
+    (cd "$dir" && strace -c -f -o strace.log "$build/d88cut" "$@" "$work/$file" >/dev/null 2>&1) || true
     awk '$NF == "total" { print $4 }' "$dir/strace.log"
 }
 
+# row NAME FILE [OPTION...]
 row() {
-    printf '%-44s %14s %13s\n' "$1" "$(instructions "$2")" "$(system_calls "$2")"
+    local name=$1
+    shift
+    printf '%-44s %14s %13s\n' "$name" "$(instructions "$@")" "$(system_calls "$@")"
 }
 
 printf '%-44s %14s %13s\n' "run" "instructions" "system calls"
 row "sample master disk (62 files)" master.d88
+row "--list of the sample master disk" master.d88 --list
 row "1 blank HD disk (1.28 MB)" hd1.d88
 row "64 blank HD disks (82 MB)" hd64.d88
 row "1 master, one track of 65,535 records" worst1.d88
