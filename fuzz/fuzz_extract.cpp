@@ -2,6 +2,8 @@
 // folder of its own, from the state a fresh process has, and checks what a
 // fault would break: the lines of both streams, the status, and the size of
 // every file against the item tables read independently.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,8 +16,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "d88builder.h"
 #include "d88cut.h"

@@ -2,7 +2,6 @@
 // --directory and --image, alone and together, and what stays as it was
 // without them.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -407,10 +406,10 @@ TEST(List, FilesThatAreNoImages) {
 TEST(List, DamagedMasterDiskNamesTheSectorsItLacks) {
     const MasterDisk disk(78);
     DiskImage image = disk.ToImage();
-    image.Remove(5, 3);                    // DRIVER's last sector: C 2 H 1 R 3
-    image.Remove(26, 3);                   // in MA: C 13 H 0 R 3
-    image.Find(26, 5)->data.resize(300);   // in MA: C 13 H 0 R 5
-    image.Find(40, 2)->data.resize(100);   // in MB: C 20 H 0 R 2
+    image.Remove(5, 3);                   // DRIVER's last sector: C 2 H 1 R 3
+    image.Remove(26, 3);                  // in MA: C 13 H 0 R 3
+    image.Find(26, 5)->data.resize(300);  // in MA: C 13 H 0 R 5
+    image.Find(40, 2)->data.resize(100);  // in MB: C 20 H 0 R 2
     const Bytes file = image.Serialize();
     const RunResult result = List(file);
     EXPECT_EQ(result.status, 0);

@@ -83,7 +83,8 @@ TEST(SelectDisk, FindsEachImageAtItsOwnOffset) {
     three.mediaType = 0x10;
     const auto reader = NewReader();
     ASSERT_TRUE(reader->Open(WriteScratchFile("three.d88", testimage::Concat(
-        {one.Serialize(), two.Serialize(), three.Serialize()})).c_str()));
+                                                               {one.Serialize(), two.Serialize(), three.Serialize()}))
+                                 .c_str()));
     ASSERT_EQ(reader->GetDiskCount(), 3);
     const struct {
         int index;
@@ -104,7 +105,8 @@ TEST(SelectDisk, NameIsCutAtSixteenCharactersOrTheFirstZero) {
     DiskImage shortName = Named(std::string("AB\0CD", 5));
     const auto reader = NewReader();
     ASSERT_TRUE(reader->Open(WriteScratchFile("names.d88", testimage::Concat(
-        {full.Serialize(), shortName.Serialize()})).c_str()));
+                                                               {full.Serialize(), shortName.Serialize()}))
+                                 .c_str()));
     ASSERT_TRUE(reader->SelectDisk(0));
     EXPECT_STREQ(reader->GetDiskName(), "ABCDEFGHIJKLMNOP");
     ASSERT_TRUE(reader->SelectDisk(1));
@@ -182,7 +184,8 @@ TEST(Open, ReopeningStartsWithNoImageSelected) {
     first.mediaType = 0x20;
     const auto reader = NewReader();
     ASSERT_TRUE(reader->Open(WriteScratchFile("first.d88", testimage::Concat(
-        {first.Serialize(), first.Serialize()})).c_str()));
+                                                               {first.Serialize(), first.Serialize()}))
+                                 .c_str()));
     ASSERT_TRUE(reader->SelectDisk(1));
 
     DiskImage second;

@@ -115,8 +115,7 @@ TEST(ReadSectors, DegenerateArgumentsReadNothing) {
     const struct {
         const char* what;
         int n, length;
-    } cases[] = {{"length 0", 3, 0}, {"negative length", 3, -5},
-                 {"size code 24", 24, 1024}, {"negative size code", -1, 1024}};
+    } cases[] = {{"length 0", 3, 0}, {"negative length", 3, -5}, {"size code 24", 24, 1024}, {"negative size code", -1, 1024}};
     for (const auto& call : cases) {
         std::vector<std::uint8_t> buffer(1024, UNTOUCHED);
         EXPECT_EQ(reader->ReadSectors(2, 1, 0, 1, call.n, buffer.data(), call.length), 0) << call.what;

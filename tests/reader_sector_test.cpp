@@ -35,7 +35,7 @@ TEST_P(LookupTest, CopiesTheDataOfTheMatchingRecord) {
     const LookupCase& lookup = GetParam();
     std::vector<std::uint8_t> buffer(2048, UNTOUCHED);
     const int count = reader->ReadSector(lookup.track, lookup.c, lookup.h, lookup.r, lookup.n,
-                                        buffer.data(), lookup.length);
+                                         buffer.data(), lookup.length);
     EXPECT_EQ(count, lookup.expected);
     for (int i = 0; i < static_cast<int>(buffer.size()); ++i) {
         ASSERT_EQ(buffer[i], i < lookup.expected ? lookup.fill : UNTOUCHED) << "byte " << i;

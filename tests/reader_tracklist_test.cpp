@@ -93,7 +93,8 @@ TEST_P(TrackListTest, AnswersDoNotDependOnEarlierCalls) {
         EXPECT_EQ(alone.back().count, call.expected) << Describe(call);
         if (!call.ids) {
             EXPECT_EQ(std::count(alone.back().bytes.begin(), alone.back().bytes.end(), call.fill),
-                      call.expected) << Describe(call);
+                      call.expected)
+                << Describe(call);
         }
     }
     const struct {

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string closeToFail;         // the file name whose stream fails at close
+std::string closeToFail;  // the file name whose stream fails at close
 std::FILE* streamToFail = nullptr;
 
 }  // namespace

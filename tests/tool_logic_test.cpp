@@ -43,8 +43,9 @@ TEST(CommandLine, EachCallParsesItsOwnArguments) {
     EXPECT_EQ(RunD88Cut(2, version), 0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "d88cut " D88CUT_VERSION "\n");
-    EXPECT_EQ(err, "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
-                   "Usage: d88cut [d88file]\n");
+    EXPECT_EQ(err,
+              "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
+              "Usage: d88cut [d88file]\n");
     EXPECT_EQ(std::vector<const char*>(std::begin(operandFirst), std::end(operandFirst)), asGiven);
 }
 

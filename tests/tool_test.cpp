@@ -517,9 +517,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Items, AreCutFromAnywhereInTheirBuffer) {
     MasterDisk disk(21);
     disk.SetItem(MasterDisk::MA, 0, {MasterDisk::MA.length, 100});  // just past the area
-    disk.SetItem(MasterDisk::MA, 5, {60000, 6000});  // past the buffer's end
-    disk.SetItem(MasterDisk::MB, 1, {0, 120});       // the table itself
-    disk.SetItem(MasterDisk::MB, 2, {60000, 5536});  // ends exactly at the buffer's end
+    disk.SetItem(MasterDisk::MA, 5, {60000, 6000});                 // past the buffer's end
+    disk.SetItem(MasterDisk::MB, 1, {0, 120});                      // the table itself
+    disk.SetItem(MasterDisk::MB, 2, {60000, 5536});                 // ends exactly at the buffer's end
     disk.SetItem(MasterDisk::MB, 29, {65535, 65535});
     Expected expected;
     const Bytes file = MasterWith(expected, disk);
@@ -625,9 +625,9 @@ TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
 
 // Image names in scripts that no Windows ANSI code page holds all of.
 TEST(CommandLine, ImageNamesInAnyScript) {
-    for (const char* name : {u8"\u30c7\u30a3\u30b9\u30af.d88",            // Japanese
+    for (const char* name : {u8"\u30c7\u30a3\u30b9\u30af.d88",              // Japanese
                              u8"\u03b4\u03af\u03c3\u03ba\u03bf\u03c2.d88",  // Greek
-                             u8"\ub514\uc2a4\ud06c.d88"}) {                // Korean
+                             u8"\ub514\uc2a4\ud06c.d88"}) {                 // Korean
         SCOPED_TRACE(name);
         Expected expected;
         ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(name));

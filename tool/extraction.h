@@ -7,7 +7,10 @@
 
 #include "master_layout.h"
 
-enum class AreaResult { Written, NotRead, WriteFailed, DirectoryUnusable };
+enum class AreaResult { Written,
+                        NotRead,
+                        WriteFailed,
+                        DirectoryUnusable };
 
 // Reads offset + length bytes of `area`'s run of sectors into the primary
 // buffer and writes `length` of them, from `offset` on, to the file of the
@@ -18,7 +21,9 @@ AreaResult ExtractArea(const MasterArea& area, int offset, int length);
 // The whole of a WholeFile area.
 AreaResult ExtractArea(const MasterArea& area);
 
-enum class WriteResult { Written, Failed, DirectoryUnusable };
+enum class WriteResult { Written,
+                         Failed,
+                         DirectoryUnusable };
 
 // Creates or replaces the output file `name` with `length` bytes of `data`;
 // Failed, after saying why on the standard error stream, when that fails.
@@ -26,7 +31,10 @@ enum class WriteResult { Written, Failed, DirectoryUnusable };
 // written then, and the run is to end.
 WriteResult WriteItem(const char* name, const std::uint8_t* data, int length);
 
-enum class MasterResult { Extracted, OutputFailed, AreaUnreadable, DirectoryUnusable };
+enum class MasterResult { Extracted,
+                          OutputFailed,
+                          AreaUnreadable,
+                          DirectoryUnusable };
 
 // The whole extraction of one master disk: the WholeFile areas (DRIVER,
 // EFFECT), then the items of the series, a pair at a time: MA001, MB001,

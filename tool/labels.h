@@ -14,7 +14,9 @@ inline constexpr char MasterLabel[] = "SYSTEM MASTER DISK (A)  VERSION 1.00";
 inline constexpr char DataLabel[] = "SYSTEM DATA DISK (B)  VERSION 1.00  ";
 inline constexpr char UserLabel[] = "SYSTEM USER DISK (U)  VERSION 1.00  ";
 
-enum class DiskKind { Master, Data, User };
+enum class DiskKind { Master,
+                      Data,
+                      User };
 
 struct DiskLabel {
     DiskKind kind;

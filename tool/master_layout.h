@@ -31,10 +31,12 @@ inline constexpr int MASTER_LAST_SECTOR = 5;
 // How an area's bytes become files: DRIVER and EFFECT are each one file;
 // MA and MB each hold a series of items found through the table at their
 // start.
-enum class AreaUse { WholeFile, ItemSeries };
+enum class AreaUse { WholeFile,
+                     ItemSeries };
 // Every area is read to the start of one of the tool's two area buffers;
 // only MB needs the second, since its items are cut while MA's are.
-enum class AreaBuffer { Primary, Secondary };
+enum class AreaBuffer { Primary,
+                        Secondary };
 
 struct MasterArea {
     const char* name;  // the file's name, or the series' prefix

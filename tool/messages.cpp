@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace {
 
 // Whether a flush failed, and errno then: a later flush may succeed or fail

@@ -130,7 +130,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
         case 'h':
         case 'V':
         case 'l':
-            if (!SetMode(options, letter == 'h' ? Mode::Help : letter == 'V' ? Mode::Version : Mode::List)) {
+            if (!SetMode(options, letter == 'h' ? Mode::Help : letter == 'V' ? Mode::Version
+                                                                             : Mode::List)) {
                 return OptionError("use only one of --help, --version and --list");
             }
             break;

@@ -3,7 +3,10 @@
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
-enum class Mode { Cut, List, Help, Version };
+enum class Mode { Cut,
+                  List,
+                  Help,
+                  Version };
 
 struct Options {
     Mode mode = Mode::Cut;

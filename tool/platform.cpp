@@ -2,14 +2,14 @@
 
 #ifdef _WIN32
 // windows.h first: shellapi.h builds on it.
-#include <windows.h>
-
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <direct.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
+
 #include <cerrno>
 #else
 #include <fcntl.h>
