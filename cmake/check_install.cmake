@@ -1,6 +1,6 @@
 # Installs the build tree BUILD into a scratch DESTDIR under SCRATCH and
-# checks the installed tree: the program, the manual page and the README in
-# their places, and the program cutting the sample master disk byte-exact.
+# checks the installed tree: the program, the manual page, the README, the
+# licence and the changelog in their places, and the program cutting the sample master disk byte-exact.
 #   cmake -DBUILD=... -DSOURCE=... -DSAMPLE=<make_sample_image> -DSCRATCH=... -P check_install.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 set(root "${SCRATCH}/root")
@@ -12,7 +12,8 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB_RECURSE installed RELATIVE "${root}" "${root}/*")
 list(SORT installed)
-set(wanted usr/bin/d88cut usr/share/doc/d88cut/README.md usr/share/man/man1/d88cut.1)
+set(wanted usr/bin/d88cut usr/share/doc/d88cut/CHANGELOG.md usr/share/doc/d88cut/LICENSE
+    usr/share/doc/d88cut/README.md usr/share/man/man1/d88cut.1)
 if(NOT installed STREQUAL wanted)
   message(FATAL_ERROR "installed: ${installed}\nwanted: ${wanted}")
 endif()

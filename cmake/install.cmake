@@ -6,18 +6,41 @@ include(GNUInstallDirs)
 # the workflows build d88cut first.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
+option(D88CUT_DEBIAN_PACKAGE
+  "Lay the files out as a Debian package wants them: copyright, changelog.gz and the manual page gzipped" OFF)
+set(D88CUT_MAINTAINER "d88cut developers <d88cut@example.invalid>"
+  CACHE STRING "The packages' maintainer, as \"Name <address>\"")
+
 if(WIN32)
-  # One folder a Windows user is handed: the program and its README.
+  # One folder a Windows user is handed: the program, its README, licence
+  # and changelog.
   install(TARGETS d88cut RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
+elseif(D88CUT_DEBIAN_PACKAGE)
+  # Made at build time; gzip -9n leaves out the name and the clock, so two
+  # builds give the same bytes.
+  find_program(GZIP gzip REQUIRED)
+  set(debian "${PROJECT_BINARY_DIR}/debian")
+  add_custom_command(OUTPUT "${debian}/changelog.gz" "${debian}/d88cut.1.gz"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${debian}"
+    COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md -DOUTPUT=${debian}/changelog
+            "-DMAINTAINER=${D88CUT_MAINTAINER}" -P ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/d88cut.1 "${debian}/d88cut.1"
+    COMMAND ${GZIP} -9nf "${debian}/changelog" "${debian}/d88cut.1"
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/doc/d88cut.1
+            ${PROJECT_SOURCE_DIR}/cmake/debian_changelog.cmake
+    COMMENT "Writing the Debian changelog and compressing the manual page" VERBATIM)
+  add_custom_target(debian_files ALL DEPENDS "${debian}/changelog.gz" "${debian}/d88cut.1.gz")
+  add_dependencies(d88cut debian_files)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in "${debian}/copyright" @ONLY)
+  install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES "${debian}/d88cut.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md "${debian}/copyright" "${debian}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-
-set(D88CUT_MAINTAINER "d88cut developers <d88cut@example.invalid>"
-  CACHE STRING "The packages' maintainer, as \"Name <address>\"")
 
 set(CPACK_PACKAGE_NAME d88cut)
 set(CPACK_PACKAGE_VENDOR "d88cut developers")
@@ -30,6 +53,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "the files DRIVER, EFFECT, MA001 to MA030 and MB001 to MB030 in the current"
   "directory. The image file is only read. Its messages are Shift_JIS, as on"
   "the systems the disks come from.")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}")
@@ -39,13 +63,21 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Linked statically unless D88CUT_STATIC is off: then ask dpkg what it needs.
+# The package-deb preset builds the .deb's binary on the shared C library
+# (lintian rejects a static one), with the C++ runtime static, the start
+# cheap, and the hardening lintian looks for (fortified calls, relro and
+# bindnow). The one informational tag that stays is
+# binary-has-unneeded-section .comment: the compiler's version note, which
+# CPack's strip leaves and which costs nothing at run time.
 if(NOT D88CUT_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+elseif(D88CUT_DEBIAN_PACKAGE)
+  set(CPACK_GENERATOR DEB)
 else()
-  set(CPACK_GENERATOR "TGZ;DEB")
+  set(CPACK_GENERATOR TGZ)
 endif()
 include(CPack)
