@@ -8,11 +8,11 @@
 # the sectors read last, the most a lookup can be made to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+build="$root/build-demo"
 command -v valgrind >/dev/null || { echo "bench: valgrind is needed" >&2; exit 1; }
 
 cmake --preset demo >/dev/null
-cmake --build --preset default --target d88cut make_sample_image >/dev/null
+cmake --build --preset demo --target d88cut make_sample_image >/dev/null
 
 work="$build/bench"
 rm -rf "$work"

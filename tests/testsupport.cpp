@@ -1,7 +1,9 @@
 #include "testsupport.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +90,28 @@ void Redirect(const std::string& path, int flags, int target) {
     ::close(fd);
 }
 
+// The tool's words: the launcher, if any, then the tool and `args`.
+std::vector<std::string> CommandWords(const std::vector<std::string>& args) {
+    std::vector<std::string> words;
+    const std::string launcher = Environment("D88CUT_LAUNCHER");
+    if (!launcher.empty()) {
+        words.push_back(launcher);
+    }
+    words.push_back(ToolPath());
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+[[noreturn]] void Exec(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    std::_Exit(127);
+}
+
 }  // namespace
 
 std::string ToolPath() {
@@ -114,18 +138,7 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& workD
                   StandardOutput output) {
     const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
     const std::string errPath = (fs::path(workDir).parent_path() / "stderr.txt").string();
-    std::vector<std::string> words;
-    const std::string launcher = Environment("D88CUT_LAUNCHER");
-    if (!launcher.empty()) {
-        words.push_back(launcher);
-    }
-    words.push_back(ToolPath());
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> words = CommandWords(args);
     testimage::WriteFile(outPath, {});
     std::fflush(nullptr);
     const pid_t child = ::fork();
@@ -141,8 +154,7 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& workD
         if (::chdir(workDir.c_str()) != 0) {
             std::_Exit(126);
         }
-        ::execvp(argv[0], argv.data());
-        std::_Exit(127);
+        Exec(words);
     }
     int wait = 0;
     RunResult result;
@@ -156,6 +168,60 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& workD
     if (output != StandardOutput::MergedWithErrors) {
         result.err.assign(err.begin(), err.end());
     }
+    return result;
+}
+
+TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,
+                              const TerminalSetup& setup) {
+    const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
+    const std::string errPath = (fs::path(workDir).parent_path() / "stderr.txt").string();
+    std::vector<std::string> words = CommandWords(args);
+    testimage::WriteFile(outPath, {});
+    testimage::WriteFile(errPath, {});
+    // No translation of the bytes on their way, so that "\n" stays "\n".
+    termios raw{};
+    ::cfmakeraw(&raw);
+    std::fflush(nullptr);
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, &raw, nullptr);
+    if (child == 0) {
+        constexpr int WRITE = O_WRONLY | O_CREAT | O_TRUNC;
+        if (!setup.outOnTerminal) {
+            Redirect(outPath, WRITE, 1);
+        }
+        if (!setup.errOnTerminal) {
+            Redirect(errPath, WRITE, 2);
+        }
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"}) {
+            ::unsetenv(variable);
+        }
+        for (const auto& [name, value] : setup.environment) {
+            ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (::chdir(workDir.c_str()) != 0) {
+            std::_Exit(126);
+        }
+        Exec(words);
+    }
+    TerminalRun result;
+    char buffer[4096];
+    ssize_t got = 0;
+    // The read ends with EIO once the child and all it started have closed
+    // the terminal.
+    while (master >= 0 && (got = ::read(master, buffer, sizeof buffer)) > 0) {
+        result.terminal.append(buffer, static_cast<std::size_t>(got));
+    }
+    int wait = 0;
+    if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait)) {
+        result.status = WEXITSTATUS(wait);
+    }
+    if (master >= 0) {
+        ::close(master);
+    }
+    const testimage::Bytes out = testimage::ReadFile(outPath);
+    const testimage::Bytes err = testimage::ReadFile(errPath);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d88builder.h"
@@ -57,6 +58,24 @@ enum class StandardOutput {
 // its output streams are captured in files beside that folder.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
                   StandardOutput output = StandardOutput::Captured);
+
+// A run with one or both standard streams on a pseudo-terminal, in the
+// environment given (LC_ALL, LC_CTYPE, LANG and LANGUAGE are unset first).
+// `terminal` is all that reached the terminal; a stream not on it goes to
+// a file, returned as `out` or `err`.
+struct TerminalSetup {
+    bool outOnTerminal = true;
+    bool errOnTerminal = true;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+struct TerminalRun {
+    int status = -1;
+    std::string terminal;
+    std::string out;
+    std::string err;
+};
+TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,
+                              const TerminalSetup& setup);
 
 // The names of the regular files and links in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& dir);

@@ -1,6 +1,7 @@
 // The tool's logic called in this process, for what no process can be
 // started with or show.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <filesystem>
 #include <iterator>
@@ -9,10 +10,13 @@
 
 #include "d88builder.h"
 #include "d88cut.h"
+#include "expected_lines.h"
 #include "extraction.h"
 #include "in_process.h"
+#include "labels.h"
 #include "master_layout.h"
 #include "reader_and_buffers.h"
+#include "shift_jis.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +51,41 @@ TEST(CommandLine, EachCallParsesItsOwnArguments) {
               "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
               "Usage: d88cut [d88file]\n");
     EXPECT_EQ(std::vector<const char*>(std::begin(operandFirst), std::end(operandFirst)), asGiven);
+}
+
+// The system's iconv, for a second opinion on the tool's own converter.
+std::string ShiftJisToUtf8ByIconv(const std::string& text) {
+    iconv_t converter = iconv_open("UTF-8", "SHIFT_JIS");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return "(no iconv for Shift_JIS here)";
+    }
+    std::string in = text;
+    std::string out(4 * text.size() + 4, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    std::size_t left = in.size();
+    std::size_t room = out.size();
+    const std::size_t result = iconv(converter, &from, &left, &to, &room);
+    iconv_close(converter);
+    out.resize(out.size() - room);
+    return result == static_cast<std::size_t>(-1) ? "(iconv failed)" : out;
+}
+
+// Each Japanese line is stated once, in Shift_JIS; its UTF-8 form on a
+// terminal must be the same text.
+TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
+    std::vector<std::string> lines = {OPEN_FAILED};
+    for (const DiskLabel& label : DISK_LABELS) {
+        lines.emplace_back(label.message);
+    }
+    for (const std::string& line : lines) {
+        char converted[256];
+        ASSERT_TRUE(ShiftJisToUtf8(line.c_str(), converted, sizeof converted)) << line;
+        EXPECT_EQ(converted, ShiftJisToUtf8ByIconv(line));
+    }
+    char tooSmall[8];
+    EXPECT_FALSE(ShiftJisToUtf8(lines[0].c_str(), tooSmall, sizeof tooSmall));
+    EXPECT_FALSE(ShiftJisToUtf8("\x88\x9f", tooSmall, sizeof tooSmall)) << "a character no line uses";
 }
 
 // A span that does not fit the primary buffer is neither read nor written.

@@ -1,7 +1,5 @@
 #include "cut.h"
 
-#include <cstdio>
-
 #include "d88cut.h"
 #include "extraction.h"
 #include "messages.h"
@@ -39,7 +37,7 @@ int CutImageFile(const Options& options) {
         if (recognition.label == nullptr) {
             continue;
         }
-        std::fputs(recognition.label->message, stdout);
+        SayJapanese(recognition.label->message);
         if (recognition.label->kind != DiskKind::Master) {
             continue;
         }

@@ -20,6 +20,7 @@ int RunMode(const Options& options) {
 }  // namespace
 
 int RunD88Cut(int argc, const char* const* argv) {
+    ChooseTextForms(Encoding::Auto);
     Options options;
     switch (ParseOptions(argc, argv, options)) {
     case ParseResult::UsageLine:
@@ -29,6 +30,9 @@ int RunD88Cut(int argc, const char* const* argv) {
         return EXIT_FAILED;
     default:
         break;
+    }
+    if (options.encoding != Encoding::Auto) {
+        ChooseTextForms(options.encoding);
     }
     const int status = RunMode(options);
     // Lines lost on the way to the standard output are a failure too.

@@ -70,8 +70,8 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
     if (!PrepareOutputDirectory()) {
         return WriteResult::DirectoryUnusable;
     }
-    std::fputs("cutting ... ", stdout);
-    std::puts(name);
+    SayText("cutting ... ");
+    SayLine(name);
     const char* path = OutputPath(name);
     errno = 0;
     std::FILE* out = OpenOutputFile(path);

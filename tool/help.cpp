@@ -1,6 +1,6 @@
 #include "help.h"
 
-#include <cstdio>
+#include "messages.h"
 
 namespace {
 
@@ -14,6 +14,9 @@ constexpr char HELP[] =
     "  -i, --image=N        look only at image N of the file (from 1)\n"
     "  -l, --list           list the images, what a cut would give and the\n"
     "                       sectors it lacks; write no file\n"
+    "      --encoding=FORM  the Japanese lines in FORM: auto (the default: UTF-8\n"
+    "                       on a terminal that shows UTF-8, Shift_JIS elsewhere),\n"
+    "                       sjis or utf-8\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
@@ -27,6 +30,6 @@ constexpr char HELP[] =
 
 }  // namespace
 
-void PrintHelp() { std::fputs(HELP, stdout); }
+void PrintHelp() { SayText(HELP); }
 
-void PrintVersion() { std::fputs("d88cut " D88CUT_VERSION "\n", stdout); }
+void PrintVersion() { SayText("d88cut " D88CUT_VERSION "\n"); }

@@ -8,6 +8,7 @@
 #include "cut.h"
 #include "d88cut.h"
 #include "item_table.h"
+#include "messages.h"
 #include "platform.h"
 #include "reader_and_buffers.h"
 #include "recognition.h"
@@ -42,29 +43,35 @@ const char* KindName(const Recognition& recognition) {
 // empty name is "-", and a name "-" is escaped to tell the two apart.
 void PrintDiskName(const char* name, bool toTerminal) {
     if (name[0] == '\0') {
-        std::fputs("-\n", stdout);
+        SayText("-\n");
         return;
     }
+    // Sixteen bytes of a name, each at most four characters long.
+    char shown[4 * d88::NAME_LENGTH + 2];
+    std::size_t used = 0;
     const bool justADash = name[0] == '-' && name[1] == '\0';
-    for (const char* p = name; *p != '\0'; ++p) {
+    for (const char* p = name; *p != '\0' && used + 5 < sizeof shown; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         if (byte < 0x20 || byte == 0x7F || byte == '\\' || (toTerminal && byte >= 0x80) || justADash) {
-            std::printf("\\x%02x", byte);
+            std::snprintf(shown + used, sizeof shown - used, "\\x%02x", byte);
+            used += 4;
         } else {
-            std::putchar(byte);
+            shown[used++] = static_cast<char>(byte);
         }
     }
-    std::putchar('\n');
+    shown[used++] = '\n';
+    shown[used] = '\0';
+    SayText(shown);
 }
 
 void PrintImageProblems(int number, std::int64_t fileSize) {
     const std::uint32_t size = imageReader.GetDiskSize();
     if (size < static_cast<std::uint32_t>(d88::D88_HEADER_SIZE)) {
-        std::printf("problem %d size-below-header %u\n", number, size);
+        Say("problem %d size-below-header %u\n", number, size);
     }
     const std::int64_t held = fileSize - imageReader.GetDiskOffset();
     if (fileSize >= 0 && held < static_cast<std::int64_t>(size)) {
-        std::printf("problem %d size-past-file-end %lld\n", number, static_cast<long long>(held));
+        Say("problem %d size-past-file-end %lld\n", number, static_cast<long long>(held));
     }
     // One line for all of them, since a header of another format may have
     // every entry out of range.
@@ -74,13 +81,13 @@ void PrintImageProblems(int number, std::int64_t fileSize) {
             continue;
         }
         if (count++ == 0) {
-            std::printf("problem %d tracks-past-size %d", number, track);
+            Say("problem %d tracks-past-size %d", number, track);
         } else {
-            std::printf(",%d", track);
+            Say(",%d", track);
         }
     }
     if (count > 0) {
-        std::putchar('\n');
+        SayText("\n");
     }
 }
 
@@ -88,13 +95,13 @@ void PrintImageProblems(int number, std::int64_t fileSize) {
 // bytes it delivered.
 int ListArea(const MasterArea& area, std::uint8_t* buffer) {
     const int delivered = LoadArea(area, buffer, area.length);
-    std::printf("area %s %d %d\n", area.name, delivered, area.length);
+    Say("area %s %d %d\n", area.name, delivered, area.length);
     if (delivered < area.length) {
         static AreaSurvey survey;
         SurveyArea(area, survey);
         for (int i = 0; i < survey.lackCount; ++i) {
             const SectorLack& lack = survey.lacks[i];
-            std::printf("missing %s %d %d %d %d %d\n", area.name, lack.c, lack.h, lack.r, lack.held, lack.needed);
+            Say("missing %s %d %d %d %d %d\n", area.name, lack.c, lack.h, lack.r, lack.held, lack.needed);
         }
     }
     return delivered;
@@ -103,9 +110,9 @@ int ListArea(const MasterArea& area, std::uint8_t* buffer) {
 void ListWholeFile(const MasterArea& area) {
     const int delivered = ListArea(area, primaryBuffer);
     if (delivered == 0) {
-        std::printf("cut %s - not-cut\n", area.name);
+        Say("cut %s - not-cut\n", area.name);
     } else {
-        std::printf("cut %s %d %s\n", area.name, area.length, delivered < area.length ? "area-short" : "ok");
+        Say("cut %s %d %s\n", area.name, area.length, delivered < area.length ? "area-short" : "ok");
     }
 }
 
@@ -123,11 +130,11 @@ void ListItem(const MasterArea& series, int index, int delivered) {
     if (length < entry.size) {
         problems[count++] = "item-cut";
     }
-    std::printf("cut %s %d ", NameOfItem(series, index).text, length);
+    Say("cut %s %d ", NameOfItem(series, index).text, length);
     for (int i = 0; i < count; ++i) {
-        std::printf("%s%s", i > 0 ? "," : "", problems[i]);
+        Say("%s%s", i > 0 ? "," : "", problems[i]);
     }
-    std::puts(count == 0 ? "ok" : "");
+    SayText(count == 0 ? "ok\n" : "\n");
 }
 
 // The master disk's areas and the 62 files a cut would give; false when a
@@ -153,7 +160,7 @@ bool ListMasterDisk() {
                 if (itemsReached) {
                     ListItem(*area, j, delivered[index]);
                 } else {
-                    std::printf("cut %s - not-reached\n", NameOfItem(*area, j).text);
+                    Say("cut %s - not-reached\n", NameOfItem(*area, j).text);
                 }
             }
             ++index;
@@ -167,12 +174,12 @@ bool ListImage(int index, std::int64_t fileSize, bool toTerminal) {
     const int number = index + 1;
     const Recognition recognition = RecognizeImage(index);
     if (!recognition.selected) {
-        std::printf("image %d - - - unreadable -\n", number);
+        Say("image %d - - - unreadable -\n", number);
         return true;
     }
     const int mediaType = imageReader.GetMediaType();
-    std::printf("image %d %d %s %u %s ", number, mediaType, MediaName(mediaType), imageReader.GetDiskSize(),
-                KindName(recognition));
+    Say("image %d %d %s %u %s ", number, mediaType, MediaName(mediaType), imageReader.GetDiskSize(),
+        KindName(recognition));
     PrintDiskName(imageReader.GetDiskName(), toTerminal);
     PrintImageProblems(number, fileSize);
     if (recognition.label != nullptr && recognition.label->kind == DiskKind::Master) {
@@ -194,7 +201,7 @@ int ListImageFile(const Options& options) {
     const std::int64_t fileSize = FileSizeOf(options.image);
     const bool toTerminal = StandardOutputIsTerminal();
     if (options.imageNumber == 0) {
-        std::printf("images %d\n", diskCount);
+        Say("images %d\n", diskCount);
     }
     bool cutWouldWork = true;
     for (int i = 0; i < diskCount; ++i) {

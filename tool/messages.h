@@ -1,33 +1,53 @@
-// The tool's lines on the standard error stream, and the check of the
-// standard output at the end of a run.
+// Every line the tool writes goes through here: its lines on the standard
+// output and the standard error stream, in the form each stream wants, and
+// the check of the standard output at the end of a run.
 #ifndef D88CUT_TOOL_MESSAGES_H
 #define D88CUT_TOOL_MESSAGES_H
 
 #include <cstdio>
 
-// The system's wording of errno value `error`. Not every C library sets
-// errno for every stream failure, so 0 reads as an input/output error.
-const char* DescribeError(int error);
-
-// Flushes the standard output, keeping the reason when that fails.
-void FlushStandardOutput();
-
 // The compiler checks the arguments of printf-like functions against their
 // format where it can.
 #if defined(__GNUC__) || defined(__clang__)
-#define D88CUT_PRINTF_FORMAT(formatIndex, firstValue) \
-    __attribute__((format(printf, formatIndex, firstValue)))
+#define D88CUT_PRINTF_FORMAT(formatIndex, firstValue) __attribute__((format(printf, formatIndex, firstValue)))
 #else
 #define D88CUT_PRINTF_FORMAT(formatIndex, firstValue)
 #endif
 
-// Writes a line to the standard error stream, formatted as by printf. The
-// standard output is flushed first, so that the two streams sent to one
-// file or pipe read in the order things happened.
+// How the Japanese lines are written: Auto decides for each stream (UTF-8
+// on a terminal that shows UTF-8, Shift_JIS elsewhere); the others force
+// one form on both. A Windows console gets UTF-16 whatever is asked.
+enum class Encoding { Auto,
+                      ShiftJis,
+                      Utf8 };
+
+// Decides, once for the run, the form of each standard stream.
+void ChooseTextForms(Encoding encoding);
+
+// The system's wording of errno value `error`. Not every C library sets
+// errno for every stream failure, so 0 reads as an input/output error.
+const char* DescribeError(int error);
+
+// The standard output: a line formatted as by printf, text as it is, and
+// one of the tool's Japanese lines (given in Shift_JIS).
 //
-// A C variadic function, against cert-dcl50-cpp, because only such a
-// function carries the compiler's format check.
+// Say and ReportError are C variadic functions, against cert-dcl50-cpp,
+// because only such a function carries the compiler's format check.
+void Say(const char* format, ...) D88CUT_PRINTF_FORMAT(1, 2);  // NOLINT(cert-dcl50-cpp)
+void SayText(const char* text);
+// `text` and a line end.
+void SayLine(const char* text);
+void SayJapanese(const char* shiftJis);
+
+// Flushes the standard output, keeping the reason when that fails.
+void FlushStandardOutput();
+
+// A line on the standard error stream, formatted as by printf, and one of
+// the Japanese lines there. The standard output is flushed first, so that
+// the two streams sent to one file or pipe read in the order things
+// happened.
 void ReportError(const char* format, ...) D88CUT_PRINTF_FORMAT(1, 2);  // NOLINT(cert-dcl50-cpp)
+void ReportJapaneseError(const char* shiftJis);
 
 // Flushes the standard output; when anything written to it was lost, says
 // why on the standard error stream and returns false.

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int MAX_IMAGE_NUMBER = 64;
+// Long options without a short form, past every letter.
+constexpr int ENCODING_OPTION = 0x100;
 
 // "+": options end at the first operand, whatever POSIXLY_CORRECT says, so
 // the parser never reorders the caller's arguments.
@@ -22,6 +24,7 @@ const option LONG_OPTIONS[] = {
     {"list", no_argument, nullptr, 'l'},
     {"directory", required_argument, nullptr, 'd'},
     {"image", required_argument, nullptr, 'i'},
+    {"encoding", required_argument, nullptr, ENCODING_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -76,6 +79,9 @@ ParseResult UnknownOption(const char* argument) {
 }
 
 ParseResult MissingValue(int letter) {
+    if (letter == ENCODING_OPTION) {
+        return OptionError("option '--encoding' needs a value");
+    }
     const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
     char after[64];
     std::snprintf(after, sizeof after, " (--%s) needs a value", LongName(letter));
@@ -95,6 +101,20 @@ bool ParseImageNumber(const char* text, int& number) {
     }
     number = static_cast<int>(value);
     return true;
+}
+
+bool ParseEncoding(const char* text, Encoding& encoding) {
+    const struct {
+        const char* name;
+        Encoding encoding;
+    } names[] = {{"auto", Encoding::Auto}, {"sjis", Encoding::ShiftJis}, {"utf-8", Encoding::Utf8}};
+    for (const auto& name : names) {
+        if (std::strcmp(text, name.name) == 0) {
+            encoding = name.encoding;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether `mode` may be set, with -h, -V and -l exclusive of each other.
@@ -147,6 +167,14 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
             }
             if (!ParseImageNumber(optarg, options.imageNumber)) {
                 return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
+            }
+            break;
+        case ENCODING_OPTION:
+            if (optarg[0] == '\0') {
+                return MissingValue(letter);
+            }
+            if (!ParseEncoding(optarg, options.encoding)) {
+                return OptionError("the encoding is auto, sjis or utf-8, not ", optarg);
             }
             break;
         case ':':

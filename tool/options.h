@@ -3,6 +3,8 @@
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
+#include "messages.h"
+
 enum class Mode { Cut,
                   List,
                   Help,
@@ -10,9 +12,10 @@ enum class Mode { Cut,
 
 struct Options {
     Mode mode = Mode::Cut;
-    const char* image = nullptr;      // the one operand
-    const char* directory = nullptr;  // -d: where the files go; null for the current folder
-    int imageNumber = 0;              // -i: the one image looked at, from 1; 0 for every image
+    const char* image = nullptr;         // the one operand
+    const char* directory = nullptr;     // -d: where the files go; null for the current folder
+    int imageNumber = 0;                 // -i: the one image looked at, from 1; 0 for every image
+    Encoding encoding = Encoding::Auto;  // --encoding: the form of the Japanese lines
 };
 
 enum class ParseResult {

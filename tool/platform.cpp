@@ -1,23 +1,30 @@
 #include "platform.h"
 
 #ifdef _WIN32
-// windows.h first: shellapi.h builds on it.
+// windows.h first, in a block of its own: shellapi.h builds on it.
+#include <windows.h>
+
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <windows.h>
 
 #include <cerrno>
 #else
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #endif
 
 #ifdef _WIN32
@@ -123,10 +130,28 @@ bool IsDirectory(const char* path) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool StandardOutputIsTerminal() {
+bool StandardOutputIsTerminal() { return StreamIsConsole(stdout); }
+
+bool StreamIsConsole(std::FILE* stream) {
     DWORD mode = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
+
+bool WriteToConsole(std::FILE* stream, const char* text, bool shiftJis) {
+    static wchar_t wide[MAX_COMMAND_LINE * 2];
+    const UINT codePage = shiftJis ? 932 : CP_UTF8;
+    const int length = MultiByteToWideChar(codePage, 0, text, -1, wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+    if (length <= 0) {
+        return false;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD written = 0;
+    const auto units = static_cast<DWORD>(length - 1);
+    return WriteConsoleW(handle, wide, units, &written, nullptr) != 0 && written == units;
+}
+
+bool TerminalShowsUtf8(std::FILE*) { return false; }
 
 #else
 
@@ -175,5 +200,45 @@ bool IsDirectory(const char* path) {
 bool IsPathSeparator(char c) { return c == '/'; }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool StreamIsConsole(std::FILE*) { return false; }
+
+bool WriteToConsole(std::FILE*, const char*, bool) { return false; }
+
+namespace {
+
+// Whether a codeset or locale name says UTF-8: "UTF-8" or "utf8", in any
+// case.
+bool NamesUtf8(const char* name) {
+    char lower[256];
+    std::size_t length = 0;
+    for (; name[length] != '\0' && length + 1 < sizeof lower; ++length) {
+        lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[length])));
+    }
+    lower[length] = '\0';
+    return std::strstr(lower, "utf-8") != nullptr || std::strstr(lower, "utf8") != nullptr;
+}
+
+}  // namespace
+
+bool TerminalShowsUtf8(std::FILE* stream) {
+    if (isatty(fileno(stream)) != 1) {
+        return false;
+    }
+    // Only the character type is taken, and only for this question: the
+    // tool's wordings and numbers stay those of the C locale.
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const bool utf8 = NamesUtf8(nl_langinfo(CODESET));
+        std::setlocale(LC_CTYPE, "C");
+        return utf8;
+    }
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            return NamesUtf8(value);
+        }
+    }
+    return false;
+}
 
 #endif

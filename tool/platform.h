@@ -42,4 +42,17 @@ bool IsPathSeparator(char c);
 // Whether the standard output is a terminal (a console on Windows).
 bool StandardOutputIsTerminal();
 
+// Whether `stream` is a Windows console, which is written as UTF-16
+// through WriteToConsole. Never on other systems.
+bool StreamIsConsole(std::FILE* stream);
+// Writes UTF-8 `text` (Shift_JIS when `shiftJis`) to the console behind
+// `stream`; false when that fails.
+bool WriteToConsole(std::FILE* stream, const char* text, bool shiftJis);
+
+// Whether `stream` is a terminal whose encoding is UTF-8: the codeset of
+// the user's locale for the character type, or where that locale is not
+// installed, the first of LC_ALL, LC_CTYPE and LANG that is set. The one
+// place the tool reads its environment, and only for a terminal.
+bool TerminalShowsUtf8(std::FILE* stream);
+
 #endif

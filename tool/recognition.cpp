@@ -16,7 +16,7 @@ constexpr char OPEN_FAILED_MESSAGE[] =
 
 bool OpenImage(const char* path) {
     if (!imageReader.OpenStream(OpenImageFile(path))) {
-        ReportError("%s", OPEN_FAILED_MESSAGE);
+        ReportJapaneseError(OPEN_FAILED_MESSAGE);
         return false;
     }
     return true;

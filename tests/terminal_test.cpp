@@ -1,0 +1,140 @@
+// The Japanese lines on a terminal that shows UTF-8 are UTF-8; everywhere
+// else they are the Shift_JIS bytes the tool has always written. Run through
+// a pseudo-terminal. A Windows build under Wine gets a console for a
+// terminal, which shows them whatever the locale, and adds escape sequences
+// of its own around them: there the text is looked for, not the exact bytes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88builder.h"
+#include "expected_lines.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using testimage::Bytes;
+using testimage::MasterDisk;
+using testsupport::TerminalSetup;
+
+namespace {
+
+// The same lines as UTF-8, written out here on their own.
+const std::string A_LINE_UTF8 = u8"A\u30c7\u30a3\u30b9\u30af\u3092\u8a8d\u8b58\u3057\u307e\u3057\u305f.\n";
+const std::string OPEN_FAILED_UTF8 =
+    u8"\u30d5\u30a1\u30a4\u30eb\u3092\u30aa\u30fc\u30d7\u30f3\u3067\u304d\u307e\u305b\u3093.\n";
+
+// What Wine's console shows, as text: its escape sequences dropped but for
+// a move of the cursor to the right, which stands for spaces, and without
+// carriage returns.
+std::string TextOfConsole(const std::string& seen) {
+    std::string text;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == '\r') {
+            continue;
+        }
+        if (seen[i] != '\x1b' || i + 1 >= seen.size() || seen[i + 1] != '[') {
+            text += seen[i];
+            continue;
+        }
+        std::size_t end = i + 2;
+        while (end < seen.size() && !std::isalpha(static_cast<unsigned char>(seen[end]))) {
+            ++end;
+        }
+        if (end < seen.size() && seen[end] == 'C') {
+            const std::string count = seen.substr(i + 2, end - i - 2);
+            text.append(count.empty() ? 1 : static_cast<std::size_t>(std::stoi(count)), ' ');
+        }
+        i = end;
+    }
+    return text;
+}
+
+struct TerminalCase {
+    const char* what;
+    bool masterDisk;  // otherwise an image that does not exist
+    std::vector<std::string> options;
+    TerminalSetup setup;
+    std::string onTerminal;  // what the terminal shows
+    std::string inFile;      // what the stream sent to a file holds
+    // Wine turns its console's text into the bytes of its own locale, which
+    // can show Japanese only where that locale is an installed UTF-8 one.
+    bool wineShowsText = true;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.what; }
+
+class TerminalTest : public ::testing::TestWithParam<TerminalCase> {};
+
+// The Japanese line that the case is about, and nothing of the other form.
+TEST_P(TerminalTest, JapaneseLinesInTheFormOfTheirStream) {
+    const TerminalCase& c = GetParam();
+    const std::string image = c.masterDisk ? testsupport::WriteScratchFile("image.d88", MasterDisk(91).ToImage().Serialize())
+                                           : (fs::path(testsupport::ScratchDir()) / "missing.d88").string();
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::vector<std::string> args = c.options;
+    args.push_back(image);
+    const testsupport::TerminalRun run = testsupport::RunToolOnTerminal(args, work.string(), c.setup);
+    EXPECT_EQ(run.status, c.masterDisk ? 0 : 1);
+    // A console shows every line as text, whatever the locale.
+    const bool console = testsupport::ToolIsWindowsBuild();
+    const std::string shown = console && !c.onTerminal.empty()
+                                  ? (c.onTerminal == A_LINE || c.onTerminal == A_LINE_UTF8 ? A_LINE_UTF8 : OPEN_FAILED_UTF8)
+                                  : c.onTerminal;
+    const std::string shownText = shown.substr(0, shown.size() - 1);
+    if (!console || c.wineShowsText) {
+        EXPECT_NE(run.terminal.find(shownText), std::string::npos) << run.terminal;
+    }
+    const std::string otherForm = shown == A_LINE ? A_LINE_UTF8 : shown == A_LINE_UTF8 ? A_LINE
+                                                              : shown == OPEN_FAILED   ? OPEN_FAILED_UTF8
+                                                                                       : OPEN_FAILED;
+    EXPECT_EQ(run.terminal.find(otherForm.substr(0, otherForm.size() - 1)), std::string::npos);
+    if (!c.inFile.empty()) {
+        const std::string& file = c.setup.outOnTerminal ? run.err : run.out;
+        EXPECT_EQ(file.substr(0, c.inFile.size()), c.inFile);
+    }
+}
+
+TerminalSetup Locale(const char* variable, const char* value, bool out = true, bool err = true) {
+    TerminalSetup setup;
+    setup.outOnTerminal = out;
+    setup.errOnTerminal = err;
+    setup.environment = {{variable, value}};
+    return setup;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TerminalTest,
+    ::testing::Values(
+        TerminalCase{"standard output on a UTF-8 terminal", true, {}, Locale("LC_ALL", "C.UTF-8"), A_LINE_UTF8, ""},
+        TerminalCase{"standard output on a terminal in the C locale", true, {}, Locale("LC_ALL", "C"), A_LINE, "", false},
+        TerminalCase{"a UTF-8 locale named by LANG alone", true, {}, Locale("LANG", "C.UTF-8"), A_LINE_UTF8, ""},
+        TerminalCase{"a UTF-8 locale that is not installed", true, {}, Locale("LANG", "xx_YY.utf8"), A_LINE_UTF8, "", false},
+        TerminalCase{"another codeset that is not installed", true, {}, Locale("LANG", "ja_JP.SJIS"), A_LINE, "", false},
+        TerminalCase{"standard output to a file from a UTF-8 terminal", true, {}, Locale("LC_ALL", "C.UTF-8", false, true), "", A_LINE},
+        TerminalCase{"the open failure on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8"), OPEN_FAILED_UTF8, ""},
+        TerminalCase{"the open failure to a file, the output on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8", true, false), "", OPEN_FAILED},
+        TerminalCase{"utf-8 asked for, to a file", true, {"--encoding=utf-8"}, Locale("LC_ALL", "C", false, true), "", A_LINE_UTF8},
+        TerminalCase{"sjis asked for, on a UTF-8 terminal", true, {"--encoding=sjis"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""}),
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+
+// Both streams on one terminal read in the order things happened.
+TEST(Terminal, BothStreamsInTheOrderOfEvents) {
+    MasterDisk disk(92);
+    testimage::DiskImage image = disk.ToImage();
+    image.Remove(3, 3);  // DRIVER's seventh sector
+    const std::string path = testsupport::WriteScratchFile("image.d88", image.Serialize());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::create_directories(work);
+    const testsupport::TerminalRun run = testsupport::RunToolOnTerminal({path}, work.string(), Locale("LC_ALL", "C.UTF-8"));
+    EXPECT_EQ(run.status, 0);
+    const std::string expected = A_LINE_UTF8 + "short read of DRIVER area: 6144 of 17408 bytes\ncutting ... DRIVER\ncutting ... EFFECT\n";
+    const std::string seen = testsupport::ToolIsWindowsBuild() ? TextOfConsole(run.terminal) : run.terminal;
+    EXPECT_EQ(seen.substr(0, expected.size()), expected) << run.terminal;
+}
+
+}  // namespace
