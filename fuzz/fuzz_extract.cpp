@@ -285,7 +285,7 @@ void CheckList(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const fs::path dir = fs::temp_directory_path() / ("d88fuzz-out-" + std::to_string(::getpid()));
+    const fs::path dir = fuzzing::ScratchRoot() / ("d88fuzz-out-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
     return 0;

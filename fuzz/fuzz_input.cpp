@@ -8,14 +8,31 @@
 
 namespace fuzzing {
 
+std::filesystem::path ScratchRoot() {
+    std::error_code ignored;
+    const std::filesystem::path memory = "/dev/shm";
+    if (std::filesystem::is_directory(memory, ignored) && ::access(memory.c_str(), W_OK) == 0) {
+        return memory;
+    }
+    return std::filesystem::temp_directory_path();
+}
+
 InputFile::InputFile(const std::uint8_t* data, std::size_t size)
-    : path((std::filesystem::temp_directory_path() /
-            ("d88fuzz-" + std::to_string(::getpid()) + ".d88"))
-               .string()) {
+    : path((ScratchRoot() / ("d88fuzz-" + std::to_string(::getpid()) + ".d88")).string()) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     Check(file != nullptr, "the input file can be created");
     Check(size == 0 || std::fwrite(data, 1, size, file) == size, "the input file is written");
     Check(std::fclose(file) == 0, "the input file is closed");
+}
+
+std::FILE* OpenInMemory(const std::uint8_t* data, std::size_t size) {
+    // A stream of no bytes still needs a buffer behind it.
+    static std::uint8_t nothing[1];
+    // "rb" never writes through the pointer.
+    void* bytes = size == 0 ? nothing : const_cast<std::uint8_t*>(data);
+    std::FILE* stream = ::fmemopen(bytes, size, "rb");
+    Check(stream != nullptr, "the input opens as a stream in memory");
+    return stream;
 }
 
 int ArgumentSource::Byte() {

@@ -6,11 +6,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace fuzzing {
 
-// Writes the input to a file of this process's own in the temporary folder.
+// A folder for the files of a run: a file system in memory where there is
+// one (/dev/shm), so that no input costs a disk write; the temporary folder
+// otherwise.
+std::filesystem::path ScratchRoot();
+
+// Writes the input to a file of this process's own in ScratchRoot().
 class InputFile {
 public:
     InputFile(const std::uint8_t* data, std::size_t size);
@@ -19,6 +26,9 @@ public:
 private:
     std::string path;
 };
+
+// The input as a stream in memory, for binary reading, without a file.
+std::FILE* OpenInMemory(const std::uint8_t* data, std::size_t size);
 
 // Arguments taken from the input's last bytes backwards, so that a mutation
 // of the image's tail also changes the calls made on it.

@@ -47,10 +47,10 @@ D88Reader& FreshReader() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fuzzing::InputFile input(data, size);
     ArgumentSource args(data, size);
     D88Reader& reader = FreshReader();
-    Check(reader.Open(input.Path()), "an existing file opens");
+    // In memory: no file is written for an input.
+    Check(reader.OpenStream(fuzzing::OpenInMemory(data, size)), "the input opens");
     const int count = reader.GetDiskCount();
     Check(count >= 0 && count <= d88::MAX_DISKS, "at most 64 images");
     for (int round = 0; round < 4; ++round) {

@@ -206,6 +206,17 @@ DiskImage MasterDisk::ToImage() const {
     return image;
 }
 
+DiskImage MasterDisk::ToCompactImage() const {
+    const DiskImage whole = ToImage();
+    DiskImage image;
+    image.name = whole.name;
+    for (const Area* area : {&LABEL, &DRIVER, &EFFECT, &MA, &MB}) {
+        const SectorRecord& record = whole.tracks.at(area->firstTrack).at(static_cast<std::size_t>(area->firstR - 1));
+        image.Track(area->firstTrack).push_back(record);
+    }
+    return image;
+}
+
 DiskImage LabelDisk(const std::string& text, std::uint8_t byteAfter, int size) {
     DiskImage image;
     image.name = "LABELLED";

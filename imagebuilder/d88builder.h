@@ -116,6 +116,9 @@ public:
 
     Bytes AreaBytes(const Area& area) const;
     DiskImage ToImage() const;
+    // The label sector and the first sector of each area alone, about 6 KB:
+    // every area comes up short after its first sector, as a cut accepts.
+    DiskImage ToCompactImage() const;
     // The files that d88cut cuts from this disk when every sector is there
     // and every item lies inside its 65,536-byte buffer, in the order
     // written: DRIVER, EFFECT, MA001, MB001, ... MB030.
