@@ -68,6 +68,25 @@ public:
     // bytes stored.
     int ReadSectorIds(int track, std::uint8_t* buffer, int length);
 
+    // Where a record lies in the file: its 16-byte header, its data, and the
+    // bytes of data that the file holds (its data length, or less where the
+    // file ends first). For a caller that writes a changed copy of the file.
+    struct RecordPlace {
+        std::uint32_t id;  // C, H, R and N, lowest byte first
+        std::int64_t header;
+        std::int64_t data;
+        int dataLength;
+    };
+    // The record that ReadSector(track, c, h, r, n, ...) reads, found by the
+    // same walk; false when ReadSector would find none.
+    bool LocateSector(int track, int c, int h, int r, int n, RecordPlace& place);
+    // The records that a walk of the whole track visits, in file order, from
+    // record `first` on, at most `room` of them; returns how many the track
+    // has in all. `endHeader` is the position of the header that ended the
+    // walk without being kept (a count of 0, or cut by the end of the file),
+    // or -1.
+    int ListRecordPlaces(int track, int first, RecordPlace* places, int room, std::int64_t& endHeader);
+
 private:
     // The walk through the records of the track at one offset of the selected
     // image, taken only as far as the lookups so far have needed. Its records
@@ -78,7 +97,8 @@ private:
         std::uint32_t offset;
         int count;
         bool finished;
-        std::int64_t next;  // the file position of the next record's header
+        bool endedAtHeader;  // by a header it did not keep, at `next`
+        std::int64_t next;   // the file position of the next record's header
     };
     struct DataPlace {
         std::uint32_t position;  // in the file
@@ -95,6 +115,7 @@ private:
     bool Step();
     void FinishWalk();
     int FindRecord(int track, int c, int h, int r, int n);
+    RecordPlace PlaceOf(int index);
 
     std::FILE* file;
     int diskCount;

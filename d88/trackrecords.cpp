@@ -13,7 +13,7 @@ bool IsIdByte(int value) { return value >= 0 && value <= 0xFF; }
 }  // namespace
 
 void D88Reader::ForgetTrack() {
-    walk = TrackWalk{0, 0, false, 0};
+    walk = TrackWalk{0, 0, false, false, 0};
 }
 
 // Whether track `track` is there, with its walk made current: an offset of
@@ -29,7 +29,7 @@ bool D88Reader::WalkTrack(int track) {
         return false;
     }
     if (walk.offset != offset) {
-        walk = TrackWalk{offset, 0, false, std::int64_t{diskOffset} + offset};
+        walk = TrackWalk{offset, 0, false, false, std::int64_t{diskOffset} + offset};
     }
     return true;
 }
@@ -51,6 +51,7 @@ bool D88Reader::Step() {
     const SectorHeader header = available == SECTOR_HEADER_SIZE ? SectorHeader::Parse(bytes) : SectorHeader{};
     if (header.sectorCount == 0) {
         walk.finished = true;
+        walk.endedAtHeader = true;
         return false;
     }
     // A header read whole ends at MAX_POSITION at the latest, so its data
@@ -89,4 +90,36 @@ int D88Reader::FindRecord(int track, int c, int h, int r, int n) {
         }
     }
     return -1;
+}
+
+D88Reader::RecordPlace D88Reader::PlaceOf(int index) {
+    const DataPlace& data = recordData[index];
+    // The bytes the file holds of the data, as ReadSector would copy them.
+    int available = 0;
+    blocks.Fetch(data.position, data.length, available);
+    return RecordPlace{recordIds[index], std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, available};
+}
+
+bool D88Reader::LocateSector(int track, int c, int h, int r, int n, RecordPlace& place) {
+    const int index = FindRecord(track, c, h, r, n);
+    if (index < 0) {
+        return false;
+    }
+    place = PlaceOf(index);
+    return true;
+}
+
+int D88Reader::ListRecordPlaces(int track, int first, RecordPlace* places, int room, std::int64_t& endHeader) {
+    endHeader = -1;
+    if (!WalkTrack(track)) {
+        return 0;
+    }
+    FinishWalk();
+    for (int i = 0; first >= 0 && first + i < walk.count && i < room; ++i) {
+        places[i] = PlaceOf(first + i);
+    }
+    if (walk.endedAtHeader) {
+        endHeader = walk.next;
+    }
+    return walk.count;
 }

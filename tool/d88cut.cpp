@@ -5,6 +5,7 @@
 #include "listing.h"
 #include "messages.h"
 #include "options.h"
+#include "put.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ int RunMode(const Options& options) {
     case Mode::Help: PrintHelp(); return EXIT_OK;
     case Mode::Version: PrintVersion(); return EXIT_OK;
     case Mode::List: return ListImageFile(options);
+    case Mode::Put: return PutImageFile(options);
     default: return CutImageFile(options);
     }
 }

@@ -16,6 +16,9 @@ struct ItemEntry {
 // Entry `index` (from 0) of the table at the start of `area`.
 ItemEntry ReadItemEntry(const std::uint8_t* area, int index);
 
+// Sets entry `index` of the table at the start of `area`.
+void WriteItemEntry(std::uint8_t* area, int index, const ItemEntry& entry);
+
 // The bytes of the item that its 65,536-byte area buffer holds: its size,
 // or less when the entry reaches past the buffer's end.
 int ItemBytesInBuffer(const ItemEntry& entry);

@@ -17,7 +17,7 @@ constexpr int ENCODING_OPTION = 0x100;
 
 // "+": options end at the first operand, whatever POSIXLY_CORRECT says, so
 // the parser never reorders the caller's arguments.
-constexpr char SHORT_OPTIONS[] = "+:hVld:i:";
+constexpr char SHORT_OPTIONS[] = "+:hVlnd:i:p:";
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -25,6 +25,8 @@ const option LONG_OPTIONS[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"image", required_argument, nullptr, 'i'},
     {"encoding", required_argument, nullptr, ENCODING_OPTION},
+    {"put", required_argument, nullptr, 'p'},
+    {"dry-run", no_argument, nullptr, 'n'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -169,6 +171,15 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
                 return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
             }
             break;
+        case 'p':
+            if (optarg[0] == '\0') {
+                return MissingValue(letter);
+            }
+            options.putTarget = optarg;
+            break;
+        case 'n':
+            options.dryRun = true;
+            break;
         case ENCODING_OPTION:
             if (optarg[0] == '\0') {
                 return MissingValue(letter);
@@ -193,6 +204,14 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     const bool anyOption = first > 1;
     if (options.mode == Mode::List && options.directory != nullptr) {
         return OptionError("--directory does not go with --list, which writes no file");
+    }
+    if (options.putTarget != nullptr) {
+        if (options.mode != Mode::Cut) {
+            return OptionError("--put does not go with --help, --version or --list");
+        }
+        options.mode = Mode::Put;
+    } else if (options.dryRun) {
+        return OptionError("--dry-run goes only with --put");
     }
     if (options.mode == Mode::Help || options.mode == Mode::Version) {
         return ParseResult::Run;

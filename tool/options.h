@@ -7,6 +7,7 @@
 
 enum class Mode { Cut,
                   List,
+                  Put,
                   Help,
                   Version };
 
@@ -16,6 +17,8 @@ struct Options {
     const char* directory = nullptr;     // -d: where the files go; null for the current folder
     int imageNumber = 0;                 // -i: the one image looked at, from 1; 0 for every image
     Encoding encoding = Encoding::Auto;  // --encoding: the form of the Japanese lines
+    const char* putTarget = nullptr;     // -p: the new image file that edited files are put into
+    bool dryRun = false;                 // -n: every check of -p, and nothing written
 };
 
 enum class ParseResult {

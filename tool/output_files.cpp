@@ -39,12 +39,38 @@ int MakeDirectories(std::size_t length) {
     return IsDirectory(path) ? 0 : ENOTDIR;
 }
 
+// The folder's path, held in `path`, as the prefix of every file's.
+void UsePrefix(std::size_t length) {
+    std::memcpy(path, outputDirectory, length + 1);
+    directoryLength = length;
+    if (!IsPathSeparator(path[length - 1])) {
+        path[directoryLength++] = '/';
+    }
+    prepared = true;
+}
+
 }  // namespace
 
 void SetOutputDirectory(const char* directory) {
     outputDirectory = directory;
     prepared = false;
     directoryLength = 0;
+}
+
+bool UseExistingDirectory() {
+    if (outputDirectory == nullptr) {
+        prepared = true;
+        return true;
+    }
+    const std::size_t length = std::strlen(outputDirectory);
+    if (length > MAX_PATH_LENGTH || !IsDirectory(outputDirectory)) {
+        const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FileSizeOf(outputDirectory) < 0 ? ENOENT
+                                                                                                     : ENOTDIR;
+        ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));
+        return false;
+    }
+    UsePrefix(length);
+    return true;
 }
 
 bool PrepareOutputDirectory() {
@@ -70,11 +96,7 @@ bool PrepareOutputDirectory() {
         ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));
         return false;
     }
-    directoryLength = length;
-    if (!IsPathSeparator(path[length - 1])) {
-        path[directoryLength++] = '/';
-    }
-    prepared = true;
+    UsePrefix(length);
     return true;
 }
 

@@ -10,6 +10,10 @@ void SetOutputDirectory(const char* directory);
 // stream, when it cannot be made or used.
 bool PrepareOutputDirectory();
 
+// For reading the files back: the folder must exist and is never made;
+// false, after saying why, when it does not or is not a folder.
+bool UseExistingDirectory();
+
 // The path that the file `name` is written to: DIR/NAME, or NAME. Good
 // after PrepareOutputDirectory succeeded.
 const char* OutputPath(const char* name);

@@ -130,6 +130,74 @@ bool IsDirectory(const char* path) {
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
+bool SameFile(const char* first, const char* second) {
+    static wchar_t secondWide[MAX_COMMAND_LINE];
+    if (!ToWide(first, widePath) || !ToWide(second, secondWide)) {
+        return false;
+    }
+    const auto identity = [](const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+        const HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const bool known = GetFileInformationByHandle(file, &info) != 0;
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    return identity(widePath, a) && identity(secondWide, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const int length = std::snprintf(path, room, "%s.%lu-%u.tmp", target, GetCurrentProcessId(), attempt);
+        if (length < 0 || static_cast<std::size_t>(length) >= room) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        if (!ToWide(path, widePath)) {
+            errno = EINVAL;
+            return nullptr;
+        }
+        const int descriptor = _wopen(widePath, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0) {
+            return _fdopen(descriptor, "wb");
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+int FlushToDevice(std::FILE* stream) {
+    if (std::fflush(stream) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return FlushFileBuffers(handle) != 0 ? 0 : EIO;
+}
+
+int ReplaceFile(const char* from, const char* to) {
+    static wchar_t toWide[MAX_COMMAND_LINE];
+    if (!ToWide(from, widePath) || !ToWide(to, toWide)) {
+        return EINVAL;
+    }
+    if (MoveFileExW(widePath, toWide, MOVEFILE_REPLACE_EXISTING) != 0) {
+        return 0;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+}
+
+void RemoveFile(const char* path) {
+    if (ToWide(path, widePath)) {
+        _wremove(widePath);
+    }
+}
+
 bool StandardOutputIsTerminal() { return StreamIsConsole(stdout); }
 
 bool StreamIsConsole(std::FILE* stream) {
@@ -198,6 +266,47 @@ bool IsDirectory(const char* path) {
 }
 
 bool IsPathSeparator(char c) { return c == '/'; }
+
+bool SameFile(const char* first, const char* second) {
+    struct stat a {};
+    struct stat b {};
+    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
+    const int length = std::snprintf(path, room, "%s.XXXXXX", target);
+    if (length < 0 || static_cast<std::size_t>(length) >= room) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    // mkstemp makes the file private; a new file gets what the umask leaves.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        const int reason = errno;
+        close(descriptor);
+        unlink(path);
+        errno = reason;
+    }
+    return stream;
+}
+
+int FlushToDevice(std::FILE* stream) {
+    if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    return 0;
+}
+
+int ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
+
+void RemoveFile(const char* path) { unlink(path); }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

@@ -39,6 +39,23 @@ bool IsDirectory(const char* path);
 // '/', and on Windows '\\' too.
 bool IsPathSeparator(char c);
 
+// Whether the two paths name one file: the same device and file number
+// (the same volume and file index on Windows). False when either is missing.
+bool SameFile(const char* first, const char* second);
+
+// Creates a file of a unique name beside `target` (its name and a suffix),
+// exclusively, for binary writing, with the permissions a new file gets;
+// its path goes to `path` (room for `room` bytes). Null, with errno, when
+// that fails.
+std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room);
+// Flushes `stream` and its file's data to the device; 0, or the errno
+// value of the failure.
+int FlushToDevice(std::FILE* stream);
+// Puts the file `from` in the place of `to`, replacing a file there; 0, or
+// the errno value of the failure.
+int ReplaceFile(const char* from, const char* to);
+void RemoveFile(const char* path);
+
 // Whether the standard output is a terminal (a console on Windows).
 bool StandardOutputIsTerminal();
 
