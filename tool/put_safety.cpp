@@ -117,14 +117,14 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, const SectorSpan& s
         ReportUnsafe(*area.area, span, "the label sector");
         return false;
     }
-    if (OverlapsARecordHeader(range)) {
-        ReportUnsafe(*area.area, span, "a sector record header");
-        return false;
-    }
     const SectorSpan* other = nullptr;
     if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
         std::snprintf(what, sizeof what, "%s sector C %d H %d R %d", owner->name, other->c, other->h, other->r);
         ReportUnsafe(*area.area, span, what);
+        return false;
+    }
+    if (OverlapsARecordHeader(range)) {
+        ReportUnsafe(*area.area, span, "a sector record header");
         return false;
     }
     return true;

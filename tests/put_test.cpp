@@ -1,0 +1,505 @@
+// The put (--put): edited files put back into a new copy of the image, run
+// as a process. Every success is cut again and compared file by file, and
+// the new image compared byte by byte with the old one: it may differ only
+// in the data of the changed areas' sectors, found from the image builder's
+// own layout.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "d88builder.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using testimage::Bytes;
+using testimage::DiskImage;
+using testimage::MasterDisk;
+using testsupport::RunResult;
+using testsupport::RunTool;
+
+namespace {
+
+using Files = std::map<std::string, Bytes>;
+
+// The folder of a put: the files a cut of `disk` gives, as the model says.
+Files CutFilesOf(const MasterDisk& disk) {
+    Files files;
+    for (const auto& [name, bytes] : disk.CutFiles()) {
+        files[name] = bytes;
+    }
+    return files;
+}
+
+void WriteFolder(const fs::path& folder, const Files& files) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) {
+        testimage::WriteFile((folder / name).string(), bytes);
+    }
+}
+
+Files ReadFolder(const fs::path& folder) {
+    Files files;
+    for (const std::string& name : testsupport::ListDir(folder.string())) {
+        files[name] = testimage::ReadFile((folder / name).string());
+    }
+    return files;
+}
+
+// The file positions of the data of `area`'s sectors in an image of
+// MasterDisk::ToImage() at `imageStart`, each with the bytes a cut reads.
+std::vector<std::pair<std::size_t, std::size_t>> DataOf(const DiskImage& image, std::size_t imageStart,
+                                                        const MasterDisk::Area& area) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const int first = area.Start() / MasterDisk::SECTOR_SIZE;
+    for (int done = 0; done < area.length; done += MasterDisk::SECTOR_SIZE) {
+        const int logical = first + done / MasterDisk::SECTOR_SIZE;
+        const int track = logical / MasterDisk::SECTORS_PER_TRACK;
+        const int r = logical % MasterDisk::SECTORS_PER_TRACK + 1;
+        const std::size_t at = imageStart + image.TrackStart(track) + static_cast<std::size_t>(r - 1) * (16 + 1024) + 16;
+        spans.emplace_back(at, static_cast<std::size_t>(std::min(MasterDisk::SECTOR_SIZE, area.length - done)));
+    }
+    return spans;
+}
+
+// Every byte where `after` differs from `before` lies in the data of a
+// sector of one of `areas`.
+::testing::AssertionResult DiffersOnlyIn(const Bytes& before, const Bytes& after, const DiskImage& image,
+                                         std::size_t imageStart, const std::set<std::string>& areas) {
+    if (before.size() != after.size()) {
+        return ::testing::AssertionFailure() << "sizes " << before.size() << " and " << after.size();
+    }
+    std::vector<bool> allowed(before.size(), false);
+    for (const MasterDisk::Area* area : {&MasterDisk::DRIVER, &MasterDisk::EFFECT, &MasterDisk::MA, &MasterDisk::MB}) {
+        if (areas.count(area->name) == 0) {
+            continue;
+        }
+        for (const auto& [at, length] : DataOf(image, imageStart, *area)) {
+            std::fill(allowed.begin() + static_cast<std::ptrdiff_t>(at), allowed.begin() + static_cast<std::ptrdiff_t>(at + length), true);
+        }
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != after[i] && !allowed[i]) {
+            return ::testing::AssertionFailure() << "byte " << i << " changed outside the changed areas' sector data";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct PutCase {
+    const char* what;
+    // Edits the folder's files (and may add options or change the disk).
+    std::function<void(Files&, MasterDisk&)> edit;
+    std::string out;                // the expected standard output; "" for a failure
+    std::set<std::string> changed;  // the areas whose sectors may differ
+    std::vector<std::string> options;
+};
+
+void PrintTo(const PutCase& c, std::ostream* os) { *os << c.what; }
+
+class PutTest : public ::testing::TestWithParam<PutCase> {};
+
+std::string Item(const char* series, int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d", series, number);
+    return name;
+}
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    }
+    return bytes;
+}
+
+long long ItemBytes(const Files& files, const char* series) {
+    long long total = 0;
+    for (int j = 1; j <= MasterDisk::ITEMS; ++j) {
+        total += static_cast<long long>(files.at(Item(series, j)).size());
+    }
+    return total;
+}
+
+// Puts the edited folder back, then cuts the new image: it must give the
+// folder's files, and differ from the image only where it may.
+TEST_P(PutTest, PutsBackWhatCutsAgain) {
+    const PutCase& c = GetParam();
+    MasterDisk disk(101);
+    const DiskImage image = disk.ToImage();
+    const Bytes before = image.Serialize();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", before);
+    Files files = CutFilesOf(disk);
+    c.edit(files, disk);
+    const fs::path scratch = testsupport::ScratchDir();
+    const fs::path work = scratch / "work";
+    fs::create_directories(work);
+    WriteFolder(work / "files", files);
+    std::vector<std::string> args = c.options;
+    for (const std::string& option : {std::string("--put=new.d88"), std::string("-d"), std::string("files"), imagePath}) {
+        args.push_back(option);
+    }
+    const RunResult put = RunTool(args, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.status, 0);
+    EXPECT_EQ(put.out, c.out);
+    const bool dryRun = std::find(c.options.begin(), c.options.end(), "--dry-run") != c.options.end();
+    if (dryRun) {
+        EXPECT_FALSE(fs::exists(work / "new.d88"));
+        return;
+    }
+    const Bytes after = testimage::ReadFile((work / "new.d88").string());
+    EXPECT_TRUE(DiffersOnlyIn(before, after, image, 0, c.changed));
+    const fs::path again = scratch / "again";
+    fs::create_directories(again);
+    ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
+    Files expected = CutFilesOf(MasterDisk(101));
+    for (const auto& [name, bytes] : files) {
+        expected[name] = bytes;
+    }
+    const Files cut = ReadFolder(again);
+    ASSERT_EQ(cut.size(), expected.size());
+    for (const auto& [name, bytes] : expected) {
+        EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
+    }
+    EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"files", "new.d88"})) << "no file left beside";
+}
+
+const MasterDisk& Sample() {
+    static const MasterDisk disk(101);
+    return disk;
+}
+
+std::string Rebuilt(const char* series, long long used, int room) {
+    return std::string(series) + " area rebuilt, " + std::to_string(used) + " of " + std::to_string(room) + " bytes used";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PutTest,
+    ::testing::Values(
+        PutCase{"an unchanged folder gives a byte-identical copy", [](Files&, MasterDisk&) {}, "wrote new.d88: nothing changed\n", {}, {}},
+        PutCase{"every item file removed leaves the areas alone",
+                [](Files& f, MasterDisk&) {
+                    for (auto it = f.begin(); it != f.end();) {
+                        it = it->first.rfind("M", 0) == 0 ? f.erase(it) : std::next(it);
+                    }
+                },
+                "wrote new.d88: nothing changed\n",
+                {},
+                {}},
+        PutCase{"an item changed at its size goes in place",
+                [](Files& f, MasterDisk&) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
+                "putting ... MA007\nwrote new.d88: MA area in place\n",
+                {"MA"},
+                {}},
+        PutCase{"a shrunk item goes in place",
+                [](Files& f, MasterDisk&) { f["MB005"].resize(f["MB005"].size() / 2); },
+                "putting ... MB005\nwrote new.d88: MB area in place\n",
+                {"MB"},
+                {}},
+        PutCase{"an emptied item goes in place",
+                [](Files& f, MasterDisk&) { f["MA010"].clear(); },
+                "putting ... MA010\nwrote new.d88: MA area in place\n",
+                {"MA"},
+                {}},
+        PutCase{"a grown item rebuilds its area",
+                [](Files& f, MasterDisk&) { f["MA002"] = Pattern(f["MA002"].size() + 100, 9); },
+                "putting ... MA002\nwrote new.d88: " + Rebuilt("MA", ItemBytes(CutFilesOf(Sample()), "MA") + 100, 61064) + "\n",
+                {"MA"},
+                {}},
+        PutCase{"two items swapped rebuild their area",
+                [](Files& f, MasterDisk&) { std::swap(f["MB001"], f["MB002"]); },
+                "putting ... MB001\nputting ... MB002\nwrote new.d88: " + Rebuilt("MB", ItemBytes(CutFilesOf(Sample()), "MB"), 55688) + "\n",
+                {"MB"},
+                {}},
+        PutCase{"DRIVER changed",
+                [](Files& f, MasterDisk&) { f["DRIVER"][100] ^= 0xFF; },
+                "putting ... DRIVER\nwrote new.d88: DRIVER\n",
+                {"DRIVER"},
+                {}},
+        PutCase{"EFFECT and two series at once",
+                [](Files& f, MasterDisk&) {
+                    f["EFFECT"] = Pattern(1280, 1);
+                    f["MA001"] = Pattern(10, 2);
+                    f["MB030"] = Pattern(f["MB030"].size() + 1, 4);
+                },
+                "putting ... EFFECT\nputting ... MA001\nputting ... MB030\nwrote new.d88: EFFECT, MA area in place, " +
+                    Rebuilt("MB", ItemBytes(CutFilesOf(Sample()), "MB") + 1, 55688) + "\n",
+                {"EFFECT", "MA", "MB"},
+                {}},
+        PutCase{"a dry run says it all and writes nothing",
+                [](Files& f, MasterDisk&) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
+                "putting ... MA007\nwould write new.d88: MA area in place\n",
+                {"MA"},
+                {"--dry-run"}}),
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+
+// ---------------------------------------------------------------------------
+// Refusals: status 1, every fault said, and nothing written.
+
+struct RefusalCase {
+    const char* what;
+    std::function<Bytes()> image;                       // the image file
+    std::function<void(Files&, const fs::path&)> edit;  // the folder, and the work folder
+    std::vector<std::string> args;                      // "IMAGE" for the image's path
+    std::string err;                                    // "IMAGE" for the image's path
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
+
+class PutRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+std::string Replaced(std::string text, const std::string& path) {
+    for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + path.size())) {
+        text.replace(at, 5, path);
+    }
+    return text;
+}
+
+TEST_P(PutRefusalTest, SaysWhyAndWritesNothing) {
+    const RefusalCase& c = GetParam();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", c.image());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::create_directories(work);
+    Files files = CutFilesOf(Sample());
+    WriteFolder(work / "files", {});
+    c.edit(files, work);
+    for (const auto& [name, bytes] : files) {
+        testimage::WriteFile((work / "files" / name).string(), bytes);
+    }
+    const Bytes old = Pattern(5000, 77);
+    testimage::WriteFile((work / "existing.d88").string(), old);
+    const std::vector<std::string> listedBefore = testsupport::ListDir(work.string());
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+        arg = Replaced(arg, imagePath);
+    }
+    const RunResult put = RunTool(args, work.string());
+    EXPECT_EQ(put.out, "");
+    EXPECT_EQ(put.err, Replaced(c.err, imagePath));
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(testsupport::ListDir(work.string()), listedBefore) << "no new file, no temporary file";
+    EXPECT_EQ(testimage::ReadFile((work / "existing.d88").string()), old) << "an existing file stays as it was";
+}
+
+Bytes SampleImage() { return Sample().ToImage().Serialize(); }
+
+void NoEdit(Files&, const fs::path&) {}
+
+std::vector<std::string> PutInto(const std::string& target) { return {"--put=" + target, "-d", "files", "IMAGE"}; }
+
+// A folder in the way, on Windows refused at the open with EACCES.
+std::string FolderInTheWay() { return std::strerror(testsupport::ToolIsWindowsBuild() ? EACCES : EISDIR); }
+
+// Copies of the records of track `moved` from its record `from` on,
+// planted inside the data of record R `hostR` of track `hostTrack` from
+// its byte `at` on, where the entry of track `moved` now points.
+Bytes Planted(int hostTrack, int hostR, std::size_t at, int moved, std::size_t from = 0) {
+    DiskImage image = Sample().ToImage();
+    DiskImage copies;
+    copies.tracks[0].assign(image.Track(moved).begin() + static_cast<std::ptrdiff_t>(from), image.Track(moved).end());
+    Bytes records = copies.Serialize();
+    records.erase(records.begin(), records.begin() + DiskImage::HEADER_SIZE);
+    std::size_t hostData = 16;
+    for (const auto& record : image.Track(hostTrack)) {
+        if (record.r == hostR) {
+            break;
+        }
+        hostData += 16 + record.data.size();
+    }
+    Bytes& host = image.Find(hostTrack, hostR)->data;
+    host.resize(at);
+    host.insert(host.end(), records.begin(), records.end());
+    image.trackOffsetOverrides[moved] = image.TrackStart(hostTrack) + static_cast<std::uint32_t>(hostData + at);
+    return image.Serialize();
+}
+
+// MA's first track inside the label sector's data, from byte 100 on.
+Bytes AreaOverTheLabel() { return Planted(2, 1, 100, 24); }
+
+// EFFECT's sectors inside the data of DRIVER's sector C 1 H 1 R 1.
+Bytes TwoAreasOnOneSector() { return Planted(3, 1, 100, 13, 2); }
+
+// Track 25 starts with a record planted inside the data of track 24's R 5,
+// which its walk reads on the way to the MA sectors of track 25.
+Bytes AreaOverARecordHeader() {
+    DiskImage image = Sample().ToImage();
+    for (auto& record : image.Track(25)) {
+        record.sectorCount = 6;
+    }
+    Bytes file = image.Serialize();
+    const std::size_t r5 = image.TrackStart(24) + 4 * (16 + 1024) + 16;
+    std::uint8_t header[16] = {0xEE, 0xEE, 0xEE, 0xEE};
+    testimage::PutU16Le(header + 4, 6);
+    testimage::PutU16Le(header + 14, 1024 - 100 - 16);
+    std::copy(header, header + 16, file.begin() + static_cast<std::ptrdiff_t>(r5 + 100));
+    testimage::PutU32Le(&file[32 + 4 * 25], static_cast<std::uint32_t>(r5 + 100));
+    return file;
+}
+
+// The image's size ends 600 bytes before MB's last sector does; with
+// `second`, another image begins there.
+Bytes MbPastTheImage(bool second) {
+    DiskImage image = Sample().ToImage();
+    const std::uint32_t size = static_cast<std::uint32_t>(image.Serialize().size());
+    image.sizeField = size - 600;
+    Bytes file = image.Serialize();
+    if (second) {
+        file.resize(size - 600);
+        const Bytes data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize();
+        file.insert(file.end(), data.begin(), data.end());
+    }
+    return file;
+}
+
+void ChangeMa(Files& f, const fs::path&) { f["MA007"] = Pattern(f["MA007"].size(), 3); }
+// A folder of MA007 alone, changed: the crafted image's other areas differ
+// from the sample's.
+void OnlyMa007Changed(Files& f, const fs::path&) {
+    const Bytes changed = Pattern(f["MA007"].size(), 3);
+    f.clear();
+    f["MA007"] = changed;
+}
+void ChangeMb(Files& f, const fs::path&) { f["MB007"] = Pattern(f["MB007"].size(), 3); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PutRefusalTest,
+    ::testing::Values(
+        RefusalCase{"EFFECT of the wrong size", SampleImage, [](Files& f, const fs::path&) { f["EFFECT"].resize(1000); },
+                    PutInto("new.d88"), "EFFECT is 1000 bytes; its area holds exactly 1280\n"},
+        RefusalCase{"an MA area over its room", SampleImage,
+                    [](Files& f, const fs::path&) { f["MA001"] = Pattern(60000, 1); }, PutInto("new.d88"),
+                    "MA items need " + std::to_string(ItemBytes(CutFilesOf(Sample()), "MA") - static_cast<long long>(CutFilesOf(Sample())["MA001"].size()) + 60000) +
+                        " bytes; the area holds 61064 after its table\n"},
+        RefusalCase{"two faults at once, both said in cut order", SampleImage,
+                    [](Files& f, const fs::path&) {
+                        f["MB002"] = Pattern(60000, 1);
+                        f["DRIVER"].resize(17000);
+                    },
+                    PutInto("new.d88"),
+                    "DRIVER is 17000 bytes; its area holds exactly 17408\nMB items need " +
+                        std::to_string(ItemBytes(CutFilesOf(Sample()), "MB") - static_cast<long long>(CutFilesOf(Sample())["MB002"].size()) + 60000) +
+                        " bytes; the area holds 55688 after its table\n"},
+        RefusalCase{"the new file named as the image", SampleImage, NoEdit, PutInto("IMAGE"),
+                    "IMAGE is the image itself; put writes a new file\n"},
+        RefusalCase{"the new file a hard link to the image", SampleImage,
+                    [](Files&, const fs::path& work) { fs::create_hard_link(fs::path(testsupport::ScratchDir()) / "image.d88", work / "link.d88"); },
+                    PutInto("link.d88"), "link.d88 is the image itself; put writes a new file\n"},
+        RefusalCase{"two master disks and no -i", [] { return testimage::Concat({SampleImage(), SampleImage()}); }, NoEdit,
+                    PutInto("new.d88"), "IMAGE holds more than one master disk (images 1, 2): choose one with -i\n"},
+        RefusalCase{"-i naming a data disk",
+                    [] { return testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(), SampleImage()}); },
+                    NoEdit,
+                    {"-i", "1", "--put=new.d88", "-d", "files", "IMAGE"},
+                    "image 1 of IMAGE is not a master disk; its master disks: 2\n"},
+        RefusalCase{"no master disk", [] { return testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize(); }, NoEdit,
+                    PutInto("new.d88"), "no master disk in IMAGE\n"},
+        RefusalCase{"a damaged area that changes",
+                    [] {
+                        DiskImage image = Sample().ToImage();
+                        image.Remove(26, 3);
+                        image.Find(26, 5)->data.resize(300);
+                        return image.Serialize();
+                    },
+                    ChangeMa, PutInto("new.d88"),
+                    "cannot put back into a damaged MA area: missing C 13 H 0 R 3, C 13 H 0 R 5 (300 of 1024 bytes)\n"},
+        RefusalCase{"an item file that is a folder", SampleImage,
+                    [](Files& f, const fs::path& work) {
+                        f.erase("MA005");
+                        fs::create_directory(work / "files" / "MA005");
+                    },
+                    PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
+        RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
+                    "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
+        RefusalCase{"a new file that is a folder", SampleImage,
+                    [](Files&, const fs::path& work) { fs::create_directory(work / "new.d88"); }, PutInto("new.d88"),
+                    "cannot write new.d88: " + std::string(std::strerror(EISDIR)) + "\n"},
+        RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
+        RefusalCase{"an existing new file left as it was", SampleImage,
+                    [](Files& f, const fs::path&) { f["EFFECT"].resize(1); }, PutInto("existing.d88"),
+                    "EFFECT is 1 bytes; its area holds exactly 1280\n"},
+        RefusalCase{"an area's sector over the label sector", AreaOverTheLabel, OnlyMa007Changed, PutInto("new.d88"),
+                    "cannot put back safely: the bytes of MA sector C 12 H 0 R 1 would land on the label sector\n"},
+        RefusalCase{"two areas on one sector", TwoAreasOnOneSector,
+                    [](Files& f, const fs::path&) {
+                        f.clear();
+                        f["EFFECT"] = Pattern(1280, 5);
+                    },
+                    PutInto("new.d88"),
+                    "cannot put back safely: the bytes of EFFECT sector C 6 H 1 R 3 would land on DRIVER sector C 1 H 1 R 1\n"},
+        RefusalCase{"an area's sector over a record header of a walk", AreaOverARecordHeader, ChangeMa, PutInto("new.d88"),
+                    "cannot put back safely: the bytes of MA sector C 12 H 0 R 5 would land on a sector record header\n"},
+        RefusalCase{"an area's sector over another image's header", [] { return MbPastTheImage(true); }, ChangeMb,
+                    PutInto("new.d88"),
+                    "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on the header of image 2\n"},
+        RefusalCase{"an area's sector past the image's end", [] { return MbPastTheImage(false); }, ChangeMb,
+                    PutInto("new.d88"),
+                    "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+
+// Permissions stop a read only for a user other than root.
+TEST(Put, ItemFileThatMayNotBeRead) {
+    if (::geteuid() == 0 || testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "run as root or under Wine, where a file's permissions do not stop this";
+    }
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    WriteFolder(work / "files", CutFilesOf(Sample()));
+    fs::permissions(work / "files" / "MB009", fs::perms::none);
+    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(put.err, "cannot read files/MB009: " + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_EQ(put.status, 1);
+    EXPECT_FALSE(fs::exists(work / "new.d88"));
+}
+
+// The other images of the file come through byte for byte, and a damaged
+// area that nothing changes does not stand in the way.
+TEST(Put, OtherImagesAndUntouchedAreasStayAsTheyWere) {
+    DiskImage master = Sample().ToImage();
+    master.Remove(40, 2);  // MB lacks a sector, and is left alone
+    const Bytes data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize();
+    const Bytes user = testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize();
+    const Bytes masterBytes = master.Serialize();
+    const Bytes file = testimage::Concat({data, masterBytes, user});
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", file);
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(Sample());
+    for (auto it = files.begin(); it != files.end();) {
+        it = it->first.rfind("MB", 0) == 0 ? files.erase(it) : std::next(it);
+    }
+    files["MA003"] = Pattern(files["MA003"].size(), 8);
+    WriteFolder(work / "files", files);
+    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.out, "putting ... MA003\nwrote new.d88: MA area in place\n");
+    const Bytes after = testimage::ReadFile((work / "new.d88").string());
+    EXPECT_TRUE(DiffersOnlyIn(file, after, master, data.size(), {"MA"}));
+}
+
+// Names in Japanese, and a new file that replaces one of that name.
+TEST(Put, NamesInAnyScriptAndAFileReplaced) {
+    const std::string imagePath = testsupport::WriteScratchFile(u8"\u30c7\u30a3\u30b9\u30af.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    const std::string folder = u8"\u66f2";
+    const std::string target = u8"\u65b0\u3057\u3044.d88";
+    Files files = CutFilesOf(Sample());
+    files["MA001"] = Pattern(files["MA001"].size(), 6);
+    WriteFolder(work / fs::u8path(folder), files);
+    testimage::WriteFile((work / fs::u8path(target)).string(), Pattern(10, 1));
+    const RunResult put = RunTool({"--put=" + target, "-d", folder, imagePath}, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.out, "putting ... MA001\nwrote " + target + ": MA area in place\n");
+    EXPECT_EQ(testimage::ReadFile((work / fs::u8path(target)).string()).size(), SampleImage().size());
+}
+
+}  // namespace
