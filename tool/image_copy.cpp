@@ -71,7 +71,7 @@ bool WritePatchedCopy(const char* image, const char* target, const Patch* patche
         reason = errno != 0 ? errno : EIO;
     }
     if (reason == 0) {
-        reason = ReplaceFile(temporary, target);
+        reason = MoveOverTarget(temporary, target);
     }
     if (reason != 0) {
         RemoveFile(temporary);

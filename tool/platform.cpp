@@ -181,7 +181,7 @@ int FlushToDevice(std::FILE* stream) {
     return FlushFileBuffers(handle) != 0 ? 0 : EIO;
 }
 
-int ReplaceFile(const char* from, const char* to) {
+int MoveOverTarget(const char* from, const char* to) {
     static wchar_t toWide[MAX_COMMAND_LINE];
     if (!ToWide(from, widePath) || !ToWide(to, toWide)) {
         return EINVAL;
@@ -304,7 +304,7 @@ int FlushToDevice(std::FILE* stream) {
     return 0;
 }
 
-int ReplaceFile(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
+int MoveOverTarget(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 
 void RemoveFile(const char* path) { unlink(path); }
 

@@ -53,7 +53,7 @@ std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room);
 int FlushToDevice(std::FILE* stream);
 // Puts the file `from` in the place of `to`, replacing a file there; 0, or
 // the errno value of the failure.
-int ReplaceFile(const char* from, const char* to);
+int MoveOverTarget(const char* from, const char* to);
 void RemoveFile(const char* path);
 
 // Whether the standard output is a terminal (a console on Windows).

@@ -44,7 +44,9 @@ EditedFile ReadEdited(const char* path, const std::uint8_t* expected, int expect
         return file;
     }
     file.present = true;
-    std::uint8_t chunk[4096];
+    // Read straight into `chunk`: a stream buffer would only copy it again.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    static std::uint8_t chunk[AREA_BUFFER_SIZE];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
         const auto length = static_cast<long long>(got);

@@ -46,12 +46,21 @@ int TouchedTracks(int* tracks) {
     return count;
 }
 
-// Whether `range` shares a byte with a record header that the walks of
-// the touched tracks read.
-bool OverlapsARecordHeader(const Range& range) {
+// Marks each sector of a changed area whose bytes share one with a record
+// header that the walks of the touched tracks read. Each track is walked
+// once, in index order, and its headers met against every such sector.
+void MarkSectorsOverHeaders(const PutPlan& plan, bool (*overHeader)[MAX_AREA_SECTORS]) {
     static D88Reader::RecordPlace places[256];
     int tracks[d88::MAX_TRACKS];
     const int trackCount = TouchedTracks(tracks);
+    const auto mark = [&](const Range& header) {
+        for (int k = 0; k < AREA_COUNT; ++k) {
+            const AreaPlan& area = plan.areas[k];
+            for (int i = 0; area.change != AreaChange::None && i < area.sectorCount; ++i) {
+                overHeader[k][i] = overHeader[k][i] || Overlap(SpanRange(area.sectors[i]), header);
+            }
+        }
+    };
     for (int t = 0; t < trackCount; ++t) {
         std::int64_t endHeader = -1;
         int total = 0;
@@ -59,16 +68,13 @@ bool OverlapsARecordHeader(const Range& range) {
             total = imageReader.ListRecordPlaces(tracks[t], first, places, 256, endHeader);
             const int listed = std::min(256, total - first);
             for (int i = 0; i < listed; ++i) {
-                if (Overlap(range, Range{places[i].header, d88::SECTOR_HEADER_SIZE})) {
-                    return true;
-                }
+                mark(Range{places[i].header, d88::SECTOR_HEADER_SIZE});
             }
         }
-        if (endHeader >= 0 && Overlap(range, Range{endHeader, d88::SECTOR_HEADER_SIZE})) {
-            return true;
+        if (endHeader >= 0) {
+            mark(Range{endHeader, d88::SECTOR_HEADER_SIZE});
         }
     }
-    return false;
 }
 
 // The sector of any area, other than `self`, whose bytes a cut reads where
@@ -91,8 +97,8 @@ void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* wh
 }
 
 // Whether the bytes of `span` may be written; says why not.
-bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, const SectorSpan& span, const ImageRange* images, int imageCount,
-                  int master, const Range& label) {
+bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, const SectorSpan& span, bool overHeader,
+                  const ImageRange* images, int imageCount, int master, const Range& label) {
     const Range range = SpanRange(span);
     char what[64];
     for (int k = 0; k < imageCount; ++k) {
@@ -123,7 +129,7 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, const SectorSpan& s
         ReportUnsafe(*area.area, span, what);
         return false;
     }
-    if (OverlapsARecordHeader(range)) {
+    if (overHeader) {
         ReportUnsafe(*area.area, span, "a sector record header");
         return false;
     }
@@ -180,7 +186,11 @@ void CheckWhereBytesLand(PutPlan& plan, const ImageRange* images, int imageCount
     if (imageReader.LocateSector(l.Track(), l.c, l.h, l.r, l.n, labelPlace)) {
         label = Range{labelPlace.data, std::min(labelPlace.dataLength, LABEL_LENGTH)};
     }
-    for (const AreaPlan& area : plan.areas) {
+    static bool overHeader[AREA_COUNT][MAX_AREA_SECTORS];
+    std::fill(&overHeader[0][0], &overHeader[0][0] + AREA_COUNT * MAX_AREA_SECTORS, false);
+    MarkSectorsOverHeaders(plan, overHeader);
+    for (int k = 0; k < AREA_COUNT; ++k) {
+        const AreaPlan& area = plan.areas[k];
         if (area.change == AreaChange::None) {
             continue;
         }
@@ -190,7 +200,7 @@ void CheckWhereBytesLand(PutPlan& plan, const ImageRange* images, int imageCount
             continue;
         }
         for (int i = 0; i < area.sectorCount; ++i) {
-            if (!SectorIsSafe(plan, area, area.sectors[i], images, imageCount, master, label)) {
+            if (!SectorIsSafe(plan, area, area.sectors[i], overHeader[k][i], images, imageCount, master, label)) {
                 ++plan.faults;
             }
         }
