@@ -23,9 +23,13 @@
 #include "labels.h"
 #include "list_records.h"
 #include "reader_and_buffers.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 using fuzzing::Check;
+using fuzzing::Fresh;
+using fuzzing::Lines;
+using fuzzing::RunCapturingStreams;
 
 namespace {
 
@@ -59,20 +63,6 @@ std::vector<std::string> OutputNames() {
 }
 
 const std::vector<std::string> OUTPUTS = OutputNames();
-
-// The lines of a file, each with its "\n"; a last line without one stays
-// as it is, and then matches no line of the tool's.
-std::vector<std::string> Lines(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -142,11 +132,6 @@ struct Tables {
     std::uint8_t ma[AREA_BUFFER_SIZE];
     std::uint8_t mb[AREA_BUFFER_SIZE];
 };
-
-D88Reader& Fresh(D88Reader& reader) {
-    reader.~D88Reader();
-    return *new (&reader) D88Reader();
-}
 
 // The run of sectors of `area`, read as the tool reads it.
 int ReadRun(D88Reader& reader, const Layout::Area& area, std::uint8_t* buffer, int length) {
@@ -219,34 +204,13 @@ void CheckFiles(const char* path, const std::vector<std::string>& err) {
     }
 }
 
-// What a fresh process starts with: a reader just constructed and both
-// buffers zero.
+// What a fresh process starts with, and no output file of an earlier input.
 void StartAsAFreshProcess() {
-    Fresh(imageReader);
-    std::fill(std::begin(primaryBuffer), std::end(primaryBuffer), std::uint8_t{0});
-    std::fill(std::begin(secondaryBuffer), std::end(secondaryBuffer), std::uint8_t{0});
+    fuzzing::StartAsAFreshProcess();
     std::error_code ignored;
     for (const std::string& output : OUTPUTS) {
         fs::remove(output, ignored);
     }
-}
-
-// Runs the tool with its two streams sent to files. The C library's stream
-// objects are swapped rather than the descriptors, so that a sanitizer's
-// report, written to descriptor 2, still shows.
-int RunCapturingStreams(std::vector<const char*> argv) {
-    std::FILE* const realOut = stdout;
-    std::FILE* const realErr = stderr;
-    stdout = std::fopen("stdout.txt", "wb");
-    stderr = std::fopen("stderr.txt", "wb");
-    Check(stdout != nullptr && stderr != nullptr, "the streams can be captured");
-    const int argc = static_cast<int>(argv.size());
-    argv.push_back(nullptr);
-    const int status = RunD88Cut(argc, argv.data());
-    Check(std::fclose(stdout) == 0 && std::fclose(stderr) == 0, "the captured streams are complete");
-    stdout = realOut;
-    stderr = realErr;
-    return status;
 }
 
 // The list of the same input: it follows its format, writes no file, and
@@ -256,9 +220,8 @@ void CheckList(const char* path) {
     fs::create_directory("list", ignored);
     const fs::path before = fs::current_path();
     fs::current_path("list");
-    Fresh(imageReader);
+    fuzzing::StartAsAFreshProcess();
     const int status = RunCapturingStreams({"d88cut", "--list", path});
-    imageReader.Open(nullptr);
     const std::vector<std::string> lines = Lines("stdout.txt");
     Check(Lines("stderr.txt").empty(), "the list of an image file that opens says nothing on the standard error");
     Check(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 2,
@@ -295,8 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StartAsAFreshProcess();
     const fuzzing::InputFile input(data, size);
     const int status = RunCapturingStreams({"d88cut", input.Path()});
-    // As the end of the process would.
-    imageReader.Open(nullptr);
     const std::vector<std::string> out = Lines("stdout.txt");
     const std::vector<std::string> err = Lines("stderr.txt");
     Check(status == EXIT_OK || status == EXIT_FAILED, "the status is 0 or 1");

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzzing {
 
@@ -49,6 +50,10 @@ private:
 };
 
 void Check(bool condition, const char* what);
+
+// A file's bytes, and a file written whole.
+std::vector<std::uint8_t> ReadWhole(const std::string& path);
+void WriteWhole(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace fuzzing
 

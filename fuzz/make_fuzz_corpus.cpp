@@ -68,16 +68,30 @@ void WriteLongSeeds(const std::string& dir) {
     testimage::WriteFile(dir + "/blockedges.d88", blocks.Serialize());
 }
 
+// The put's recipes: a few bytes each, read from the end backwards (see
+// fuzz_put.cpp): none at all, and some that change items and structure.
+void WritePutSeeds(const std::string& dir) {
+    testimage::WriteFile(dir + "/plain", {});
+    for (const std::size_t length : {8, 16, 32, 64}) {
+        Bytes recipe(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            recipe[i] = static_cast<std::uint8_t>(37 * i + length);
+        }
+        testimage::WriteFile(dir + "/recipe" + std::to_string(length), recipe);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_corpus COMPACT-FOLDER LONG-FOLDER\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_fuzz_corpus COMPACT-FOLDER LONG-FOLDER PUT-FOLDER\n");
         return 2;
     }
     try {
         WriteCompactSeeds(argv[1]);
         WriteLongSeeds(argv[2]);
+        WritePutSeeds(argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

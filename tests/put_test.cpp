@@ -447,6 +447,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
+// An item that covers the table holds the entries of the others: when one
+// of them is resized, writing it in place would change that item too, so
+// the area is rebuilt, and every item cuts again as it was put back.
+TEST(Put, ItemOverTheTableForcesARebuild) {
+    MasterDisk disk(101);
+    disk.SetItem(MasterDisk::MA, 24, {1, 566});  // MA025 covers the table
+    const Bytes before = disk.ToImage().Serialize();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", before);
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(disk);
+    files["MA006"].resize(files["MA006"].size() - 60);
+    WriteFolder(work / "files", files);
+    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.out, "putting ... MA006\nwrote new.d88: " + Rebuilt("MA", ItemBytes(files, "MA"), 61064) + "\n");
+    const fs::path again = fs::path(testsupport::ScratchDir()) / "again";
+    fs::create_directories(again);
+    ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
+    const Files cut = ReadFolder(again);
+    for (const auto& [name, bytes] : files) {
+        EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
+    }
+}
+
 // Permissions stop a read only for a user other than root.
 TEST(Put, ItemFileThatMayNotBeRead) {
     if (::geteuid() == 0 || testsupport::ToolIsWindowsBuild()) {

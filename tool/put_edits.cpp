@@ -131,9 +131,15 @@ bool FitsInPlace(const AreaPlan& area, int index) {
             Overlap(0, ITEM_TABLE_SIZE, entry.offset, length)) {
             return false;
         }
+        // An item that covers the table would also change with the entry's
+        // new size; only a rebuild keeps its bytes.
+        const bool entryChanges = edits[index][j].size != length;
+        const int entryStart = static_cast<int>(ITEM_ENTRY_SIZE) * j;
         for (int other = 0; other < ITEMS_PER_SERIES; ++other) {
             const ItemEntry next = ReadItemEntry(area.bytes, other);
-            if (other != j && Overlap(entry.offset, length, next.offset, ItemBytesInBuffer(next))) {
+            const int nextLength = ItemBytesInBuffer(next);
+            if (other != j && (Overlap(entry.offset, length, next.offset, nextLength) ||
+                               (entryChanges && Overlap(entryStart, static_cast<int>(ITEM_ENTRY_SIZE), next.offset, nextLength)))) {
                 return false;
             }
         }

@@ -1,0 +1,33 @@
+// Running the tool's logic in the fuzz targets as a fresh process would:
+// a reader just constructed, zeroed buffers, and both streams captured.
+#ifndef D88CUT_FUZZ_TOOL_RUN_H
+#define D88CUT_FUZZ_TOOL_RUN_H
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88reader.h"
+
+namespace fuzzing {
+
+// Destroys and constructs `reader` in place.
+D88Reader& Fresh(D88Reader& reader);
+
+// The tool's reader made anew and its buffers zeroed.
+void StartAsAFreshProcess();
+
+// Runs the tool with `argv` (its program name first), its streams sent to
+// stdout.txt and stderr.txt of the current folder. The C library's stream
+// objects are swapped rather than the descriptors, so that a sanitizer's
+// report, written to descriptor 2, still shows. The reader is closed
+// afterwards, as the end of a process would close it.
+int RunCapturingStreams(std::vector<const char*> argv);
+
+// The lines of a file, each with its "\n"; a last line without one stays
+// as it is, and then matches no line of the tool's.
+std::vector<std::string> Lines(const std::filesystem::path& path);
+
+}  // namespace fuzzing
+
+#endif
