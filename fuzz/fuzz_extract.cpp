@@ -169,18 +169,32 @@ bool ReadTables(const char* path, Tables& tables) {
     return found;
 }
 
+// The tool's output files in the folder, by name, with their sizes: read
+// once with one listing of the folder, rather than asking after every name.
+using Outputs = std::map<std::string, std::uintmax_t>;
+
+Outputs OutputsOnDisk() {
+    Outputs outputs;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(OUTPUTS.begin(), OUTPUTS.end(), name) != OUTPUTS.end()) {
+            outputs[name] = entry.file_size();
+        }
+    }
+    return outputs;
+}
+
 // Each item is its table entry's size, unless the entry reaches past the
 // buffer: then it is cut to the buffer's end, and a line says so.
-void CheckItems(const std::uint8_t* table, const char* series, const std::vector<std::string>& err) {
+void CheckItems(const Outputs& outputs, const std::uint8_t* table, const char* series, const std::vector<std::string>& err) {
     for (int j = 0; j < ITEMS; ++j) {
         const std::string name = ItemName(series, j);
         const int offset = table[4 * j] | table[4 * j + 1] << 8;
         const int size = table[4 * j + 2] | table[4 * j + 3] << 8;
         const int room = AREA_BUFFER_SIZE - offset;
-        std::error_code missing;
-        const std::uintmax_t fileSize = fs::file_size(name, missing);
-        Check(!missing, "every item of the last extraction is there");
-        Check(fileSize == static_cast<std::uintmax_t>(std::min(size, room)), "each item is cut as its entry says");
+        const auto file = outputs.find(name);
+        Check(file != outputs.end(), "every item of the last extraction is there");
+        Check(file->second == static_cast<std::uintmax_t>(std::min(size, room)), "each item is cut as its entry says");
         if (size > room) {
             std::ostringstream line;
             line << "item " << name << " cut to " << room << " of " << size << " bytes\n";
@@ -189,18 +203,19 @@ void CheckItems(const std::uint8_t* table, const char* series, const std::vector
     }
 }
 
-void CheckFiles(const char* path, const std::vector<std::string>& err) {
-    std::error_code missing;
-    const std::uintmax_t driver = fs::file_size("DRIVER", missing);
-    Check(missing || driver == static_cast<std::uintmax_t>(Layout::DRIVER.length), "DRIVER is whole or absent");
-    const std::uintmax_t effect = fs::file_size("EFFECT", missing);
-    Check(missing || effect == static_cast<std::uintmax_t>(Layout::EFFECT.length), "EFFECT is whole or absent");
+void CheckFiles(const Outputs& outputs, const char* path, const std::vector<std::string>& err) {
+    const auto whole = [&](const Layout::Area& area) {
+        const auto file = outputs.find(area.name);
+        return file == outputs.end() || file->second == static_cast<std::uintmax_t>(area.length);
+    };
+    Check(whole(Layout::DRIVER), "DRIVER is whole or absent");
+    Check(whole(Layout::EFFECT), "EFFECT is whole or absent");
     static Tables tables;
     if (ReadTables(path, tables)) {
-        CheckItems(tables.ma, "MA", err);
-        CheckItems(tables.mb, "MB", err);
+        CheckItems(outputs, tables.ma, "MA", err);
+        CheckItems(outputs, tables.mb, "MB", err);
     } else {
-        Check(!fs::exists("MA001") && !fs::exists("MB001"), "no items without a master's tables");
+        Check(outputs.count("MA001") == 0 && outputs.count("MB001") == 0, "no items without a master's tables");
     }
 }
 
@@ -208,14 +223,14 @@ void CheckFiles(const char* path, const std::vector<std::string>& err) {
 void StartAsAFreshProcess() {
     fuzzing::StartAsAFreshProcess();
     std::error_code ignored;
-    for (const std::string& output : OUTPUTS) {
-        fs::remove(output, ignored);
+    for (const auto& [name, size] : OutputsOnDisk()) {
+        fs::remove(name, ignored);
     }
 }
 
 // The list of the same input: it follows its format, writes no file, and
 // gives every file that the cut made the size the cut gave it.
-void CheckList(const char* path) {
+void CheckList(const Outputs& outputs, const char* path) {
     std::error_code ignored;
     fs::create_directory("list", ignored);
     const fs::path before = fs::current_path();
@@ -237,11 +252,11 @@ void CheckList(const char* path) {
     Check(status == (stops ? EXIT_FAILED : EXIT_OK), "the list fails exactly where a cut would stop");
     const std::map<std::string, long long> sizes = listing::SizesOfACut(records);
     for (const std::string& name : OUTPUTS) {
-        std::error_code missing;
-        const std::uintmax_t cut = fs::file_size(name, missing);
+        const auto cut = outputs.find(name);
         const auto listed = sizes.find(name);
-        Check(static_cast<bool>(missing) == (listed == sizes.end()), "the list gives a size to exactly the files the cut made");
-        Check(missing || cut == static_cast<std::uintmax_t>(listed->second), "each size the list gives is the cut's");
+        const bool missing = cut == outputs.end();
+        Check(missing == (listed == sizes.end()), "the list gives a size to exactly the files the cut made");
+        Check(missing || cut->second == static_cast<std::uintmax_t>(listed->second), "each size the list gives is the cut's");
     }
 }
 
@@ -265,7 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool endedInsideAMaster = CheckStandardOutput(out);
     Check((status == EXIT_FAILED) == SaysWhyTheRunFailed(err), "status 1 exactly when a line says why");
     Check(!endedInsideAMaster || status == EXIT_FAILED, "a master without items fails the run");
-    CheckFiles(input.Path(), err);
-    CheckList(input.Path());
+    const Outputs outputs = OutputsOnDisk();
+    CheckFiles(outputs, input.Path(), err);
+    CheckList(outputs, input.Path());
     return 0;
 }

@@ -25,16 +25,6 @@ InputFile::InputFile(const std::uint8_t* data, std::size_t size)
     Check(std::fclose(file) == 0, "the input file is closed");
 }
 
-std::FILE* OpenInMemory(const std::uint8_t* data, std::size_t size) {
-    // A stream of no bytes still needs a buffer behind it.
-    static std::uint8_t nothing[1];
-    // "rb" never writes through the pointer.
-    void* bytes = size == 0 ? nothing : const_cast<std::uint8_t*>(data);
-    std::FILE* stream = ::fmemopen(bytes, size, "rb");
-    Check(stream != nullptr, "the input opens as a stream in memory");
-    return stream;
-}
-
 int ArgumentSource::Byte() {
     if (size == 0) {
         return 0;

@@ -28,9 +28,6 @@ private:
     std::string path;
 };
 
-// The input as a stream in memory, for binary reading, without a file.
-std::FILE* OpenInMemory(const std::uint8_t* data, std::size_t size);
-
 // Arguments taken from the input's last bytes backwards, so that a mutation
 // of the image's tail also changes the calls made on it.
 class ArgumentSource {

@@ -4,6 +4,7 @@
 // AddressSanitizer sees any byte written past them.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,13 +24,15 @@ void Probe(D88Reader& reader, ArgumentSource& args) {
     const int n = args.Range(-1, 256);
     const int length = args.Length();
     const int room = std::max(length, 0);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(room));
+    // Left unfilled: the reader only writes into it, and filling up to 70 KB
+    // for every call would cost more than the calls.
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(room)]);
 
-    const int sector = reader.ReadSector(track, c, h, r, n, buffer.data(), length);
+    const int sector = reader.ReadSector(track, c, h, r, n, buffer.get(), length);
     Check(sector >= 0 && sector <= room, "ReadSector returns at most the length");
-    const int run = reader.ReadSectors(track, c, h, r, n, buffer.data(), length);
+    const int run = reader.ReadSectors(track, c, h, r, n, buffer.get(), length);
     Check(run >= 0 && run <= room, "ReadSectors returns at most the length");
-    const int ids = reader.ReadSectorIds(track, buffer.data(), length);
+    const int ids = reader.ReadSectorIds(track, buffer.get(), length);
     Check(ids >= 0 && ids <= room && ids % 4 == 0, "ReadSectorIds returns whole IDs");
 }
 
@@ -49,8 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ArgumentSource args(data, size);
     D88Reader& reader = FreshReader();
-    // In memory: no file is written for an input.
-    Check(reader.OpenStream(fuzzing::OpenInMemory(data, size)), "the input opens");
+    // A file on a file system in memory (see ScratchRoot): no disk write.
+    // A stream of fmemopen would be slower still, since the reader reads
+    // unbuffered and glibc then reads such a stream a byte at a time.
+    const fuzzing::InputFile input(data, size);
+    Check(reader.Open(input.Path()), "the input opens");
     const int count = reader.GetDiskCount();
     Check(count >= 0 && count <= d88::MAX_DISKS, "at most 64 images");
     for (int round = 0; round < 4; ++round) {

@@ -3,7 +3,9 @@
 //
 // To recognise another version of the disks, change the texts here, or add
 // a row to DISK_LABELS; a text that is compared with its terminating zero
-// also needs that zero byte on the disk right after the text.
+// also needs that zero byte on the disk right after the text. A message
+// with a character that no line has used yet also needs it in the table of
+// shift_jis.cpp, which a test compares with the system's iconv.
 #ifndef D88CUT_TOOL_LABELS_H
 #define D88CUT_TOOL_LABELS_H
 
@@ -23,6 +25,7 @@ struct DiskLabel {
     const char* text;
     int comparedBytes;    // bytes compared with the start of the sector
     const char* message;  // Shift_JIS, written to the standard output
+    const char* listed;   // the disk's kind in the lines of --list
 };
 
 // The master text is compared alone; the data and user texts together with
@@ -31,14 +34,15 @@ struct DiskLabel {
 inline constexpr DiskLabel DISK_LABELS[] = {
     // "Aディスクを認識しました.\n"
     {DiskKind::Master, MasterLabel, sizeof MasterLabel - 1,
-     "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n"},
+     "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n", "master"},
     // "Bディスクを認識しました.\n"
     {DiskKind::Data, DataLabel, sizeof DataLabel,
-     "B\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n"},
+     "B\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n", "data"},
     // "ユーザーディスクを認識しました.\n"
     {DiskKind::User, UserLabel, sizeof UserLabel,
      "\x83\x86\x81\x5b\x83\x55\x81\x5b\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf"
-     "\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n"},
+     "\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n",
+     "user"},
 };
 
 // The label that the first `delivered` bytes of a label sector carry, or

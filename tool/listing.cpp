@@ -30,11 +30,7 @@ const char* KindName(const Recognition& recognition) {
     if (recognition.label == nullptr) {
         return recognition.labelBytes == 0 ? "no-label-sector" : "other-label";
     }
-    switch (recognition.label->kind) {
-    case DiskKind::Master: return "master";
-    case DiskKind::Data: return "data";
-    default: return "user";
-    }
+    return recognition.label->listed;
 }
 
 // The name as stored, but for the bytes that would break a line or could be
