@@ -24,12 +24,13 @@ constexpr char HELP[] =
     "  -V, --version        show the version and exit\n"
     "\n"
     "Options come before IMAGE.d88; '--' ends them. Files of the same names are\n"
-    "replaced. The image file is only read.\n"
+    "replaced. The image file is only read; --put writes a new one.\n"
     "\n"
-    "Exit status: 0 when every image was handled and every file written;\n"
-    "1 for a wrong command line, an image file that cannot be opened, an MA or\n"
-    "MB area that delivers nothing, a folder that cannot be used, or a file or\n"
-    "the standard output that cannot be written.\n";
+    "Exit status: 0 when every image was handled and every file written (with\n"
+    "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
+    "file that cannot be opened, an MA or MB area that delivers nothing, a\n"
+    "folder that cannot be used, a put refused, or a file or the standard\n"
+    "output that cannot be written.\n";
 
 }  // namespace
 
