@@ -200,3 +200,53 @@ TEST(ReadSector, SkipsEachRecordByItsOwnDataLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a sector's data lies, found as ReadSector finds it: the first record
+// of that ID, the bytes the file holds of it; and every header a walk of the
+// track reads, the one that ends it included.
+TEST(LocateSector, TellsWhereReadSectorReadsFrom) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 3, 1024, 0x11), Record(0, 0, 2, 3, 512, 0x22), Record(0, 0, 2, 3, 256, 0x33),
+                      Record(0, 0, 3, 3, 1024, 0x44)};
+    image.Track(0)[3].sectorCount = 0;  // ends the walk, unkept
+    Bytes file = image.Serialize();
+    const std::size_t track = image.TrackStart(0);
+    const auto reader = NewReader();
+    OpenFirst(*reader, file);
+    D88Reader::RecordPlace place{};
+    ASSERT_TRUE(reader->LocateSector(0, 0, 0, 2, 3, place));
+    EXPECT_EQ(place.header, static_cast<std::int64_t>(track + 16 + 1024));
+    EXPECT_EQ(place.data, place.header + 16);
+    EXPECT_EQ(place.dataLength, 512) << "the first record of the ID, as ReadSector reads it";
+    EXPECT_EQ(place.id, 0x03020000u);
+    EXPECT_FALSE(reader->LocateSector(0, 0, 0, 3, 3, place)) << "past a count of 0";
+    EXPECT_FALSE(reader->LocateSector(0, 0, 0, 2, 2, place)) << "another N";
+
+    D88Reader::RecordPlace places[8];
+    std::int64_t endHeader = 0;
+    ASSERT_EQ(reader->ListRecordPlaces(0, 0, places, 8, endHeader), 3);
+    EXPECT_EQ(places[2].header, static_cast<std::int64_t>(track + 2 * 16 + 1024 + 512));
+    EXPECT_EQ(endHeader, static_cast<std::int64_t>(track + 3 * 16 + 1024 + 512 + 256));
+    ASSERT_EQ(reader->ListRecordPlaces(0, 2, places, 1, endHeader), 3) << "from record 2, one at most";
+    EXPECT_EQ(places[0].dataLength, 256);
+    EXPECT_EQ(reader->ListRecordPlaces(7, 0, places, 8, endHeader), 0);
+    EXPECT_EQ(endHeader, -1);
+}
+
+TEST(LocateSector, CountsOnlyTheBytesTheFileHolds) {
+    DiskImage image;
+    image.Track(0) = {Record(0, 0, 1, 3, 1024, 0x11)};
+    Bytes file = image.Serialize();
+    file.resize(file.size() - 1000);
+    const auto reader = NewReader();
+    OpenFirst(*reader, file);
+    D88Reader::RecordPlace place{};
+    ASSERT_TRUE(reader->LocateSector(0, 0, 0, 1, 3, place));
+    EXPECT_EQ(place.dataLength, 24);
+    std::uint8_t sector[1024];
+    EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 3, sector, 1024), place.dataLength);
+}
+
+}  // namespace
