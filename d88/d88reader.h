@@ -72,9 +72,9 @@ public:
     // bytes of data that the file holds (its data length, or less where the
     // file ends first). For a caller that writes a changed copy of the file.
     struct RecordPlace {
-        std::uint32_t id;  // C, H, R and N, lowest byte first
         std::int64_t header;
         std::int64_t data;
+        std::uint32_t id;  // C, H, R and N, lowest byte first
         int dataLength;
     };
     // The record that ReadSector(track, c, h, r, n, ...) reads, found by the

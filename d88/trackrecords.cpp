@@ -97,7 +97,7 @@ D88Reader::RecordPlace D88Reader::PlaceOf(int index) {
     // The bytes the file holds of the data, as ReadSector would copy them.
     int available = 0;
     blocks.Fetch(data.position, data.length, available);
-    return RecordPlace{recordIds[index], std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, available};
+    return RecordPlace{std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, recordIds[index], available};
 }
 
 bool D88Reader::LocateSector(int track, int c, int h, int r, int n, RecordPlace& place) {

@@ -1,6 +1,7 @@
 #include "put_safety.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "areas.h"
 #include "messages.h"
@@ -187,7 +188,9 @@ void CheckWhereBytesLand(PutPlan& plan, const ImageRange* images, int imageCount
         label = Range{labelPlace.data, std::min(labelPlace.dataLength, LABEL_LENGTH)};
     }
     static bool overHeader[AREA_COUNT][MAX_AREA_SECTORS];
-    std::fill(&overHeader[0][0], &overHeader[0][0] + AREA_COUNT * MAX_AREA_SECTORS, false);
+    for (bool(&area)[MAX_AREA_SECTORS] : overHeader) {
+        std::fill(std::begin(area), std::end(area), false);
+    }
     MarkSectorsOverHeaders(plan, overHeader);
     for (int k = 0; k < AREA_COUNT; ++k) {
         const AreaPlan& area = plan.areas[k];
