@@ -138,3 +138,35 @@ TEST(Terminal, BothStreamsInTheOrderOfEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disk name on a terminal: its bytes beyond ASCII escaped where nothing
+// converts Shift_JIS (the POSIX build), shown as text in a Windows console, with the lead byte of a
+// character cut off at byte 16 escaped.
+TEST(Terminal, DiskNamesInTheListing) {
+    const struct {
+        const char* what;
+        std::string name;
+        std::string escaped;  // on a POSIX terminal
+        std::string shown;    // in a Windows console
+    } cases[] = {
+        {"a name in Shift_JIS", "\x83\x66\x83\x42\x83\x58\x83\x4e", "\\x83f\\x83B\\x83X\\x83N",
+         u8"\u30c7\u30a3\u30b9\u30af"},
+        {"a character cut at byte 16", "ABCDEFGHIJKLMNO\x83\x66", "ABCDEFGHIJKLMNO\\x83", "ABCDEFGHIJKLMNO\\x83"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testimage::DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
+        image.name = c.name;
+        const std::string path = testsupport::WriteScratchFile("named.d88", image.Serialize());
+        const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+        fs::create_directories(work);
+        const testsupport::TerminalRun run = testsupport::RunToolOnTerminal({"--list", path}, work.string(), Locale("LC_ALL", "C.UTF-8"));
+        EXPECT_EQ(run.status, 0);
+        const std::string& expected = testsupport::ToolIsWindowsBuild() ? c.shown : c.escaped;
+        EXPECT_NE(run.terminal.find(expected), std::string::npos) << run.terminal;
+    }
+}
+
+}  // namespace

@@ -33,11 +33,40 @@ const char* KindName(const Recognition& recognition) {
     return recognition.label->listed;
 }
 
-// The name as stored, but for the bytes that would break a line or could be
-// mistaken for an escape, which are written as \xNN; on a terminal, which
-// cannot be relied on to show Shift_JIS, every byte beyond ASCII too. An
-// empty name is "-", and a name "-" is escaped to tell the two apart.
-void PrintDiskName(const char* name, bool toTerminal) {
+// How a disk name is written: as stored to a file or pipe; on a terminal,
+// which cannot be relied on to show Shift_JIS, with every byte beyond ASCII
+// escaped; in a Windows console, converted from Shift_JIS by the console's
+// own path for the Japanese lines.
+enum class NameForm { Stored,
+                      Escaped,
+                      Console };
+
+bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
+// Whether byte `p` of `name` is written as \xNN: the bytes that would break
+// a line or be taken for an escape always, bytes beyond ASCII on a
+// terminal, and in a console a lead byte whose character the name cuts off.
+bool Escaped(const char* name, const char* p, NameForm form) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte == 0x7F || byte == '\\' || (name[0] == '-' && name[1] == '\0')) {
+        return true;
+    }
+    if (byte < 0x80 || form == NameForm::Stored) {
+        return false;
+    }
+    if (form == NameForm::Escaped) {
+        return true;
+    }
+    // A lead byte at the end has lost its second byte; a byte after a whole
+    // character, or after one escaped, starts a character of its own.
+    if (IsLeadByte(byte)) {
+        return p[1] == '\0';
+    }
+    return false;
+}
+
+// An empty name is "-", and a name "-" is escaped to tell the two apart.
+void PrintDiskName(const char* name, NameForm form) {
     if (name[0] == '\0') {
         SayText("-\n");
         return;
@@ -45,19 +74,25 @@ void PrintDiskName(const char* name, bool toTerminal) {
     // Sixteen bytes of a name, each at most four characters long.
     char shown[4 * d88::NAME_LENGTH + 2];
     std::size_t used = 0;
-    const bool justADash = name[0] == '-' && name[1] == '\0';
     for (const char* p = name; *p != '\0' && used + 5 < sizeof shown; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        if (byte < 0x20 || byte == 0x7F || byte == '\\' || (toTerminal && byte >= 0x80) || justADash) {
-            std::snprintf(shown + used, sizeof shown - used, "\\x%02x", byte);
+        if (Escaped(name, p, form)) {
+            std::snprintf(shown + used, sizeof shown - used, "\\x%02x", static_cast<unsigned char>(*p));
             used += 4;
         } else {
-            shown[used++] = static_cast<char>(byte);
+            shown[used++] = *p;
+            // The second byte of a character goes with it, whatever it is.
+            if (form == NameForm::Console && IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
+                shown[used++] = *++p;
+            }
         }
     }
     shown[used++] = '\n';
     shown[used] = '\0';
-    SayText(shown);
+    if (form == NameForm::Console) {
+        SayJapanese(shown);
+    } else {
+        SayText(shown);
+    }
 }
 
 void PrintImageProblems(int number, std::int64_t fileSize) {
@@ -166,7 +201,7 @@ bool ListMasterDisk() {
 }
 
 // One image's lines; false where a cut of it would fail.
-bool ListImage(int index, std::int64_t fileSize, bool toTerminal) {
+bool ListImage(int index, std::int64_t fileSize, NameForm names) {
     const int number = index + 1;
     const Recognition recognition = RecognizeImage(index);
     if (!recognition.selected) {
@@ -176,7 +211,7 @@ bool ListImage(int index, std::int64_t fileSize, bool toTerminal) {
     const int mediaType = imageReader.GetMediaType();
     Say("image %d %d %s %u %s ", number, mediaType, MediaName(mediaType), imageReader.GetDiskSize(),
         KindName(recognition));
-    PrintDiskName(imageReader.GetDiskName(), toTerminal);
+    PrintDiskName(imageReader.GetDiskName(), names);
     PrintImageProblems(number, fileSize);
     if (recognition.label != nullptr && recognition.label->kind == DiskKind::Master) {
         return ListMasterDisk();
@@ -195,14 +230,16 @@ int ListImageFile(const Options& options) {
         return EXIT_FAILED;
     }
     const std::int64_t fileSize = FileSizeOf(options.image);
-    const bool toTerminal = StandardOutputIsTerminal();
+    const NameForm names = StreamIsConsole(stdout)      ? NameForm::Console
+                           : StandardOutputIsTerminal() ? NameForm::Escaped
+                                                        : NameForm::Stored;
     if (options.imageNumber == 0) {
         Say("images %d\n", diskCount);
     }
     bool cutWouldWork = true;
     for (int i = 0; i < diskCount; ++i) {
         if (ImageIsWanted(options, i)) {
-            cutWouldWork &= ListImage(i, fileSize, toTerminal);
+            cutWouldWork &= ListImage(i, fileSize, names);
         }
     }
     return cutWouldWork ? EXIT_OK : EXIT_FAILED;
