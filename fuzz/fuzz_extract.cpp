@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -53,16 +54,16 @@ std::string ItemName(const char* series, int j) {
     return name;
 }
 
-std::vector<std::string> OutputNames() {
-    std::vector<std::string> names = {"DRIVER", "EFFECT"};
+std::set<std::string> OutputNames() {
+    std::set<std::string> names = {"DRIVER", "EFFECT"};
     for (int j = 0; j < ITEMS; ++j) {
-        names.push_back(ItemName("MA", j));
-        names.push_back(ItemName("MB", j));
+        names.insert(ItemName("MA", j));
+        names.insert(ItemName("MB", j));
     }
     return names;
 }
 
-const std::vector<std::string> OUTPUTS = OutputNames();
+const std::set<std::string> OUTPUTS = OutputNames();
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -169,17 +170,26 @@ bool ReadTables(const char* path, Tables& tables) {
     return found;
 }
 
-// The tool's output files in the folder, by name, with their sizes: read
-// once with one listing of the folder, rather than asking after every name.
+// The names of the tool's output files in the folder, from one listing of
+// it, rather than asking after every name.
+std::vector<std::string> OutputNamesOnDisk() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        std::string name = entry.path().filename().string();
+        if (OUTPUTS.count(name) == 1) {
+            names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+// The tool's output files in the folder, by name, with their sizes.
 using Outputs = std::map<std::string, std::uintmax_t>;
 
 Outputs OutputsOnDisk() {
     Outputs outputs;
-    for (const auto& entry : fs::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
-        if (std::find(OUTPUTS.begin(), OUTPUTS.end(), name) != OUTPUTS.end()) {
-            outputs[name] = entry.file_size();
-        }
+    for (const std::string& name : OutputNamesOnDisk()) {
+        outputs[name] = fs::file_size(name);
     }
     return outputs;
 }
@@ -223,7 +233,7 @@ void CheckFiles(const Outputs& outputs, const char* path, const std::vector<std:
 void StartAsAFreshProcess() {
     fuzzing::StartAsAFreshProcess();
     std::error_code ignored;
-    for (const auto& [name, size] : OutputsOnDisk()) {
+    for (const std::string& name : OutputNamesOnDisk()) {
         fs::remove(name, ignored);
     }
 }
@@ -237,15 +247,11 @@ void CheckList(const Outputs& outputs, const char* path) {
     fs::current_path("list");
     fuzzing::StartAsAFreshProcess();
     const int status = RunCapturingStreams({"d88cut", "--list", path});
-    const std::vector<std::string> lines = Lines("stdout.txt");
-    Check(Lines("stderr.txt").empty(), "the list of an image file that opens says nothing on the standard error");
+    const std::string out = fuzzing::Text("stdout.txt");
+    Check(fuzzing::Text("stderr.txt").empty(), "the list of an image file that opens says nothing on the standard error");
     Check(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 2,
           "the list writes no file: its folder holds the two captured streams alone");
     fs::current_path(before);
-    std::string out;
-    for (const std::string& line : lines) {
-        out += line;
-    }
     const std::vector<listing::Record> records = listing::Records(out);
     Check(listing::FirstMalformed(records).empty(), "every line of the list follows the format");
     const bool stops = out.find(" not-reached\n") != std::string::npos;

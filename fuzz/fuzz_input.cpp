@@ -56,7 +56,9 @@ std::vector<std::uint8_t> ReadWhole(const std::string& path) {
     if (file == nullptr) {
         return bytes;
     }
-    std::uint8_t chunk[65536];
+    // Unbuffered, into a block of our own: each read goes straight to it.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    static std::uint8_t chunk[65536];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + got);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <new>
 
@@ -39,13 +38,17 @@ int RunCapturingStreams(std::vector<const char*> argv) {
     return status;
 }
 
+std::string Text(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> bytes = ReadWhole(path.string());
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<std::string> Lines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = Text(path);
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        lines.push_back(text.substr(start, end - start));
+        lines.emplace_back(text, start, end - start);
         start = end;
     }
     return lines;

@@ -24,6 +24,9 @@ void StartAsAFreshProcess();
 // afterwards, as the end of a process would close it.
 int RunCapturingStreams(std::vector<const char*> argv);
 
+// The whole of a file, as read.
+std::string Text(const std::filesystem::path& path);
+
 // The lines of a file, each with its "\n"; a last line without one stays
 // as it is, and then matches no line of the tool's.
 std::vector<std::string> Lines(const std::filesystem::path& path);

@@ -8,22 +8,23 @@ namespace listing {
 
 std::vector<Record> Records(const std::string& out) {
     std::vector<Record> records;
+    records.reserve(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < out.size()) {
         const std::size_t end = std::min(out.find('\n', start), out.size());
-        const std::string line = out.substr(start, end - start);
         Record fields;
-        std::size_t at = 0;
+        fields.reserve(7);
+        std::size_t at = start;
         while (true) {
-            const bool nameField = !fields.empty() && fields[0] == "image" && fields.size() == 6;
-            const std::size_t space = nameField ? std::string::npos : line.find(' ', at);
-            fields.push_back(line.substr(at, space == std::string::npos ? std::string::npos : space - at));
-            if (space == std::string::npos) {
+            const bool nameField = fields.size() == 6 && fields[0] == "image";
+            const std::size_t space = nameField ? end : std::min(out.find(' ', at), end);
+            fields.emplace_back(out, at, space - at);
+            if (space == end) {
                 break;
             }
             at = space + 1;
         }
-        records.push_back(fields);
+        records.push_back(std::move(fields));
         start = end + 1;
     }
     return records;
