@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <new>
@@ -170,26 +169,17 @@ bool ReadTables(const char* path, Tables& tables) {
     return found;
 }
 
-// The names of the tool's output files in the folder, from one listing of
-// it, rather than asking after every name.
-std::vector<std::string> OutputNamesOnDisk() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(".")) {
-        std::string name = entry.path().filename().string();
-        if (OUTPUTS.count(name) == 1) {
-            names.push_back(std::move(name));
-        }
-    }
-    return names;
-}
-
-// The tool's output files in the folder, by name, with their sizes.
+// The tool's output files in the folder, by name, with their sizes: read
+// once with one listing of the folder, rather than asking after every name.
 using Outputs = std::map<std::string, std::uintmax_t>;
 
 Outputs OutputsOnDisk() {
     Outputs outputs;
-    for (const std::string& name : OutputNamesOnDisk()) {
-        outputs[name] = fs::file_size(name);
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (OUTPUTS.count(name) == 1) {
+            outputs[name] = entry.file_size();
+        }
     }
     return outputs;
 }
@@ -229,34 +219,36 @@ void CheckFiles(const Outputs& outputs, const char* path, const std::vector<std:
     }
 }
 
-// What a fresh process starts with, and no output file of an earlier input.
-void StartAsAFreshProcess() {
-    fuzzing::StartAsAFreshProcess();
+// The folder as a fresh run finds it: empty, with no file of an earlier
+// input. Files are removed alone: remove_all would first try each as a
+// folder.
+void RemoveEveryFile() {
     std::error_code ignored;
-    for (const std::string& name : OutputNamesOnDisk()) {
-        fs::remove(name, ignored);
+    for (const auto& entry : fs::directory_iterator(".")) {
+        if (entry.is_directory(ignored)) {
+            fs::remove_all(entry.path(), ignored);
+        } else {
+            fs::remove(entry.path(), ignored);
+        }
     }
 }
 
-// The list of the same input: it follows its format, writes no file, and
-// gives every file that the cut made the size the cut gave it.
-void CheckList(const Outputs& outputs, const char* path) {
-    std::error_code ignored;
-    fs::create_directory("list", ignored);
-    const fs::path before = fs::current_path();
-    fs::current_path("list");
+// The list of the input, made in the empty folder before the cut: it
+// follows its format, writes no file and says nothing on the standard
+// error. Returns the size it gives each file that a cut would make.
+std::map<std::string, long long> ListedSizes(const char* path) {
     fuzzing::StartAsAFreshProcess();
-    const int status = RunCapturingStreams({"d88cut", "--list", path});
-    const std::string out = fuzzing::Text("stdout.txt");
-    Check(fuzzing::Text("stderr.txt").empty(), "the list of an image file that opens says nothing on the standard error");
-    Check(std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 2,
-          "the list writes no file: its folder holds the two captured streams alone");
-    fs::current_path(before);
-    const std::vector<listing::Record> records = listing::Records(out);
+    const fuzzing::Run run = RunCapturingStreams({"d88cut", "--list", path});
+    Check(run.err.empty(), "the list of an image file that opens says nothing on the standard error");
+    Check(fs::is_empty("."), "the list writes no file");
+    const std::vector<listing::Record> records = listing::Records(run.out);
     Check(listing::FirstMalformed(records).empty(), "every line of the list follows the format");
-    const bool stops = out.find(" not-reached\n") != std::string::npos;
-    Check(status == (stops ? EXIT_FAILED : EXIT_OK), "the list fails exactly where a cut would stop");
-    const std::map<std::string, long long> sizes = listing::SizesOfACut(records);
+    Check(run.status == (listing::CutStops(records) ? EXIT_FAILED : EXIT_OK), "the list fails exactly where a cut would stop");
+    return listing::SizesOfACut(records);
+}
+
+// The list gives every file that the cut made the size the cut gave it.
+void CheckListedSizes(const std::map<std::string, long long>& sizes, const Outputs& outputs) {
     for (const std::string& name : OUTPUTS) {
         const auto cut = outputs.find(name);
         const auto listed = sizes.find(name);
@@ -276,18 +268,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    StartAsAFreshProcess();
+    RemoveEveryFile();
     const fuzzing::InputFile input(data, size);
-    const int status = RunCapturingStreams({"d88cut", input.Path()});
-    const std::vector<std::string> out = Lines("stdout.txt");
-    const std::vector<std::string> err = Lines("stderr.txt");
-    Check(status == EXIT_OK || status == EXIT_FAILED, "the status is 0 or 1");
+    const std::map<std::string, long long> listed = ListedSizes(input.Path());
+    fuzzing::StartAsAFreshProcess();
+    const fuzzing::Run run = RunCapturingStreams({"d88cut", input.Path()});
+    const std::vector<std::string> out = Lines(run.out);
+    const std::vector<std::string> err = Lines(run.err);
+    Check(run.status == EXIT_OK || run.status == EXIT_FAILED, "the status is 0 or 1");
     CheckStandardError(err);
     const bool endedInsideAMaster = CheckStandardOutput(out);
-    Check((status == EXIT_FAILED) == SaysWhyTheRunFailed(err), "status 1 exactly when a line says why");
-    Check(!endedInsideAMaster || status == EXIT_FAILED, "a master without items fails the run");
+    Check((run.status == EXIT_FAILED) == SaysWhyTheRunFailed(err), "status 1 exactly when a line says why");
+    Check(!endedInsideAMaster || run.status == EXIT_FAILED, "a master without items fails the run");
     const Outputs outputs = OutputsOnDisk();
     CheckFiles(outputs, input.Path(), err);
-    CheckList(outputs, input.Path());
+    CheckListedSizes(listed, outputs);
     return 0;
 }

@@ -9,12 +9,15 @@
 namespace fuzzing {
 
 std::filesystem::path ScratchRoot() {
-    std::error_code ignored;
-    const std::filesystem::path memory = "/dev/shm";
-    if (std::filesystem::is_directory(memory, ignored) && ::access(memory.c_str(), W_OK) == 0) {
-        return memory;
-    }
-    return std::filesystem::temp_directory_path();
+    static const std::filesystem::path root = [] {
+        std::error_code ignored;
+        const std::filesystem::path memory = "/dev/shm";
+        if (std::filesystem::is_directory(memory, ignored) && ::access(memory.c_str(), W_OK) == 0) {
+            return memory;
+        }
+        return std::filesystem::temp_directory_path();
+    }();
+    return root;
 }
 
 InputFile::InputFile(const std::uint8_t* data, std::size_t size)

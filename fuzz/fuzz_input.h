@@ -15,7 +15,7 @@ namespace fuzzing {
 
 // A folder for the files of a run: a file system in memory where there is
 // one (/dev/shm), so that no input costs a disk write; the temporary folder
-// otherwise.
+// otherwise. Decided once per process.
 std::filesystem::path ScratchRoot();
 
 // Writes the input to a file of this process's own in ScratchRoot().

@@ -112,7 +112,7 @@ std::vector<bool> HeaderBytes(const Bytes& image) {
     return header;
 }
 
-int Put(const char* target, const char* folder) {
+fuzzing::Run Put(const char* target, const char* folder) {
     fuzzing::StartAsAFreshProcess();
     return fuzzing::RunCapturingStreams({"d88cut", "--put", target, "-d", folder, "image.d88"});
 }
@@ -149,9 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::RunCapturingStreams({"d88cut", "-d", "cut", "image.d88"});
     const Files cut = ReadFolder("cut");
 
-    if (Put("same.d88", "cut") == 0) {
+    const fuzzing::Run same = Put("same.d88", "cut");
+    if (same.status == 0) {
         Check(fuzzing::ReadWhole("same.d88") == image, "a cut put back unchanged gives a byte-identical copy");
-        Check(fuzzing::Lines("stdout.txt") == std::vector<std::string>{"wrote same.d88: nothing changed\n"},
+        Check(same.out == "wrote same.d88: nothing changed\n",
               "an unchanged put says so");
     } else {
         CheckNothingWritten("same.d88");
@@ -160,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Files edited = cut;
     Edit(recipe, edited);
     WriteFolder("edit", edited);
-    if (Put("new.d88", "edit") != 0) {
+    if (Put("new.d88", "edit").status != 0) {
         CheckNothingWritten("new.d88");
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <new>
 
@@ -22,11 +23,15 @@ void StartAsAFreshProcess() {
     std::fill(std::begin(secondaryBuffer), std::end(secondaryBuffer), std::uint8_t{0});
 }
 
-int RunCapturingStreams(std::vector<const char*> argv) {
+Run RunCapturingStreams(std::vector<const char*> argv) {
     std::FILE* const realOut = stdout;
     std::FILE* const realErr = stderr;
-    stdout = std::fopen("stdout.txt", "wb");
-    stderr = std::fopen("stderr.txt", "wb");
+    char* outBytes = nullptr;
+    char* errBytes = nullptr;
+    std::size_t outSize = 0;
+    std::size_t errSize = 0;
+    stdout = open_memstream(&outBytes, &outSize);
+    stderr = open_memstream(&errBytes, &errSize);
     Check(stdout != nullptr && stderr != nullptr, "the streams can be captured");
     const int argc = static_cast<int>(argv.size());
     argv.push_back(nullptr);
@@ -35,16 +40,13 @@ int RunCapturingStreams(std::vector<const char*> argv) {
     stdout = realOut;
     stderr = realErr;
     imageReader.Open(nullptr);
-    return status;
+    Run run{status, std::string(outBytes, outSize), std::string(errBytes, errSize)};
+    std::free(outBytes);
+    std::free(errBytes);
+    return run;
 }
 
-std::string Text(const std::filesystem::path& path) {
-    const std::vector<std::uint8_t> bytes = ReadWhole(path.string());
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::vector<std::string> Lines(const std::filesystem::path& path) {
-    const std::string text = Text(path);
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;

@@ -3,7 +3,6 @@
 #ifndef D88CUT_FUZZ_TOOL_RUN_H
 #define D88CUT_FUZZ_TOOL_RUN_H
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,19 +16,23 @@ D88Reader& Fresh(D88Reader& reader);
 // The tool's reader made anew and its buffers zeroed.
 void StartAsAFreshProcess();
 
-// Runs the tool with `argv` (its program name first), its streams sent to
-// stdout.txt and stderr.txt of the current folder. The C library's stream
-// objects are swapped rather than the descriptors, so that a sanitizer's
-// report, written to descriptor 2, still shows. The reader is closed
-// afterwards, as the end of a process would close it.
-int RunCapturingStreams(std::vector<const char*> argv);
+// What a run of the tool gave: its status and both streams' bytes.
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
 
-// The whole of a file, as read.
-std::string Text(const std::filesystem::path& path);
+// Runs the tool with `argv` (its program name first), its streams written
+// to memory. The C library's stream objects are swapped rather than the
+// descriptors, so that a sanitizer's report, written to descriptor 2, still
+// shows. The reader is closed afterwards, as the end of a process would
+// close it.
+Run RunCapturingStreams(std::vector<const char*> argv);
 
-// The lines of a file, each with its "\n"; a last line without one stays
+// The lines of a stream, each with its "\n"; a last line without one stays
 // as it is, and then matches no line of the tool's.
-std::vector<std::string> Lines(const std::filesystem::path& path);
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace fuzzing
 

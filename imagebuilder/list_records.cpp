@@ -49,6 +49,12 @@ std::map<std::string, long long> SizesOfACut(const std::vector<Record>& records)
     return sizes;
 }
 
+bool CutStops(const std::vector<Record>& records) {
+    return std::any_of(records.begin(), records.end(), [](const Record& record) {
+        return record.size() == 4 && record[0] == "cut" && record[3] == "not-reached";
+    });
+}
+
 namespace {
 
 bool IsNumber(const std::string& field) {

@@ -22,6 +22,11 @@ std::vector<Record> Records(const std::string& out);
 // master disk whose items it would not reach.
 std::map<std::string, long long> SizesOfACut(const std::vector<Record>& records);
 
+// Whether a cut of the same file would stop before it is done: a cut line
+// of the list says "not-reached". Read from the records, so that a disk
+// name that ends in those words is no such line.
+bool CutStops(const std::vector<Record>& records);
+
 // The first line that is not one of the documented records with its
 // fields, or "" when every line is.
 std::string FirstMalformed(const std::vector<Record>& records);

@@ -398,6 +398,19 @@ TEST(List, NamesAreWrittenSafely) {
     }
 }
 
+// A name is the image line's last field, whatever words it holds: one that
+// ends like a stopped cut's line is not one.
+TEST(List, NameThatEndsLikeARecordWordIsOnlyAName) {
+    DiskImage image = MasterDisk(81).ToImage();
+    image.name = "MAST not-reached";
+    const RunResult result = List(image.Serialize());
+    EXPECT_EQ(result.status, 0);
+    const std::vector<listing::Record> records = listing::Records(result.out);
+    EXPECT_EQ(listing::FirstMalformed(records), "");
+    EXPECT_FALSE(listing::CutStops(records));
+    EXPECT_EQ(listing::SizesOfACut(records).size(), static_cast<std::size_t>(2 + 2 * MasterDisk::ITEMS));
+}
+
 TEST(List, FilesThatAreNoImages) {
     EXPECT_EQ(List(testsupport::ToBytes("not a disk image\n")).out, "images 0\n");
     std::string text;
@@ -451,6 +464,7 @@ TEST(List, UnreadableItemAreaIsAFailureAndTheListGoesOn) {
     const RunResult result = List(file);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("cut MA001 - not-reached\n"), std::string::npos);
+    EXPECT_TRUE(listing::CutStops(listing::Records(result.out)));
     EXPECT_NE(result.out.find("missing MB 18 0 1 0 1024\n"), std::string::npos);
     EXPECT_NE(result.out.find("image 2 0 2D"), std::string::npos) << "the second image is listed";
     const RunResult second = List(file, {"-i", "2"});

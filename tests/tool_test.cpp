@@ -205,8 +205,7 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
         listed.erase(name);
     }
     EXPECT_EQ(listed, cut) << "the sizes the list gives";
-    const bool stops = list.out.find(" not-reached\n") != std::string::npos;
-    EXPECT_EQ(list.status, stops ? 1 : 0);
+    EXPECT_EQ(list.status, listing::CutStops(records) ? 1 : 0);
 }
 
 // Runs d88cut on `file` as `setup` says, and checks everything it leaves
