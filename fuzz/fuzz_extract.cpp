@@ -1,7 +1,8 @@
-// Runs the tool on the input image exactly as d88cut does, in a scratch
-// folder of its own, from the state a fresh process has, and checks what a
-// fault would break: the lines of both streams, the status, and the size of
-// every file against the item tables read independently.
+// Lists the input image and then runs the tool on it exactly as d88cut
+// does, in a scratch folder of its own, each from the state a fresh process
+// has, and checks what a fault would break: the list's format, the lines of
+// both streams, the status, and the size of every file against the item
+// tables read independently and against the list.
 #include <unistd.h>
 
 #include <algorithm>
