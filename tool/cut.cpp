@@ -7,12 +7,16 @@
 #include "reader_and_buffers.h"
 #include "recognition.h"
 
-bool ImageNumberFits(const Options& options, int diskCount) {
+int OpenWantedImages(const Options& options) {
+    if (!OpenImage(options.image)) {
+        return -1;
+    }
+    const int diskCount = imageReader.GetDiskCount();
     if (options.imageNumber > diskCount) {
         ReportError("no image %d in %s: it holds %d\n", options.imageNumber, options.image, diskCount);
-        return false;
+        return -1;
     }
-    return true;
+    return diskCount;
 }
 
 bool ImageIsWanted(const Options& options, int index) {
@@ -20,11 +24,8 @@ bool ImageIsWanted(const Options& options, int index) {
 }
 
 int CutImageFile(const Options& options) {
-    if (!OpenImage(options.image)) {
-        return EXIT_FAILED;
-    }
-    const int diskCount = imageReader.GetDiskCount();
-    if (!ImageNumberFits(options, diskCount)) {
+    const int diskCount = OpenWantedImages(options);
+    if (diskCount < 0) {
         return EXIT_FAILED;
     }
     SetOutputDirectory(options.directory);

@@ -8,9 +8,11 @@
 // Returns the exit status.
 int CutImageFile(const Options& options);
 
-// Whether image `index` (from 0) is one that the options ask for; with -i
-// past the images there are, says so and returns false for all.
-bool ImageNumberFits(const Options& options, int diskCount);
+// Opens the image file and checks that -i names an image it holds: the
+// count of its images, or -1 after the line that says why not.
+int OpenWantedImages(const Options& options);
+
+// Whether image `index` (from 0) is one that the options ask for.
 bool ImageIsWanted(const Options& options, int index);
 
 #endif

@@ -222,11 +222,8 @@ bool ListImage(int index, std::int64_t fileSize, NameForm names) {
 }  // namespace
 
 int ListImageFile(const Options& options) {
-    if (!OpenImage(options.image)) {
-        return EXIT_FAILED;
-    }
-    const int diskCount = imageReader.GetDiskCount();
-    if (!ImageNumberFits(options, diskCount)) {
+    const int diskCount = OpenWantedImages(options);
+    if (diskCount < 0) {
         return EXIT_FAILED;
     }
     const std::int64_t fileSize = FileSizeOf(options.image);

@@ -174,11 +174,11 @@ int CollectPatches() {
 int PutImageFile(const Options& options) {
     int faults = CheckTarget(options);
     SetOutputDirectory(options.directory);
-    if (!UseExistingDirectory() || !OpenImage(options.image)) {
+    if (!UseExistingDirectory()) {
         return EXIT_FAILED;
     }
-    const int diskCount = imageReader.GetDiskCount();
-    if (!ImageNumberFits(options, diskCount)) {
+    const int diskCount = OpenWantedImages(options);
+    if (diskCount < 0) {
         return EXIT_FAILED;
     }
     const int master = ChooseMasterDisk(options, diskCount);
