@@ -3,10 +3,8 @@
 // has, and checks what a fault would break: the list's format, the lines of
 // both streams, the status, and the size of every file against the item
 // tables read independently and against the list.
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -48,17 +46,11 @@ std::string MessageFor(DiskKind kind) {
     return {};
 }
 
-std::string ItemName(const char* series, int j) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
-    return name;
-}
-
 std::set<std::string> OutputNames() {
     std::set<std::string> names = {"DRIVER", "EFFECT"};
     for (int j = 0; j < ITEMS; ++j) {
-        names.insert(ItemName("MA", j));
-        names.insert(ItemName("MB", j));
+        names.insert(Layout::ItemName("MA", j));
+        names.insert(Layout::ItemName("MB", j));
     }
     return names;
 }
@@ -101,7 +93,7 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
         }
         for (int j = 0; j < ITEMS; ++j) {
             for (const char* series : {"MA", "MB"}) {
-                Check(i < out.size() && out[i] == Cutting(ItemName(series, j)), "the items come in order");
+                Check(i < out.size() && out[i] == Cutting(Layout::ItemName(series, j)), "the items come in order");
                 ++i;
             }
         }
@@ -189,7 +181,7 @@ Outputs OutputsOnDisk() {
 // buffer: then it is cut to the buffer's end, and a line says so.
 void CheckItems(const Outputs& outputs, const std::uint8_t* table, const char* series, const std::vector<std::string>& err) {
     for (int j = 0; j < ITEMS; ++j) {
-        const std::string name = ItemName(series, j);
+        const std::string name = Layout::ItemName(series, j);
         const int offset = table[4 * j] | table[4 * j + 1] << 8;
         const int size = table[4 * j + 2] | table[4 * j + 3] << 8;
         const int room = AREA_BUFFER_SIZE - offset;
@@ -262,9 +254,7 @@ void CheckListedSizes(const std::map<std::string, long long>& sizes, const Outpu
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const fs::path dir = fuzzing::ScratchRoot() / ("d88fuzz-out-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    fuzzing::WorkInScratchFolder("d88fuzz-out-");
     return 0;
 }
 

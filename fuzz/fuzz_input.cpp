@@ -20,6 +20,12 @@ std::filesystem::path ScratchRoot() {
     return root;
 }
 
+void WorkInScratchFolder(const std::string& prefix) {
+    const std::filesystem::path dir = ScratchRoot() / (prefix + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+}
+
 InputFile::InputFile(const std::uint8_t* data, std::size_t size)
     : path((ScratchRoot() / ("d88fuzz-" + std::to_string(::getpid()) + ".d88")).string()) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

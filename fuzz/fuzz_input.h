@@ -18,6 +18,10 @@ namespace fuzzing {
 // otherwise. Decided once per process.
 std::filesystem::path ScratchRoot();
 
+// Makes a folder of this process's own in ScratchRoot(), named `prefix`
+// and the process ID, and works in it from now on.
+void WorkInScratchFolder(const std::string& prefix);
+
 // Writes the input to a file of this process's own in ScratchRoot().
 class InputFile {
 public:

@@ -15,8 +15,6 @@
 #include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
 #include "d88builder.h"
 #include "fuzz_input.h"
 #include "tool_run.h"
@@ -129,9 +127,7 @@ void CheckNothingWritten(const char* target) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const fs::path dir = fuzzing::ScratchRoot() / ("d88fuzz-put-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
+    fuzzing::WorkInScratchFolder("d88fuzz-put-");
     return 0;
 }
 

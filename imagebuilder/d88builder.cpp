@@ -184,12 +184,16 @@ std::vector<std::pair<std::string, Bytes>> MasterDisk::CutFiles() const {
             Bytes buffer = AreaBytes(*area);
             buffer.resize(65536, 0);
             const auto start = buffer.begin() + item.offset;
-            char name[16];
-            std::snprintf(name, sizeof name, "%s%03d", area->name, j + 1);
-            files.emplace_back(name, Bytes(start, start + item.size));
+            files.emplace_back(ItemName(area->name, j), Bytes(start, start + item.size));
         }
     }
     return files;
+}
+
+std::string MasterDisk::ItemName(const char* series, int j) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
+    return name;
 }
 
 DiskImage MasterDisk::ToImage() const {

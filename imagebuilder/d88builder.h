@@ -108,6 +108,9 @@ public:
 
     explicit MasterDisk(std::uint32_t seed = 1);
 
+    // The file name of item j (from 0) of a series: "MA001" for MA's first.
+    static std::string ItemName(const char* series, int j);
+
     void SetLabel(const std::string& text, std::optional<std::uint8_t> byteAfter = 0);
     // Item j of the MA (or MB) series, written to the area's table.
     void SetItem(const Area& area, int j, Item item);

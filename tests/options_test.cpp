@@ -317,9 +317,7 @@ std::string ItemLines(const MasterDisk& disk) {
     std::string lines;
     for (int j = 0; j < MasterDisk::ITEMS; ++j) {
         for (const MasterDisk::Area* area : {&MasterDisk::MA, &MasterDisk::MB}) {
-            char name[16];
-            std::snprintf(name, sizeof name, "%s%03d", area->name, j + 1);
-            lines += "cut " + std::string(name) + " " + std::to_string(disk.GetItem(*area, j).size) + " ok\n";
+            lines += "cut " + MasterDisk::ItemName(area->name, j) + " " + std::to_string(disk.GetItem(*area, j).size) + " ok\n";
         }
     }
     return lines;

@@ -109,12 +109,6 @@ void PrintTo(const PutCase& c, std::ostream* os) { *os << c.what; }
 
 class PutTest : public ::testing::TestWithParam<PutCase> {};
 
-std::string Item(const char* series, int number) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%03d", series, number);
-    return name;
-}
-
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) {
@@ -125,8 +119,8 @@ Bytes Pattern(std::size_t size, std::uint8_t seed) {
 
 long long ItemBytes(const Files& files, const char* series) {
     long long total = 0;
-    for (int j = 1; j <= MasterDisk::ITEMS; ++j) {
-        total += static_cast<long long>(files.at(Item(series, j)).size());
+    for (int j = 0; j < MasterDisk::ITEMS; ++j) {
+        total += static_cast<long long>(files.at(MasterDisk::ItemName(series, j)).size());
     }
     return total;
 }

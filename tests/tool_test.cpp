@@ -100,13 +100,12 @@ void AddFile(Expected& expected, const std::string& name, const Bytes& bytes,
 
 void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer,
              const MasterOutput& output) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%03d", series, j + 1);
+    const std::string name = MasterDisk::ItemName(series, j);
     const int offset = buffer[4 * j] | buffer[4 * j + 1] << 8;
     const int size = buffer[4 * j + 2] | buffer[4 * j + 3] << 8;
     const int length = std::min(size, BUFFER_SIZE - offset);
     if (length < size) {
-        expected.Complain("item " + std::string(name) + " cut to " + std::to_string(length) + " of " +
+        expected.Complain("item " + name + " cut to " + std::to_string(length) + " of " +
                           std::to_string(size) + " bytes\n");
     }
     AddFile(expected, name, Bytes(buffer.begin() + offset, buffer.begin() + offset + length), output);
