@@ -1,59 +1,134 @@
-// An output file whose fclose fails, as a full disk or a network file
-// system may report only at close. The linker's --wrap puts a failing
-// fclose under the tool for one stream of our choosing.
+// Output files whose write or close fails, as a full disk or a network file
+// system may report only at close, and a removal that fails after them.
+// The linker's --wrap puts the failing call under the tool for one file of
+// our choosing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "d88builder.h"
 #include "in_process.h"
 
 namespace {
 
-std::string closeToFail;  // the file name whose stream fails at close
+namespace fs = std::filesystem;
+
+enum class Fault { Write,
+                   Close };
+
+struct FaultPlan {
+    std::string name;  // the output file that fails
+    Fault fault = Fault::Close;
+    bool removalFails = false;
+};
+
+FaultPlan plan;
 std::FILE* streamToFail = nullptr;
 
 }  // namespace
 
 extern "C" {
 std::FILE* __real_fopen(const char* path, const char* mode);
+std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 int __real_fclose(std::FILE* stream);
+int __real_unlink(const char* path);
 
 std::FILE* __wrap_fopen(const char* path, const char* mode) {
     std::FILE* stream = __real_fopen(path, mode);
-    if (stream != nullptr && path == closeToFail) {
+    if (stream != nullptr && path == plan.name) {
         streamToFail = stream;
     }
     return stream;
+}
+
+// Half the bytes reach the file, then the device is full.
+std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream) {
+    if (stream == nullptr || stream != streamToFail || plan.fault != Fault::Write) {
+        return __real_fwrite(data, size, count, stream);
+    }
+    const std::size_t written = __real_fwrite(data, size, count / 2, stream);
+    errno = ENOSPC;
+    return written;
 }
 
 int __wrap_fclose(std::FILE* stream) {
     const int result = __real_fclose(stream);
     if (stream != nullptr && stream == streamToFail) {
         streamToFail = nullptr;
-        errno = EIO;
-        return EOF;
+        if (plan.fault == Fault::Close) {
+            errno = EIO;
+            return EOF;
+        }
     }
     return result;
+}
+
+int __wrap_unlink(const char* path) {
+    if (plan.removalFails && path == plan.name) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_unlink(path);
 }
 }
 
 namespace {
 
-TEST(Output, FileWhoseCloseFailsIsNotWritten) {
-    for (const char* name : {"DRIVER", "MA007", "MB030"}) {
+struct FaultCase {
+    const char* what;
+    const char* name;
+    Fault fault;
+    bool removalFails;
+    std::string err;  // what the run says
+    bool nameStays;   // whether the failed file's name is left
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
+
+class FailedOutputTest : public ::testing::TestWithParam<FaultCase> {};
+
+// The cut goes on past the failure; every other file is whole, and the
+// failed one is gone unless its removal failed too.
+TEST_P(FailedOutputTest, LeavesNoPartOfTheFailedFile) {
+    const FaultCase& c = GetParam();
+    const testimage::MasterDisk disk(9);
+    plan = FaultPlan{c.name, c.fault, c.removalFails};
+    ::testing::internal::CaptureStdout();
+    const InProcessRun run = RunInScratchFolder(disk.ToImage().Serialize());
+    ::testing::internal::GetCapturedStdout();
+    plan = FaultPlan{};
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    const fs::path folder = testsupport::ScratchDir();
+    for (const auto& [name, bytes] : disk.CutFiles()) {
         SCOPED_TRACE(name);
-        closeToFail = name;
-        ::testing::internal::CaptureStdout();
-        const InProcessRun run = RunInScratchFolder(testimage::MasterDisk(9).ToImage().Serialize());
-        ::testing::internal::GetCapturedStdout();
-        closeToFail.clear();
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "cannot write " + std::string(name) + ": " + std::strerror(EIO) + "\n");
+        if (name != c.name) {
+            EXPECT_TRUE(testsupport::SameBytes(bytes, testimage::ReadFile((folder / name).string())));
+        } else {
+            EXPECT_EQ(fs::exists(folder / name), c.nameStays);
+        }
     }
 }
+
+std::string CannotWrite(const std::string& name, int reason) {
+    return "cannot write " + name + ": " + std::strerror(reason) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, FailedOutputTest,
+    ::testing::Values(
+        FaultCase{"DRIVER's write fails halfway", "DRIVER", Fault::Write, false, CannotWrite("DRIVER", ENOSPC),
+                  false},
+        FaultCase{"MA007's close fails", "MA007", Fault::Close, false, CannotWrite("MA007", EIO), false},
+        FaultCase{"the last item's close fails", "MB030", Fault::Close, false, CannotWrite("MB030", EIO), false},
+        FaultCase{"EFFECT's write fails and so does its removal", "EFFECT", Fault::Write, true,
+                  CannotWrite("EFFECT", ENOSPC) + "cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
+                  true}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return testsupport::CaseName(info.param.what); });
 
 }  // namespace

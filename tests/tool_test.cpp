@@ -2,6 +2,12 @@
 // error bytes, its exit status and every file it leaves.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -162,6 +168,7 @@ fs::path WorkDir() {
 struct RunSetup {
     std::function<void(const fs::path&)> prepare;
     std::set<std::string> inTheWay;
+    std::set<std::string> discarded;
     std::string imageName = "image.d88";
     testsupport::StandardOutput output = testsupport::StandardOutput::Captured;
 
@@ -171,6 +178,12 @@ struct RunSetup {
     }
     RunSetup& InTheWay(const std::string& name) {
         inTheWay.insert(name);
+        return *this;
+    }
+    // A name that the cut fails to write and removes: not in the folder,
+    // and not compared with the list.
+    RunSetup& Discarded(const std::string& name) {
+        discarded.insert(name);
         return *this;
     }
     RunSetup& ImageName(const std::string& name) {
@@ -200,8 +213,10 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
     for (const auto& [name, bytes] : expected.files) {
         cut[name] = static_cast<long long>(bytes.size());
     }
-    for (const std::string& name : setup.inTheWay) {
-        listed.erase(name);
+    for (const std::set<std::string>* unlisted : {&setup.inTheWay, &setup.discarded}) {
+        for (const std::string& name : *unlisted) {
+            listed.erase(name);
+        }
     }
     EXPECT_EQ(listed, cut) << "the sizes the list gives";
     EXPECT_EQ(list.status, listing::CutStops(records) ? 1 : 0);
@@ -558,9 +573,27 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
                   .InTheWay("MA005"));
 }
 
+// A character device of the test's own that fails every write, as the
+// system's full device does; false where this process may not make one.
+bool MakeFullDevice(const fs::path& path) {
+#ifdef __linux__
+    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+#else
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+// The cut removes the name whose write failed: here a link, and the device
+// that it names stays.
 TEST(Output, FileThatCannotBeWrittenIsAnError) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "Wine cannot remove a name that leads to a device; the full file system's test "
+                        "shows the Windows build's removal";
+    }
+    const fs::path device = fs::path(testsupport::ScratchDir()) / "full";
+    if (!MakeFullDevice(device)) {
+        GTEST_SKIP() << "no device node may be made here: " << std::strerror(errno);
     }
     const MasterDisk disk(33);
     Expected expected;
@@ -570,8 +603,79 @@ TEST(Output, FileThatCannotBeWrittenIsAnError) {
     expected.status = 1;
     ExpectRun(master, expected,
               RunSetup()
-                  .Prepare([](const fs::path& work) { fs::create_symlink("/dev/full", work / "DRIVER"); })
-                  .InTheWay("DRIVER"));
+                  .Prepare([&device](const fs::path& work) { fs::create_symlink(device, work / "DRIVER"); })
+                  .Discarded("DRIVER"));
+    EXPECT_TRUE(fs::is_character_file(device));
+}
+
+// A file system of 100 KB, mounted in the test's own folder for the one
+// run and unmounted after it.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const fs::path& where) : where_(where) {
+        fs::create_directories(where);
+#ifdef __linux__
+        mounted_ = mount("tmpfs", where.c_str(), "tmpfs", 0, "size=100k") == 0;
+        reason_ = errno;
+#else
+        reason_ = ENOSYS;
+#endif
+    }
+    ~SmallFileSystem() {
+#ifdef __linux__
+        if (mounted_) {
+            umount2(where_.c_str(), MNT_DETACH);
+        }
+#endif
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return mounted_; }
+    int Reason() const { return reason_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+    int reason_ = 0;
+};
+
+// The names of the "cannot write NAME: " lines of `err`.
+std::set<std::string> FailedNames(const std::string& err) {
+    std::set<std::string> names;
+    const std::string start = "cannot write ";
+    for (std::size_t at = err.find(start); at != std::string::npos; at = err.find(start, at + 1)) {
+        const std::size_t from = at + start.size();
+        names.insert(err.substr(from, err.find(": ", from) - from));
+    }
+    return names;
+}
+
+// A cut into a full file system says which files did not fit, and leaves
+// only whole files behind: nothing that a later put would take for an edit.
+TEST(Output, CutIntoAFullFileSystemLeavesOnlyWholeFiles) {
+    const fs::path scratch = testsupport::ScratchDir();
+    const SmallFileSystem small(scratch / "small");
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no file system may be mounted here: " << std::strerror(small.Reason());
+    }
+    const MasterDisk disk(34);
+    const std::string image = testsupport::WriteScratchFile("image.d88", disk.ToImage().Serialize());
+    const testsupport::RunResult result = testsupport::RunTool({image}, (scratch / "small").string());
+    EXPECT_EQ(result.status, 1);
+    const std::set<std::string> failed = FailedNames(result.err);
+    EXPECT_FALSE(failed.empty()) << result.err;
+    EXPECT_EQ(result.err.find("cannot remove"), std::string::npos) << result.err;
+    std::vector<std::string> whole;
+    for (const auto& [name, bytes] : disk.CutFiles()) {
+        EXPECT_NE(result.out.find(Cutting(name)), std::string::npos) << name;
+        if (failed.count(name) == 0) {
+            whole.push_back(name);
+            EXPECT_TRUE(testsupport::SameBytes(bytes, testimage::ReadFile((scratch / "small" / name).string())))
+                << name;
+        }
+    }
+    std::sort(whole.begin(), whole.end());
+    EXPECT_EQ(testsupport::ListDir((scratch / "small").string()), whole);
 }
 
 // With both streams sent to one file, each line of the standard error

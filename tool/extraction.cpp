@@ -37,6 +37,18 @@ WriteResult ReportWriteFailure(const char* path, int reason) {
     return WriteResult::Failed;
 }
 
+// A file whose write or close failed holds a part of its bytes at best,
+// which a later put would take for an edit; its name goes, so that only
+// whole files stand in the folder.
+WriteResult DiscardFailedFile(const char* path, int reason) {
+    ReportWriteFailure(path, reason);
+    const int removal = RemoveFile(path);
+    if (removal != 0) {
+        ReportError("cannot remove %s: %s\n", path, DescribeError(removal));
+    }
+    return WriteResult::Failed;
+}
+
 WriteResult WriteTableItem(const MasterArea& series, int index) {
     const std::uint8_t* area = BufferOf(series);
     const ItemEntry entry = ReadItemEntry(area, index);
@@ -85,10 +97,10 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
     const int writeError = errno;
     const bool closed = std::fclose(out) == 0;
     if (!written) {
-        return ReportWriteFailure(path, writeError);
+        return DiscardFailedFile(path, writeError);
     }
     if (!closed) {
-        return ReportWriteFailure(path, errno);
+        return DiscardFailedFile(path, errno);
     }
     return WriteResult::Written;
 }

@@ -27,6 +27,7 @@ enum class WriteResult { Written,
 
 // Creates or replaces the output file `name` with `length` bytes of `data`;
 // Failed, after saying why on the standard error stream, when that fails.
+// A file whose write or close failed is removed again.
 // DirectoryUnusable when the output folder of -d cannot be made: nothing is
 // written then, and the run is to end.
 WriteResult WriteItem(const char* name, const std::uint8_t* data, int length);

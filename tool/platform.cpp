@@ -192,10 +192,11 @@ int MoveOverTarget(const char* from, const char* to) {
     return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 }
 
-void RemoveFile(const char* path) {
-    if (ToWide(path, widePath)) {
-        _wremove(widePath);
+int RemoveFile(const char* path) {
+    if (!ToWide(path, widePath)) {
+        return EINVAL;
     }
+    return _wremove(widePath) == 0 ? 0 : errno;
 }
 
 bool StandardOutputIsTerminal() { return StreamIsConsole(stdout); }
@@ -306,7 +307,7 @@ int FlushToDevice(std::FILE* stream) {
 
 int MoveOverTarget(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 
-void RemoveFile(const char* path) { unlink(path); }
+int RemoveFile(const char* path) { return unlink(path) == 0 ? 0 : errno; }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

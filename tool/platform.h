@@ -54,7 +54,9 @@ int FlushToDevice(std::FILE* stream);
 // Puts the file `from` in the place of `to`, replacing a file there; 0, or
 // the errno value of the failure.
 int MoveOverTarget(const char* from, const char* to);
-void RemoveFile(const char* path);
+// Removes the name `path` (a link itself, not the file it names); 0, or
+// the errno value of the failure.
+int RemoveFile(const char* path);
 
 // Whether the standard output is a terminal (a console on Windows).
 bool StandardOutputIsTerminal();
