@@ -1,6 +1,4 @@
 // Runs of consecutive sectors, and the list of a track's sector IDs.
-#include <algorithm>
-
 #include "d88reader.h"
 #include "sectorstep.h"
 
@@ -16,20 +14,18 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* 
     if (n < 0 || n > MAX_SIZE_CODE) {
         return 0;
     }
-    int chunk = 128 << n;
     int total = 0;
-    RunPosition at{track, c, h, r};
-    while (total < length) {
-        chunk = std::min(chunk, length - total);
-        // A short sector ends the run uncounted, though its bytes are in place.
-        if (ReadSector(at.track, at.c, at.h, at.r, n, buffer + total, chunk) < chunk) {
-            return total;
-        }
-        total += chunk;
-        // After a successful read every ID field is a stored byte and the
-        // track index below MAX_TRACKS, so the step cannot overflow.
-        at = NextInRun(at, firstSector, lastSector);
-    }
+    // A short sector ends the run uncounted, though its bytes are in place.
+    // After a successful read every ID field is a stored byte and the track
+    // index below MAX_TRACKS, so the step cannot overflow.
+    WalkRun(RunPosition{track, c, h, r}, 128 << n, length, firstSector, lastSector,
+            [&](const RunPosition& at, int needed) {
+                if (ReadSector(at.track, at.c, at.h, at.r, n, buffer + total, needed) < needed) {
+                    return false;
+                }
+                total += needed;
+                return true;
+            });
     return total;
 }
 

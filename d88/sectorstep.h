@@ -32,6 +32,23 @@ constexpr RunPosition NextInRun(RunPosition at, int firstSector, int lastSector)
     return at;
 }
 
+// Visits the sectors of a run of `length` bytes from `start` on, sectors of
+// `sectorSize` bytes of which the last may be needed only in part:
+// visit(at, needed) for each, until it returns false. The one walk of a run
+// that the reader's runs and every caller that looks at a run's sectors
+// share.
+template <typename Visit>
+constexpr void WalkRun(RunPosition start, int sectorSize, int length, int firstSector, int lastSector, Visit visit) {
+    RunPosition at = start;
+    for (int done = 0; done < length; done += sectorSize) {
+        const int needed = length - done < sectorSize ? length - done : sectorSize;
+        if (!visit(at, needed)) {
+            return;
+        }
+        at = NextInRun(at, firstSector, lastSector);
+    }
+}
+
 }  // namespace d88
 
 #endif

@@ -21,7 +21,7 @@
 #include "fuzz_input.h"
 #include "labels.h"
 #include "list_records.h"
-#include "reader_and_buffers.h"
+#include "master_layout.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;

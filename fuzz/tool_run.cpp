@@ -8,7 +8,7 @@
 
 #include "d88cut.h"
 #include "fuzz_input.h"
-#include "reader_and_buffers.h"
+#include "run_storage.h"
 
 namespace fuzzing {
 
@@ -18,9 +18,9 @@ D88Reader& Fresh(D88Reader& reader) {
 }
 
 void StartAsAFreshProcess() {
-    Fresh(imageReader);
-    std::fill(std::begin(primaryBuffer), std::end(primaryBuffer), std::uint8_t{0});
-    std::fill(std::begin(secondaryBuffer), std::end(secondaryBuffer), std::uint8_t{0});
+    Fresh(runStorage.reader);
+    std::fill(std::begin(runStorage.primary), std::end(runStorage.primary), std::uint8_t{0});
+    std::fill(std::begin(runStorage.secondary), std::end(runStorage.secondary), std::uint8_t{0});
 }
 
 Run RunCapturingStreams(std::vector<const char*> argv) {
@@ -39,7 +39,7 @@ Run RunCapturingStreams(std::vector<const char*> argv) {
     Check(std::fclose(stdout) == 0 && std::fclose(stderr) == 0, "the captured streams are complete");
     stdout = realOut;
     stderr = realErr;
-    imageReader.Open(nullptr);
+    runStorage.reader.Open(nullptr);
     Run run{status, std::string(outBytes, outSize), std::string(errBytes, errSize)};
     std::free(outBytes);
     std::free(errBytes);

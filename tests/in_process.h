@@ -9,7 +9,7 @@
 
 #include "d88builder.h"
 #include "d88cut.h"
-#include "reader_and_buffers.h"
+#include "run_storage.h"
 #include "testsupport.h"
 
 struct InProcessRun {
@@ -30,7 +30,7 @@ inline InProcessRun RunInScratchFolder(const testimage::Bytes& image) {
     ::testing::internal::CaptureStderr();
     InProcessRun run{RunD88Cut(2, argv), ""};
     run.err = ::testing::internal::GetCapturedStderr();
-    imageReader.Open(nullptr);
+    runStorage.reader.Open(nullptr);
     fs::current_path(previous);
     return run;
 }

@@ -15,7 +15,7 @@
 #include "in_process.h"
 #include "labels.h"
 #include "master_layout.h"
-#include "reader_and_buffers.h"
+#include "run_storage.h"
 #include "shift_jis.h"
 #include "testsupport.h"
 
@@ -95,9 +95,10 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
         "master.d88", testimage::MasterDisk(5).ToImage().Serialize());
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
-    ASSERT_TRUE(imageReader.Open(image.c_str()));
-    ASSERT_TRUE(imageReader.SelectDisk(0));
-    imageReader.SetSectorRange(MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
+    D88Reader& reader = runStorage.reader;
+    ASSERT_TRUE(reader.Open(image.c_str()));
+    ASSERT_TRUE(reader.SelectDisk(0));
+    reader.SetSectorRange(TITLE_LAYOUT.sectors.first, TITLE_LAYOUT.sectors.last);
     const struct {
         const char* name;
         int offset, length;
@@ -110,8 +111,8 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
     for (const auto& area : cases) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const MasterArea named{area.name, DRIVER_AREA.start, DRIVER_AREA.length, AreaUse::WholeFile, AreaBuffer::Primary};
-        EXPECT_EQ(ExtractArea(named, area.offset, area.length), area.result)
+        const MasterArea named{area.name, DRIVER_AREA.start, DRIVER_AREA.length, AreaUse::WholeFile};
+        EXPECT_EQ(ExtractArea(reader, runStorage.primary, named, area.offset, area.length), area.result)
             << area.name;
         const std::string out = ::testing::internal::GetCapturedStdout();
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -123,7 +124,7 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
             EXPECT_EQ(fs::file_size(area.name), static_cast<std::uintmax_t>(area.length));
         }
     }
-    imageReader.Open(nullptr);
+    reader.Open(nullptr);
     fs::current_path(previous);
 }
 

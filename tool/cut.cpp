@@ -1,30 +1,13 @@
 #include "cut.h"
 
-#include "d88cut.h"
+#include "exit_status.h"
 #include "extraction.h"
 #include "messages.h"
 #include "output_files.h"
-#include "reader_and_buffers.h"
 #include "recognition.h"
 
-int OpenWantedImages(const Options& options) {
-    if (!OpenImage(options.image)) {
-        return -1;
-    }
-    const int diskCount = imageReader.GetDiskCount();
-    if (options.imageNumber > diskCount) {
-        ReportError("no image %d in %s: it holds %d\n", options.imageNumber, options.image, diskCount);
-        return -1;
-    }
-    return diskCount;
-}
-
-bool ImageIsWanted(const Options& options, int index) {
-    return options.imageNumber == 0 || options.imageNumber == index + 1;
-}
-
-int CutImageFile(const Options& options) {
-    const int diskCount = OpenWantedImages(options);
+int CutImageFile(const Options& options, const Workspace& workspace) {
+    const int diskCount = OpenWantedImages(workspace.reader, options);
     if (diskCount < 0) {
         return EXIT_FAILED;
     }
@@ -34,7 +17,7 @@ int CutImageFile(const Options& options) {
         if (!ImageIsWanted(options, i)) {
             continue;
         }
-        const Recognition recognition = RecognizeImage(i);
+        const Recognition recognition = RecognizeImage(workspace.reader, i, workspace.areas.buffers[0]);
         if (recognition.label == nullptr) {
             continue;
         }
@@ -42,7 +25,8 @@ int CutImageFile(const Options& options) {
         if (recognition.label->kind != DiskKind::Master) {
             continue;
         }
-        const MasterResult result = ExtractMasterDisk();
+        MasterModel model(workspace.reader, workspace.layout, workspace.areas);
+        const MasterResult result = ExtractMasterDisk(model);
         if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
             return EXIT_FAILED;
         }

@@ -4,15 +4,9 @@
 #define D88CUT_TOOL_CUT_H
 
 #include "options.h"
+#include "workspace.h"
 
 // Returns the exit status.
-int CutImageFile(const Options& options);
-
-// Opens the image file and checks that -i names an image it holds: the
-// count of its images, or -1 after the line that says why not.
-int OpenWantedImages(const Options& options);
-
-// Whether image `index` (from 0) is one that the options ask for.
-bool ImageIsWanted(const Options& options, int index);
+int CutImageFile(const Options& options, const Workspace& workspace);
 
 #endif

@@ -6,22 +6,36 @@
 #include "messages.h"
 #include "options.h"
 #include "put.h"
+#include "run_storage.h"
+
+RunStorage runStorage;
 
 namespace {
 
-int RunMode(const Options& options) {
+int RunMode(const Options& options, const Workspace& workspace) {
     switch (options.mode) {
     case Mode::Help: PrintHelp(); return EXIT_OK;
     case Mode::Version: PrintVersion(); return EXIT_OK;
-    case Mode::List: return ListImageFile(options);
-    case Mode::Put: return PutImageFile(options);
-    default: return CutImageFile(options);
+    case Mode::List: return ListImageFile(options, workspace);
+    case Mode::Put: return PutImageFile(options, workspace);
+    default: return CutImageFile(options, workspace);
     }
 }
 
 }  // namespace
 
 int RunD88Cut(int argc, const char* const* argv) {
+    RunStorage& s = runStorage;
+    std::uint8_t* const shared[] = {s.primary, s.secondary};
+    std::uint8_t* const putAreas[] = {s.putAreas[0], s.putAreas[1], s.putAreas[2], s.putAreas[3]};
+    std::uint8_t* const putStaging[] = {s.putStaging[0], s.putStaging[1], s.putStaging[2], s.putStaging[3]};
+    static_assert(sizeof putAreas / sizeof putAreas[0] == TITLE_AREA_COUNT, "a put buffer for each area");
+    const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, 2, false},
+                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
+    return RunD88Cut(argc, argv, workspace);
+}
+
+int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace) {
     ChooseTextForms(Encoding::Auto);
     Options options;
     switch (ParseOptions(argc, argv, options)) {
@@ -36,7 +50,7 @@ int RunD88Cut(int argc, const char* const* argv) {
     if (options.encoding != Encoding::Auto) {
         ChooseTextForms(options.encoding);
     }
-    const int status = RunMode(options);
+    const int status = RunMode(options, workspace);
     // Lines lost on the way to the standard output are a failure too.
     return FinishStandardOutput() ? status : EXIT_FAILED;
 }

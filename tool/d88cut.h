@@ -3,12 +3,16 @@
 #ifndef D88CUT_TOOL_D88CUT_H
 #define D88CUT_TOOL_D88CUT_H
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
+#include "exit_status.h"
+#include "workspace.h"
 
-// Checks the command line, then recognises every image of the file that it
-// names and cuts the files of each master disk, then checks that nothing
-// written to the standard output was lost. Returns the exit status.
+// Checks the command line and runs the mode it asks for (the cut, the list,
+// the put, the help or the version) on the title's layout, with the
+// process's reader and buffers; then checks that nothing written to the
+// standard output was lost. Returns the exit status.
 int RunD88Cut(int argc, const char* const* argv);
+
+// The same, over the reader, layout and storage of `workspace`.
+int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace);
 
 #endif

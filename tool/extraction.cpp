@@ -1,34 +1,24 @@
 #include "extraction.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
-#include "areas.h"
-#include "item_table.h"
 #include "messages.h"
 #include "output_files.h"
 #include "platform.h"
-#include "reader_and_buffers.h"
 
 namespace {
 
-constexpr bool EveryAreaFitsItsBuffer() {
-    for (const MasterArea* area : MASTER_AREAS) {
-        if (area->length > AREA_BUFFER_SIZE) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(EveryAreaFitsItsBuffer(), "every area is read whole into one buffer");
-
-// Reads an area's span and says so when it comes up short.
-int ReadArea(const MasterArea& area, std::uint8_t* buffer, int length) {
-    const int delivered = LoadArea(area, buffer, length);
+void SayIfShort(const MasterArea& area, int delivered, int length) {
     if (delivered < length) {
         ReportError("short read of %s area: %d of %d bytes\n", area.name, delivered, length);
     }
+}
+
+// Reads an area and says so when it comes up short.
+int ReadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
+    const int delivered = LoadArea(reader, area, buffer, length);
+    SayIfShort(area, delivered, length);
     return delivered;
 }
 
@@ -49,34 +39,39 @@ WriteResult DiscardFailedFile(const char* path, int reason) {
     return WriteResult::Failed;
 }
 
-WriteResult WriteTableItem(const MasterArea& series, int index) {
-    const std::uint8_t* area = BufferOf(series);
-    const ItemEntry entry = ReadItemEntry(area, index);
-    const ItemName name = NameOfItem(series, index);
-    const int length = ItemBytesInBuffer(entry);
-    if (length < entry.size) {
-        ReportError("item %s cut to %d of %d bytes\n", name.text, length, entry.size);
+// The step's area read; false when a cut stops there: a series' area that
+// delivered nothing.
+bool ReadStepArea(MasterModel& model, int index) {
+    const AreaState& area = model.Read(index);
+    SayIfShort(*area.area, area.delivered, area.area->length);
+    return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
+}
+
+WriteResult WriteFile(const MasterModel& model, const CutFile& file) {
+    if ((file.problems & NOT_CUT) != 0) {
+        return WriteResult::Written;
     }
-    return WriteItem(name.text, area + entry.offset, length);
+    if ((file.problems & ITEM_CUT) != 0) {
+        ReportError("item %s cut to %d of %d bytes\n", file.name.text, file.size, file.tableSize);
+    }
+    return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size);
 }
 
 }  // namespace
 
-AreaResult ExtractArea(const MasterArea& area, int offset, int length) {
+AreaResult ExtractArea(D88Reader& reader, std::uint8_t* buffer, const MasterArea& area, int offset, int length) {
     if (offset < 0 || length < 0 || offset > AREA_BUFFER_SIZE - length) {
         return AreaResult::NotRead;
     }
-    if (ReadArea(area, primaryBuffer, offset + length) == 0) {
+    if (ReadArea(reader, area, buffer, offset + length) == 0) {
         return AreaResult::NotRead;
     }
-    switch (WriteItem(area.name, primaryBuffer + offset, length)) {
+    switch (WriteItem(area.name, buffer + offset, length)) {
     case WriteResult::Written: return AreaResult::Written;
     case WriteResult::Failed: return AreaResult::WriteFailed;
     default: return AreaResult::DirectoryUnusable;
     }
 }
-
-AreaResult ExtractArea(const MasterArea& area) { return ExtractArea(area, 0, area.length); }
 
 WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
     if (!PrepareOutputDirectory()) {
@@ -105,34 +100,21 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
     return WriteResult::Written;
 }
 
-MasterResult ExtractMasterDisk() {
-    imageReader.SetSectorRange(MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
+MasterResult ExtractMasterDisk(MasterModel& model) {
     bool outputOk = true;
-    for (const MasterArea* area : MASTER_AREAS) {
-        if (area->use == AreaUse::WholeFile) {
-            const AreaResult result = ExtractArea(*area);
-            if (result == AreaResult::DirectoryUnusable) {
-                return MasterResult::DirectoryUnusable;
+    for (int i = 0; i < model.StepCount(); ++i) {
+        const CutStep step = model.Step(i);
+        if (step.read) {
+            if (!ReadStepArea(model, step.area)) {
+                return MasterResult::AreaUnreadable;
             }
-            outputOk &= result != AreaResult::WriteFailed;
+            continue;
         }
-    }
-    for (const MasterArea* area : MASTER_AREAS) {
-        if (area->use == AreaUse::ItemSeries && ReadArea(*area, BufferOf(*area), area->length) == 0) {
-            return MasterResult::AreaUnreadable;
+        const WriteResult result = WriteFile(model, model.File(step));
+        if (result == WriteResult::DirectoryUnusable) {
+            return MasterResult::DirectoryUnusable;
         }
-    }
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        for (const MasterArea* area : MASTER_AREAS) {
-            if (area->use != AreaUse::ItemSeries) {
-                continue;
-            }
-            const WriteResult result = WriteTableItem(*area, j);
-            if (result == WriteResult::DirectoryUnusable) {
-                return MasterResult::DirectoryUnusable;
-            }
-            outputOk &= result == WriteResult::Written;
-        }
+        outputOk &= result == WriteResult::Written;
     }
     return outputOk ? MasterResult::Extracted : MasterResult::OutputFailed;
 }

@@ -1,25 +1,23 @@
-// Cutting the master disk's areas and item series into files in the current
-// directory.
+// The cut's walk over one master disk: each file of the model written, in
+// cut order, into the output folder.
 #ifndef D88CUT_TOOL_EXTRACTION_H
 #define D88CUT_TOOL_EXTRACTION_H
 
 #include <cstdint>
 
-#include "master_layout.h"
+#include "master_model.h"
 
 enum class AreaResult { Written,
                         NotRead,
                         WriteFailed,
                         DirectoryUnusable };
 
-// Reads offset + length bytes of `area`'s run of sectors into the primary
-// buffer and writes `length` of them, from `offset` on, to the file of the
-// area's name. Nothing is read or written when the read delivers nothing,
-// or when offset + length does not fit the primary buffer
-// (AREA_BUFFER_SIZE): NotRead then.
-AreaResult ExtractArea(const MasterArea& area, int offset, int length);
-// The whole of a WholeFile area.
-AreaResult ExtractArea(const MasterArea& area);
+// Reads offset + length bytes of `area`'s run of sectors into `buffer`
+// (AREA_BUFFER_SIZE bytes) and writes `length` of them, from `offset` on, to
+// the file of the area's name. Nothing is read or written when the read
+// delivers nothing, or when offset + length does not fit the buffer:
+// NotRead then.
+AreaResult ExtractArea(D88Reader& reader, std::uint8_t* buffer, const MasterArea& area, int offset, int length);
 
 enum class WriteResult { Written,
                          Failed,
@@ -37,11 +35,9 @@ enum class MasterResult { Extracted,
                           AreaUnreadable,
                           DirectoryUnusable };
 
-// The whole extraction of one master disk: the WholeFile areas (DRIVER,
-// EFFECT), then the items of the series, a pair at a time: MA001, MB001,
-// ... MA030, MB030. AreaUnreadable means that a series' area delivered
-// nothing, and DirectoryUnusable that the output folder cannot be made: the
-// run is to end at once.
-MasterResult ExtractMasterDisk();
+// The whole cut of one master disk, in the model's order. AreaUnreadable
+// means that a series' area delivered nothing, and DirectoryUnusable that
+// the output folder cannot be made: the run is to end at once.
+MasterResult ExtractMasterDisk(MasterModel& model);
 
 #endif

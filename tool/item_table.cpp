@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "d88format.h"
-#include "reader_and_buffers.h"
+#include "master_layout.h"
 
 ItemEntry ReadItemEntry(const std::uint8_t* area, int index) {
     const std::uint8_t* entry = area + ITEM_ENTRY_SIZE * index;

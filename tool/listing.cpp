@@ -4,13 +4,10 @@
 
 #include <cstdio>
 
-#include "areas.h"
-#include "cut.h"
-#include "d88cut.h"
-#include "item_table.h"
+#include "exit_status.h"
+#include "master_model.h"
 #include "messages.h"
 #include "platform.h"
-#include "reader_and_buffers.h"
 #include "recognition.h"
 
 namespace {
@@ -95,12 +92,12 @@ void PrintDiskName(const char* name, NameForm form) {
     }
 }
 
-void PrintImageProblems(int number, std::int64_t fileSize) {
-    const std::uint32_t size = imageReader.GetDiskSize();
+void PrintImageProblems(const D88Reader& reader, int number, std::int64_t fileSize) {
+    const std::uint32_t size = reader.GetDiskSize();
     if (size < static_cast<std::uint32_t>(d88::D88_HEADER_SIZE)) {
         Say("problem %d size-below-header %u\n", number, size);
     }
-    const std::int64_t held = fileSize - imageReader.GetDiskOffset();
+    const std::int64_t held = fileSize - reader.GetDiskOffset();
     if (fileSize >= 0 && held < static_cast<std::int64_t>(size)) {
         Say("problem %d size-past-file-end %lld\n", number, static_cast<long long>(held));
     }
@@ -108,7 +105,7 @@ void PrintImageProblems(int number, std::int64_t fileSize) {
     // every entry out of range.
     int count = 0;
     for (int track = 0; track < d88::MAX_TRACKS; ++track) {
-        if (imageReader.GetTrackOffset(track) <= size) {
+        if (reader.GetTrackOffset(track) <= size) {
             continue;
         }
         if (count++ == 0) {
@@ -122,107 +119,80 @@ void PrintImageProblems(int number, std::int64_t fileSize) {
     }
 }
 
-// The area's line, then a line for each sector that it lacks; returns the
-// bytes it delivered.
-int ListArea(const MasterArea& area, std::uint8_t* buffer) {
-    const int delivered = LoadArea(area, buffer, area.length);
-    Say("area %s %d %d\n", area.name, delivered, area.length);
-    if (delivered < area.length) {
-        static AreaSurvey survey;
-        SurveyArea(area, survey);
+// The area's line, then a line for each sector that it lacks.
+void ListArea(MasterModel& model, int index) {
+    const AreaState& area = model.Read(index);
+    const MasterArea& layout = *area.area;
+    Say("area %s %d %d\n", layout.name, area.delivered, layout.length);
+    if (area.delivered < layout.length) {
+        AreaSurvey survey;
+        model.Survey(index, survey);
         for (int i = 0; i < survey.lackCount; ++i) {
             const SectorLack& lack = survey.lacks[i];
-            Say("missing %s %d %d %d %d %d\n", area.name, lack.c, lack.h, lack.r, lack.held, lack.needed);
+            Say("missing %s %d %d %d %d %d\n", layout.name, lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed);
         }
     }
-    return delivered;
 }
 
-void ListWholeFile(const MasterArea& area) {
-    const int delivered = ListArea(area, primaryBuffer);
-    if (delivered == 0) {
-        Say("cut %s - not-cut\n", area.name);
-    } else {
-        Say("cut %s %d %s\n", area.name, area.length, delivered < area.length ? "area-short" : "ok");
+// "cut NAME SIZE PROBLEMS", the problems separated by commas, or "ok".
+void ListFile(const CutFile& file) {
+    if ((file.problems & (NOT_CUT | NOT_REACHED)) != 0) {
+        Say("cut %s - %s\n", file.name.text, (file.problems & NOT_CUT) != 0 ? "not-cut" : "not-reached");
+        return;
     }
-}
-
-void ListItem(const MasterArea& series, int index, int delivered) {
-    const ItemEntry entry = ReadItemEntry(BufferOf(series), index);
-    const int length = ItemBytesInBuffer(entry);
-    const char* problems[3];
+    Say("cut %s %d ", file.name.text, file.size);
+    const char* const names[] = {"area-short", "past-area", "item-cut"};
+    const unsigned bits[] = {AREA_SHORT, PAST_AREA, ITEM_CUT};
     int count = 0;
-    if (delivered < series.length && entry.offset + length > delivered) {
-        problems[count++] = "area-short";
-    }
-    if (entry.offset + length > series.length) {
-        problems[count++] = "past-area";
-    }
-    if (length < entry.size) {
-        problems[count++] = "item-cut";
-    }
-    Say("cut %s %d ", NameOfItem(series, index).text, length);
-    for (int i = 0; i < count; ++i) {
-        Say("%s%s", i > 0 ? "," : "", problems[i]);
+    for (int i = 0; i < 3; ++i) {
+        if ((file.problems & bits[i]) != 0) {
+            Say("%s%s", count++ > 0 ? "," : "", names[i]);
+        }
     }
     SayText(count == 0 ? "ok\n" : "\n");
 }
 
-// The master disk's areas and the 62 files a cut would give; false when a
-// cut would stop at an item series' area that delivers nothing.
-bool ListMasterDisk() {
-    imageReader.SetSectorRange(MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
-    int delivered[sizeof MASTER_AREAS / sizeof MASTER_AREAS[0]] = {};
+// The master disk's areas and the files a cut would give, in cut order;
+// false when a cut would stop at an item series' area that delivers nothing.
+bool ListMasterDisk(MasterModel& model) {
     bool itemsReached = true;
-    int index = 0;
-    for (const MasterArea* area : MASTER_AREAS) {
-        if (area->use == AreaUse::WholeFile) {
-            ListWholeFile(*area);
-        } else {
-            delivered[index] = ListArea(*area, BufferOf(*area));
-            itemsReached &= delivered[index] > 0;
+    for (int i = 0; i < model.StepCount(); ++i) {
+        const CutStep step = model.Step(i);
+        if (!step.read) {
+            ListFile(model.File(step));
+            continue;
         }
-        ++index;
-    }
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        index = 0;
-        for (const MasterArea* area : MASTER_AREAS) {
-            if (area->use == AreaUse::ItemSeries) {
-                if (itemsReached) {
-                    ListItem(*area, j, delivered[index]);
-                } else {
-                    Say("cut %s - not-reached\n", NameOfItem(*area, j).text);
-                }
-            }
-            ++index;
-        }
+        ListArea(model, step.area);
+        itemsReached &= model.Area(step.area).delivered > 0 || model.Layout().areas[step.area].use == AreaUse::WholeFile;
     }
     return itemsReached;
 }
 
 // One image's lines; false where a cut of it would fail.
-bool ListImage(int index, std::int64_t fileSize, NameForm names) {
+bool ListImage(const Workspace& workspace, int index, std::int64_t fileSize, NameForm names) {
+    D88Reader& reader = workspace.reader;
     const int number = index + 1;
-    const Recognition recognition = RecognizeImage(index);
+    const Recognition recognition = RecognizeImage(reader, index, workspace.areas.buffers[0]);
     if (!recognition.selected) {
         Say("image %d - - - unreadable -\n", number);
         return true;
     }
-    const int mediaType = imageReader.GetMediaType();
-    Say("image %d %d %s %u %s ", number, mediaType, MediaName(mediaType), imageReader.GetDiskSize(),
+    const int mediaType = reader.GetMediaType();
+    Say("image %d %d %s %u %s ", number, mediaType, MediaName(mediaType), reader.GetDiskSize(),
         KindName(recognition));
-    PrintDiskName(imageReader.GetDiskName(), names);
-    PrintImageProblems(number, fileSize);
+    PrintDiskName(reader.GetDiskName(), names);
+    PrintImageProblems(reader, number, fileSize);
     if (recognition.label != nullptr && recognition.label->kind == DiskKind::Master) {
-        return ListMasterDisk();
+        MasterModel model(reader, workspace.layout, workspace.areas);
+        return ListMasterDisk(model);
     }
     return true;
 }
 
 }  // namespace
 
-int ListImageFile(const Options& options) {
-    const int diskCount = OpenWantedImages(options);
+int ListImageFile(const Options& options, const Workspace& workspace) {
+    const int diskCount = OpenWantedImages(workspace.reader, options);
     if (diskCount < 0) {
         return EXIT_FAILED;
     }
@@ -236,7 +206,7 @@ int ListImageFile(const Options& options) {
     bool cutWouldWork = true;
     for (int i = 0; i < diskCount; ++i) {
         if (ImageIsWanted(options, i)) {
-            cutWouldWork &= ListImage(i, fileSize, names);
+            cutWouldWork &= ListImage(workspace, i, fileSize, names);
         }
     }
     return cutWouldWork ? EXIT_OK : EXIT_FAILED;

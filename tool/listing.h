@@ -4,10 +4,11 @@
 #define D88CUT_TOOL_LISTING_H
 
 #include "options.h"
+#include "workspace.h"
 
 // Returns the exit status: 1 where a cut would fail for a reason other than
 // a write (the file cannot be opened, an item series' area delivers nothing,
 // no image of the number asked for).
-int ListImageFile(const Options& options);
+int ListImageFile(const Options& options, const Workspace& workspace);
 
 #endif

@@ -116,6 +116,15 @@ std::int64_t FileSizeOf(const char* path) {
     return status.st_size;
 }
 
+std::int64_t RegularFileSize(std::FILE* stream) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    LARGE_INTEGER size{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        return -1;
+    }
+    return size.QuadPart;
+}
+
 int MakeDirectory(const char* path) {
     if (!ToWide(path, widePath)) {
         return EINVAL;
@@ -254,6 +263,14 @@ std::FILE* OpenOutputFile(const char* path) { return std::fopen(path, "wb"); }
 std::int64_t FileSizeOf(const char* path) {
     struct stat status {};
     if (stat(path, &status) != 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+std::int64_t RegularFileSize(std::FILE* stream) {
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
         return -1;
     }
     return static_cast<std::int64_t>(status.st_size);

@@ -31,6 +31,9 @@ std::FILE* OpenOutputFile(const char* path);
 
 // The size of the file at `path` in bytes, or -1 when it cannot be told.
 std::int64_t FileSizeOf(const char* path);
+// The size of the open `stream`'s file when it is a regular file (a disk
+// file on Windows), or -1.
+std::int64_t RegularFileSize(std::FILE* stream);
 
 // Makes one folder; 0, or the errno value of the failure (EEXIST when
 // something of that name is there).

@@ -4,26 +4,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include "areas.h"
-#include "cut.h"
-#include "d88cut.h"
+#include "exit_status.h"
+#include "folder_files.h"
 #include "image_copy.h"
-#include "item_table.h"
 #include "messages.h"
 #include "output_files.h"
 #include "platform.h"
 #include "put_edits.h"
 #include "put_safety.h"
-#include "reader_and_buffers.h"
 #include "recognition.h"
 
 namespace {
-
-// Each area as a cut reads it, then as it is to be written.
-std::uint8_t areaBytes[AREA_COUNT][AREA_BUFFER_SIZE];
-PutPlan plan;
-ImageRange images[d88::MAX_DISKS];
-Patch patches[AREA_COUNT * MAX_AREA_SECTORS];
 
 // "1, 3": the images (from 1) that are master disks.
 void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) {
@@ -38,13 +29,16 @@ void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) 
 }
 
 // The image (from 0) to put the files into, or -1 after saying why none.
-int ChooseMasterDisk(const Options& options, int diskCount) {
+// Every image's place goes into `plan`.
+int ChooseMasterDisk(const Options& options, const Workspace& workspace, int diskCount, PutPlan& plan) {
+    D88Reader& reader = workspace.reader;
     bool isMaster[d88::MAX_DISKS] = {};
     int masters = 0;
     int last = -1;
+    plan.imageCount = diskCount;
     for (int i = 0; i < diskCount; ++i) {
-        const Recognition recognition = RecognizeImage(i);
-        images[i] = ImageRange{imageReader.GetDiskOffset(), imageReader.GetDiskSize()};
+        const Recognition recognition = RecognizeImage(reader, i, workspace.areas.buffers[0]);
+        plan.images[i] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
         isMaster[i] = recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
         if (isMaster[i]) {
             ++masters;
@@ -103,49 +97,34 @@ int CheckTarget(const Options& options) {
     return 0;
 }
 
-void LoadAreas() {
-    imageReader.SetSectorRange(MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
-    for (int k = 0; k < AREA_COUNT; ++k) {
-        AreaPlan& area = plan.areas[k];
-        area = AreaPlan{};
-        area.area = &AreaAt(k);
-        area.bytes = areaBytes[k];
-        std::fill(area.bytes, area.bytes + AREA_BUFFER_SIZE, std::uint8_t{0});
-        area.delivered = LoadArea(*area.area, area.bytes, area.area->length);
-    }
-    LocateSectors(plan);
-}
-
 // "putting ... NAME" for each file that differs from the image's, in cut
 // order.
-void SayWhatIsPut() {
-    for (const AreaPlan& area : plan.areas) {
-        if (area.change == AreaChange::Whole) {
-            Say("putting ... %s\n", area.area->name);
-        }
-    }
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        for (const AreaPlan& area : plan.areas) {
-            if (area.area->use == AreaUse::ItemSeries && area.itemChanged[j] && area.change != AreaChange::None) {
-                Say("putting ... %s\n", NameOfItem(*area.area, j).text);
-            }
+void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
+    for (int i = 0; i < model.StepCount(); ++i) {
+        const CutStep step = model.Step(i);
+        const AreaPlan& area = plan.areas[step.area];
+        const bool put = step.item < 0 ? area.change == AreaChange::Whole
+                                       : area.itemChanged[step.item] && area.change != AreaChange::None;
+        if (!step.read && put) {
+            Say("putting ... %s\n", model.File(step).name.text);
         }
     }
 }
 
 // "DRIVER, MA area in place, MB area rebuilt, 58220 of 61064 bytes used",
 // or "nothing changed".
-void SaySummary(const Options& options) {
+void SaySummary(const Options& options, const PutPlan& plan) {
     Say("%s %s:", options.dryRun ? "would write" : "wrote", options.putTarget);
     bool any = false;
-    for (const AreaPlan& area : plan.areas) {
+    for (int k = 0; k < plan.areaCount; ++k) {
+        const AreaPlan& area = plan.areas[k];
         const char* separator = any ? "," : "";
         switch (area.change) {
         case AreaChange::Whole: Say("%s %s", separator, area.area->name); break;
         case AreaChange::InPlace: Say("%s %s area in place", separator, area.area->name); break;
         case AreaChange::Rebuilt:
             Say("%s %s area rebuilt, %d of %d bytes used", separator, area.area->name, area.itemBytes,
-                area.area->length - ITEM_TABLE_SIZE);
+                area.area->length - plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE));
             break;
         default: continue;
         }
@@ -154,49 +133,45 @@ void SaySummary(const Options& options) {
     SayText(any ? "\n" : " nothing changed\n");
 }
 
-int CollectPatches() {
-    int count = 0;
-    for (const AreaPlan& area : plan.areas) {
-        if (area.change == AreaChange::None) {
-            continue;
-        }
-        const int size = area.area->start.SectorSize();
-        for (int i = 0; i < area.sectorCount; ++i) {
-            const SectorSpan& span = area.sectors[i];
-            patches[count++] = Patch{span.data, span.length, area.bytes + static_cast<std::ptrdiff_t>(i) * size};
-        }
+// The put's plan for the master disk of `model`: its faults counted, and
+// its patches when there are none.
+void Plan(MasterModel& model, const PutStorage& storage, PutPlan& plan) {
+    StartPlan(model, storage.staging, plan);
+    FolderFiles files;
+    PlanEdits(model, files, plan, storage.scratch);
+    CheckWhereBytesLand(model, plan);
+    if (plan.faults == 0) {
+        CollectPatches(plan);
     }
-    return count;
 }
 
 }  // namespace
 
-int PutImageFile(const Options& options) {
-    int faults = CheckTarget(options);
+int PutImageFile(const Options& options, const Workspace& workspace) {
+    PutPlan& plan = *workspace.put.plan;
+    plan.faults = CheckTarget(options);
     SetOutputDirectory(options.directory);
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;
     }
-    const int diskCount = OpenWantedImages(options);
+    const int diskCount = OpenWantedImages(workspace.reader, options);
     if (diskCount < 0) {
         return EXIT_FAILED;
     }
-    const int master = ChooseMasterDisk(options, diskCount);
-    if (master < 0) {
+    plan.master = ChooseMasterDisk(options, workspace, diskCount, plan);
+    if (plan.master < 0) {
         return EXIT_FAILED;
     }
-    RecognizeImage(master);
-    LoadAreas();
-    plan.faults = faults;
-    PlanEdits(plan);
-    CheckWhereBytesLand(plan, images, diskCount, master);
+    RecognizeImage(workspace.reader, plan.master, workspace.areas.buffers[0]);
+    MasterModel model(workspace.reader, workspace.layout, AreaStorage{workspace.put.areaBytes, workspace.layout.areaCount, true});
+    Plan(model, workspace.put, plan);
     if (plan.faults > 0) {
         return EXIT_FAILED;
     }
-    SayWhatIsPut();
-    if (!options.dryRun && !WritePatchedCopy(options.image, options.putTarget, patches, CollectPatches())) {
+    SayWhatIsPut(model, plan);
+    if (!options.dryRun && !WritePatchedCopy(options.image, options.putTarget, plan.patches, plan.patchCount)) {
         return EXIT_FAILED;
     }
-    SaySummary(options);
+    SaySummary(options, plan);
     return EXIT_OK;
 }

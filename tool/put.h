@@ -5,9 +5,10 @@
 #define D88CUT_TOOL_PUT_H
 
 #include "options.h"
+#include "workspace.h"
 
 // Returns the exit status: 1, with every fault said, when nothing could be
 // written or the copy failed.
-int PutImageFile(const Options& options);
+int PutImageFile(const Options& options, const Workspace& workspace);
 
 #endif

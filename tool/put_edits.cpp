@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "byte_range.h"
 #include "item_table.h"
 #include "messages.h"
-#include "output_files.h"
-#include "platform.h"
 
 namespace {
 
@@ -21,47 +20,19 @@ struct EditedFile {
     int stored;      // its first bytes copied, at most the room given
 };
 
-// The edited bytes of every area's files, for each series laid end to end
-// in the order read; a file that holds what the cut gives takes no room.
-std::uint8_t staging[AREA_COUNT][AREA_BUFFER_SIZE];
-struct ItemEdit {
-    long long size;
-    int stagedAt;
-    bool staged;  // all of its bytes are in `staging`
-};
-ItemEdit edits[AREA_COUNT][ITEMS_PER_SERIES];
-int stagedBytes[AREA_COUNT];
-std::uint8_t rebuilt[AREA_BUFFER_SIZE];
-
 // Reads `path`, comparing it with the `expectedLength` bytes at `expected`
 // and copying what fits of it to `into` (room for `room` bytes).
-EditedFile ReadEdited(const char* path, const std::uint8_t* expected, int expectedLength, std::uint8_t* into, int room) {
-    EditedFile file{false, 0, 0, true, 0};
-    errno = 0;
-    std::FILE* stream = OpenImageFile(path);
-    if (stream == nullptr) {
-        file.error = errno == ENOENT ? 0 : (errno != 0 ? errno : EIO);
+EditedFile ReadEdited(EditedFiles& files, const char* path, const std::uint8_t* expected, int expectedLength,
+                      std::uint8_t* into, int room, std::uint8_t* scratch) {
+    const FileRead read = files.Read(path, scratch);
+    EditedFile file{read.present, read.error, read.size, false, 0};
+    if (!read.present || read.error != 0) {
         return file;
     }
-    file.present = true;
-    // Read straight into `chunk`: a stream buffer would only copy it again.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-    static std::uint8_t chunk[AREA_BUFFER_SIZE];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) {
-        const auto length = static_cast<long long>(got);
-        file.same = file.same && file.size + length <= expectedLength &&
-                    std::memcmp(chunk, expected + file.size, got) == 0;
-        const int copied = static_cast<int>(std::min<long long>(length, room - file.stored));
-        std::copy_n(chunk, copied, into + file.stored);
-        file.stored += copied;
-        file.size += length;
-    }
-    if (std::ferror(stream) != 0) {
-        file.error = errno != 0 ? errno : EIO;
-    }
-    std::fclose(stream);
-    file.same = file.same && file.size == expectedLength;
+    file.same = read.size == expectedLength &&
+                std::memcmp(scratch, expected, static_cast<std::size_t>(expectedLength)) == 0;
+    file.stored = static_cast<int>(std::min<long long>(read.size, room));
+    std::copy_n(scratch, file.stored, into);
     return file;
 }
 
@@ -74,10 +45,10 @@ bool ReportUnreadable(PutPlan& plan, const char* path, int error) {
 }
 
 // DRIVER or EFFECT: a file of exactly the area's length replaces its bytes.
-void ReadWholeFile(PutPlan& plan, int index) {
+void ReadWholeFile(EditedFiles& files, PutPlan& plan, int index, std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[index];
-    const char* path = OutputPath(area.area->name);
-    const EditedFile file = ReadEdited(path, area.bytes, area.area->length, staging[index], AREA_BUFFER_SIZE);
+    const char* path = files.PathOf(area.area->name);
+    const EditedFile file = ReadEdited(files, path, area.bytes, area.area->length, area.staging, AREA_BUFFER_SIZE, scratch);
     if (file.error != 0) {
         ReportUnreadable(plan, path, file.error);
         return;
@@ -90,17 +61,16 @@ void ReadWholeFile(PutPlan& plan, int index) {
         Fault(plan);
         return;
     }
-    std::copy_n(staging[index], area.area->length, area.bytes);
+    std::copy_n(area.staging, area.area->length, area.bytes);
     area.change = AreaChange::Whole;
 }
 
-void ReadItemFile(PutPlan& plan, int index, int item) {
-    AreaPlan& area = plan.areas[index];
-    const ItemEntry entry = ReadItemEntry(area.bytes, item);
-    const char* path = OutputPath(NameOfItem(*area.area, item).text);
-    const int room = AREA_BUFFER_SIZE - stagedBytes[index];
-    const EditedFile file = ReadEdited(path, area.bytes + entry.offset, ItemBytesInBuffer(entry),
-                                       staging[index] + stagedBytes[index], room);
+void ReadItemFile(EditedFiles& files, PutPlan& plan, const CutFile& item, std::uint8_t* scratch) {
+    AreaPlan& area = plan.areas[item.area];
+    const char* path = files.PathOf(item.name.text);
+    const int room = AREA_BUFFER_SIZE - area.stagedBytes;
+    const EditedFile file = ReadEdited(files, path, area.bytes + item.offset, item.size,
+                                       area.staging + area.stagedBytes, room, scratch);
     if (file.error != 0) {
         ReportUnreadable(plan, path, file.error);
         return;
@@ -108,54 +78,57 @@ void ReadItemFile(PutPlan& plan, int index, int item) {
     if (!file.present || file.same) {
         return;
     }
-    area.itemChanged[item] = true;
-    edits[index][item] = ItemEdit{file.size, stagedBytes[index], file.stored == file.size};
-    stagedBytes[index] += file.stored;
+    area.itemChanged[item.item] = true;
+    area.edits[item.item] = ItemEdit{file.size, area.stagedBytes, file.stored == file.size};
+    area.stagedBytes += file.stored;
 }
 
-bool Overlap(int firstStart, int firstLength, int secondStart, int secondLength) {
-    return firstLength > 0 && secondLength > 0 && firstStart < secondStart + secondLength &&
-           secondStart < firstStart + firstLength;
+// Where item `j` lies in its area buffer, as far as the buffer holds it.
+ByteRange ItemRange(const AreaPlan& area, int j) {
+    const ItemEntry entry = ReadItemEntry(area.bytes, j);
+    return ByteRange{entry.offset, ItemBytesInBuffer(entry)};
 }
 
-// Whether every changed item fits where it is: no longer than before, wholly
+// Whether changed item `j` fits where it is: no longer than before, wholly
 // inside the area, and sharing no byte with the table or another item.
-bool FitsInPlace(const AreaPlan& area, int index) {
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        if (!area.itemChanged[j]) {
-            continue;
-        }
-        const ItemEntry entry = ReadItemEntry(area.bytes, j);
-        const int length = ItemBytesInBuffer(entry);
-        if (!edits[index][j].staged || edits[index][j].size > length || entry.offset + length > area.area->length ||
-            Overlap(0, ITEM_TABLE_SIZE, entry.offset, length)) {
+bool ItemFitsInPlace(const PutPlan& plan, const AreaPlan& area, int j) {
+    const ByteRange item = ItemRange(area, j);
+    const int tableSize = plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE);
+    if (!area.edits[j].staged || area.edits[j].size > item.length || item.start + item.length > area.area->length ||
+        Overlap(ByteRange{0, tableSize}, item)) {
+        return false;
+    }
+    // An item that covers the table would also change with the entry's new
+    // size; only a rebuild keeps its bytes.
+    const bool entryChanges = area.edits[j].size != item.length;
+    const ByteRange entry{ITEM_ENTRY_SIZE * j, ITEM_ENTRY_SIZE};
+    for (int other = 0; other < plan.itemsPerSeries; ++other) {
+        const ByteRange next = ItemRange(area, other);
+        if (other != j && (Overlap(item, next) || (entryChanges && Overlap(entry, next)))) {
             return false;
-        }
-        // An item that covers the table would also change with the entry's
-        // new size; only a rebuild keeps its bytes.
-        const bool entryChanges = edits[index][j].size != length;
-        const int entryStart = static_cast<int>(ITEM_ENTRY_SIZE) * j;
-        for (int other = 0; other < ITEMS_PER_SERIES; ++other) {
-            const ItemEntry next = ReadItemEntry(area.bytes, other);
-            const int nextLength = ItemBytesInBuffer(next);
-            if (other != j && (Overlap(entry.offset, length, next.offset, nextLength) ||
-                               (entryChanges && Overlap(entryStart, static_cast<int>(ITEM_ENTRY_SIZE), next.offset, nextLength)))) {
-                return false;
-            }
         }
     }
     return true;
 }
 
-void PutInPlace(AreaPlan& area, int index) {
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
+bool FitsInPlace(const PutPlan& plan, const AreaPlan& area) {
+    for (int j = 0; j < plan.itemsPerSeries; ++j) {
+        if (area.itemChanged[j] && !ItemFitsInPlace(plan, area, j)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void PutInPlace(const PutPlan& plan, AreaPlan& area) {
+    for (int j = 0; j < plan.itemsPerSeries; ++j) {
         if (!area.itemChanged[j]) {
             continue;
         }
         ItemEntry entry = ReadItemEntry(area.bytes, j);
         const int oldLength = ItemBytesInBuffer(entry);
-        const auto size = static_cast<int>(edits[index][j].size);
-        std::copy_n(staging[index] + edits[index][j].stagedAt, size, area.bytes + entry.offset);
+        const auto size = static_cast<int>(area.edits[j].size);
+        std::copy_n(area.staging + area.edits[j].stagedAt, size, area.bytes + entry.offset);
         std::fill(area.bytes + entry.offset + size, area.bytes + entry.offset + oldLength, std::uint8_t{0});
         entry.size = size;
         WriteItemEntry(area.bytes, j, entry);
@@ -164,22 +137,22 @@ void PutInPlace(AreaPlan& area, int index) {
 }
 
 // The bytes the items take when laid end to end.
-long long ItemBytesNeeded(const AreaPlan& area, int index) {
+long long ItemBytesNeeded(const PutPlan& plan, const AreaPlan& area) {
     long long total = 0;
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        total += area.itemChanged[j] ? edits[index][j].size : ItemBytesInBuffer(ReadItemEntry(area.bytes, j));
+    for (int j = 0; j < plan.itemsPerSeries; ++j) {
+        total += area.itemChanged[j] ? area.edits[j].size : ItemBytesInBuffer(ReadItemEntry(area.bytes, j));
     }
     return total;
 }
 
 // The table, then the items one after another from its end; zeros after.
-void Rebuild(AreaPlan& area, int index, int total) {
+void Rebuild(const PutPlan& plan, AreaPlan& area, int total, std::uint8_t* rebuilt) {
     std::fill(rebuilt, rebuilt + AREA_BUFFER_SIZE, std::uint8_t{0});
-    int at = ITEM_TABLE_SIZE;
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
+    int at = plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE);
+    for (int j = 0; j < plan.itemsPerSeries; ++j) {
         const ItemEntry old = ReadItemEntry(area.bytes, j);
-        const std::uint8_t* from = area.itemChanged[j] ? staging[index] + edits[index][j].stagedAt : area.bytes + old.offset;
-        const int length = area.itemChanged[j] ? static_cast<int>(edits[index][j].size) : ItemBytesInBuffer(old);
+        const std::uint8_t* from = area.itemChanged[j] ? area.staging + area.edits[j].stagedAt : area.bytes + old.offset;
+        const int length = area.itemChanged[j] ? static_cast<int>(area.edits[j].size) : ItemBytesInBuffer(old);
         std::copy_n(from, length, rebuilt + at);
         WriteItemEntry(rebuilt, j, ItemEntry{at, length});
         at += length;
@@ -189,47 +162,45 @@ void Rebuild(AreaPlan& area, int index, int total) {
     area.itemBytes = total;
 }
 
-void PlanSeries(PutPlan& plan, int index) {
-    AreaPlan& area = plan.areas[index];
-    if (std::none_of(area.itemChanged, area.itemChanged + ITEMS_PER_SERIES, [](bool changed) { return changed; })) {
+void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
+    if (std::none_of(area.itemChanged, area.itemChanged + plan.itemsPerSeries, [](bool changed) { return changed; })) {
         return;
     }
-    if (FitsInPlace(area, index)) {
-        PutInPlace(area, index);
+    if (FitsInPlace(plan, area)) {
+        PutInPlace(plan, area);
         return;
     }
-    const long long needed = ItemBytesNeeded(area, index);
-    const int room = area.area->length - ITEM_TABLE_SIZE;
+    const long long needed = ItemBytesNeeded(plan, area);
+    const int room = area.area->length - plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE);
     if (needed > room) {
         ReportError("%s items need %lld bytes; the area holds %d after its table\n", area.area->name, needed, room);
         Fault(plan);
         return;
     }
     // Every changed item's bytes were kept, since together they fit.
-    Rebuild(area, index, static_cast<int>(needed));
+    Rebuild(plan, area, static_cast<int>(needed), scratch);
 }
 
 }  // namespace
 
-void PlanEdits(PutPlan& plan) {
-    for (int k = 0; k < AREA_COUNT; ++k) {
-        stagedBytes[k] = 0;
-        if (AreaAt(k).use == AreaUse::WholeFile) {
-            ReadWholeFile(plan, k);
+void PlanEdits(MasterModel& model, EditedFiles& files, PutPlan& plan, std::uint8_t* scratch) {
+    for (int i = 0; i < model.StepCount(); ++i) {
+        const CutStep step = model.Step(i);
+        if (step.read) {
+            continue;
         }
-    }
-    for (int j = 0; j < ITEMS_PER_SERIES; ++j) {
-        for (int k = 0; k < AREA_COUNT; ++k) {
-            if (AreaAt(k).use == AreaUse::ItemSeries) {
-                ReadItemFile(plan, k, j);
-            }
+        const CutFile file = model.File(step);
+        if (file.item < 0) {
+            ReadWholeFile(files, plan, file.area, scratch);
+        } else {
+            ReadItemFile(files, plan, file, scratch);
         }
     }
     // A file that could not be read leaves its item as the image has it, so
     // that the room of its area is still checked.
-    for (int k = 0; k < AREA_COUNT; ++k) {
-        if (AreaAt(k).use == AreaUse::ItemSeries) {
-            PlanSeries(plan, k);
+    for (int k = 0; k < plan.areaCount; ++k) {
+        if (plan.areas[k].area->use == AreaUse::ItemSeries) {
+            PlanSeries(plan, plan.areas[k], scratch);
         }
     }
 }

@@ -1,32 +1,26 @@
-// What a put (-p) means to do to the master disk it puts files back into:
-// for each area, its bytes as a cut reads them and then as they are to be,
-// where each of its sectors' data lies in the image file, and which of its
-// files changed.
+// What a put (-p) decides, held in one value: for each area, its bytes as a
+// cut reads them and then as they are to be, where each of its sectors' data
+// lies in the image file, which of its files changed and their edited bytes;
+// the file's images; the patches of the new file; and the faults found.
 #ifndef D88CUT_TOOL_PUT_PLAN_H
 #define D88CUT_TOOL_PUT_PLAN_H
 
 #include <cstdint>
 
-#include "master_layout.h"
-#include "reader_and_buffers.h"
-
-constexpr int AREA_COUNT = static_cast<int>(sizeof MASTER_AREAS / sizeof MASTER_AREAS[0]);
-// An area of at most 65,536 bytes has at most this many sectors of 1,024.
-constexpr int MAX_AREA_SECTORS = AREA_BUFFER_SIZE / 1024;
-
-// A sector of an area's run: its ID, where its data lies, the bytes of it
-// that a cut reads, and whether the file holds them all.
-struct SectorSpan {
-    int track, c, h, r;
-    std::int64_t data;
-    int length;
-    bool whole;
-};
+#include "image_copy.h"
+#include "master_model.h"
 
 enum class AreaChange { None,
                         Whole,
                         InPlace,
                         Rebuilt };
+
+// A changed item: its file's size, and where its bytes are staged.
+struct ItemEdit {
+    long long size;
+    int stagedAt;
+    bool staged;  // all of its bytes are in the area's staging
+};
 
 struct AreaPlan {
     const MasterArea* area;
@@ -34,17 +28,53 @@ struct AreaPlan {
     int delivered;        // what the cut's read of it delivers
     int sectorCount;      // the sectors the cut reads, up to the first that fails
     SectorSpan sectors[MAX_AREA_SECTORS];
+    bool overHeader[MAX_AREA_SECTORS];  // the sector's bytes would land on a record header
     AreaChange change;
     int itemBytes;  // of a rebuilt series: the bytes of its items
-    bool itemChanged[ITEMS_PER_SERIES];
+    bool itemChanged[MAX_SERIES_ITEMS];
+    ItemEdit edits[MAX_SERIES_ITEMS];
+    // The edited bytes of the area's files, for a series laid end to end in
+    // the order read; a file that holds what the cut gives takes no room.
+    std::uint8_t* staging;
+    int stagedBytes;
+};
+
+// The file's images: where each begins and how long its size says it is.
+struct ImageRange {
+    std::int64_t offset;
+    std::int64_t size;
 };
 
 struct PutPlan {
-    AreaPlan areas[AREA_COUNT];
+    int areaCount;
+    int itemsPerSeries;
+    AreaPlan areas[MAX_AREAS];
+    int imageCount;
+    int master;  // the image put into, from 0
+    ImageRange images[d88::MAX_DISKS];
+    int patchCount;
+    Patch patches[MAX_AREAS * MAX_AREA_SECTORS];
     int faults;
 };
 
-// The plan of the area at index `index` of MASTER_AREAS.
-inline const MasterArea& AreaAt(int index) { return *MASTER_AREAS[index]; }
+// Where a put keeps the areas and their edits: for each area of the
+// layout, AREA_BUFFER_SIZE bytes of each; one more such buffer for a file
+// that does not fit its staging and for a series rebuilt; and the plan.
+struct PutStorage {
+    std::uint8_t* const* areaBytes;
+    std::uint8_t* const* staging;
+    std::uint8_t* scratch;
+    PutPlan* plan;
+};
+
+// Starts `plan` for the master disk of `model`, whose storage holds one
+// buffer for each area, with staging buffers `staging`: every area read as a
+// cut reads it, and the sectors a cut reads of each located. The images and
+// faults are left as they are.
+void StartPlan(MasterModel& model, std::uint8_t* const* staging, PutPlan& plan);
+
+// The patches of the new file: every sector of each changed area, from the
+// area's new bytes.
+void CollectPatches(PutPlan& plan);
 
 #endif

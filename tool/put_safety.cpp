@@ -1,42 +1,22 @@
 #include "put_safety.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstdio>
 
-#include "areas.h"
+#include "byte_range.h"
 #include "messages.h"
-#include "sectorstep.h"
 
 namespace {
 
-struct Range {
-    std::int64_t start;
-    std::int64_t length;
-};
-
-bool Overlap(const Range& a, const Range& b) {
-    return a.length > 0 && b.length > 0 && a.start < b.start + b.length && b.start < a.start + a.length;
-}
-
-bool Within(const Range& inner, const Range& outer) {
-    return inner.start >= outer.start && inner.start + inner.length <= outer.start + outer.length;
-}
-
-Range SpanRange(const SectorSpan& span) { return Range{span.data, span.length}; }
+ByteRange SpanRange(const SectorSpan& span) { return ByteRange{span.data, span.length}; }
 
 // Every track index that a cut of the master disk looks in: the label's,
 // and those of each area's whole run, as far as it would go.
-int TouchedTracks(int* tracks) {
+int TouchedTracks(const MasterModel& model, int* tracks) {
     bool touched[d88::MAX_TRACKS] = {};
     touched[LABEL_SECTOR.Track()] = true;
-    for (const MasterArea* area : MASTER_AREAS) {
-        d88::RunPosition at{area->start.Track(), area->start.c, area->start.h, area->start.r};
-        for (int done = 0; done < area->length; done += area->start.SectorSize()) {
-            if (at.track >= 0 && at.track < d88::MAX_TRACKS) {
-                touched[at.track] = true;
-            }
-            at = d88::NextInRun(at, MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
-        }
+    for (int k = 0; k < model.Layout().areaCount; ++k) {
+        model.MarkTracks(k, touched);
     }
     int count = 0;
     for (int track = 0; track < d88::MAX_TRACKS; ++track) {
@@ -47,41 +27,51 @@ int TouchedTracks(int* tracks) {
     return count;
 }
 
+// Marks each sector of a changed area whose bytes share one with `header`.
+void MarkSectorsOver(PutPlan& plan, const ByteRange& header) {
+    for (int k = 0; k < plan.areaCount; ++k) {
+        AreaPlan& area = plan.areas[k];
+        for (int i = 0; area.change != AreaChange::None && i < area.sectorCount; ++i) {
+            area.overHeader[i] = area.overHeader[i] || Overlap(SpanRange(area.sectors[i]), header);
+        }
+    }
+}
+
+// Every record header that a walk of `track` reads: those of its records,
+// 256 at a time, and the one that ends the walk.
+void MarkHeadersOfTrack(D88Reader& reader, int track, PutPlan& plan) {
+    constexpr int ROOM = 256;
+    D88Reader::RecordPlace places[ROOM];
+    std::int64_t endHeader = -1;
+    int total = 0;
+    for (int first = 0; first == 0 || first < total; first += ROOM) {
+        total = reader.ListRecordPlaces(track, first, places, ROOM, endHeader);
+        const int listed = std::min(ROOM, total - first);
+        for (int i = 0; i < listed; ++i) {
+            MarkSectorsOver(plan, ByteRange{places[i].header, d88::SECTOR_HEADER_SIZE});
+        }
+    }
+    if (endHeader >= 0) {
+        MarkSectorsOver(plan, ByteRange{endHeader, d88::SECTOR_HEADER_SIZE});
+    }
+}
+
 // Marks each sector of a changed area whose bytes share one with a record
 // header that the walks of the touched tracks read. Each track is walked
 // once, in index order, and its headers met against every such sector.
-void MarkSectorsOverHeaders(const PutPlan& plan, bool (*overHeader)[MAX_AREA_SECTORS]) {
-    static D88Reader::RecordPlace places[256];
+void MarkSectorsOverHeaders(MasterModel& model, PutPlan& plan) {
     int tracks[d88::MAX_TRACKS];
-    const int trackCount = TouchedTracks(tracks);
-    const auto mark = [&](const Range& header) {
-        for (int k = 0; k < AREA_COUNT; ++k) {
-            const AreaPlan& area = plan.areas[k];
-            for (int i = 0; area.change != AreaChange::None && i < area.sectorCount; ++i) {
-                overHeader[k][i] = overHeader[k][i] || Overlap(SpanRange(area.sectors[i]), header);
-            }
-        }
-    };
+    const int trackCount = TouchedTracks(model, tracks);
     for (int t = 0; t < trackCount; ++t) {
-        std::int64_t endHeader = -1;
-        int total = 0;
-        for (int first = 0; first == 0 || first < total; first += 256) {
-            total = imageReader.ListRecordPlaces(tracks[t], first, places, 256, endHeader);
-            const int listed = std::min(256, total - first);
-            for (int i = 0; i < listed; ++i) {
-                mark(Range{places[i].header, d88::SECTOR_HEADER_SIZE});
-            }
-        }
-        if (endHeader >= 0) {
-            mark(Range{endHeader, d88::SECTOR_HEADER_SIZE});
-        }
+        MarkHeadersOfTrack(model.Reader(), tracks[t], plan);
     }
 }
 
 // The sector of any area, other than `self`, whose bytes a cut reads where
 // `range` lies, or null.
-const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self, const Range& range, const SectorSpan*& other) {
-    for (const AreaPlan& area : plan.areas) {
+const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self, const ByteRange& range, const SectorSpan*& other) {
+    for (int k = 0; k < plan.areaCount; ++k) {
+        const AreaPlan& area = plan.areas[k];
         for (int i = 0; i < area.sectorCount; ++i) {
             if (&area.sectors[i] != self && Overlap(range, SpanRange(area.sectors[i]))) {
                 other = &area.sectors[i];
@@ -93,117 +83,100 @@ const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self,
 }
 
 void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* what) {
-    ReportError("cannot put back safely: the bytes of %s sector C %d H %d R %d would land on %s\n", area.name, span.c,
-                span.h, span.r, what);
+    ReportError("cannot put back safely: the bytes of %s sector C %d H %d R %d would land on %s\n", area.name, span.at.c,
+                span.at.h, span.at.r, what);
 }
 
-// Whether the bytes of `span` may be written; says why not.
-bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, const SectorSpan& span, bool overHeader,
-                  const ImageRange* images, int imageCount, int master, const Range& label) {
-    const Range range = SpanRange(span);
+// Whether `range` lands on an image's header, on another image, or outside
+// its own; `what` then says which.
+bool LandsOutsideItsImage(const PutPlan& plan, const ByteRange& range, char* what, std::size_t room) {
+    const ImageRange* images = plan.images;
+    for (int k = 0; k < plan.imageCount; ++k) {
+        if (Overlap(range, ByteRange{images[k].offset, d88::D88_HEADER_SIZE})) {
+            std::snprintf(what, room, "the header of image %d", k + 1);
+            return true;
+        }
+    }
+    for (int k = 0; k < plan.imageCount; ++k) {
+        if (k != plan.master && Overlap(range, ByteRange{images[k].offset, images[k].size})) {
+            std::snprintf(what, room, "image %d", k + 1);
+            return true;
+        }
+    }
+    if (!Within(range, ByteRange{images[plan.master].offset, images[plan.master].size})) {
+        std::snprintf(what, room, "nothing of its image");
+        return true;
+    }
+    return false;
+}
+
+// Whether the bytes of sector `i` of `area` may be written; says why not.
+bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRange& label) {
+    const SectorSpan& span = area.sectors[i];
+    const ByteRange range = SpanRange(span);
     char what[64];
-    for (int k = 0; k < imageCount; ++k) {
-        if (Overlap(range, Range{images[k].offset, d88::D88_HEADER_SIZE})) {
-            std::snprintf(what, sizeof what, "the header of image %d", k + 1);
-            ReportUnsafe(*area.area, span, what);
-            return false;
-        }
-    }
-    for (int k = 0; k < imageCount; ++k) {
-        if (k != master && Overlap(range, Range{images[k].offset, images[k].size})) {
-            std::snprintf(what, sizeof what, "image %d", k + 1);
-            ReportUnsafe(*area.area, span, what);
-            return false;
-        }
-    }
-    if (!Within(range, Range{images[master].offset, images[master].size})) {
-        ReportUnsafe(*area.area, span, "nothing of its image");
-        return false;
-    }
-    if (Overlap(range, label)) {
-        ReportUnsafe(*area.area, span, "the label sector");
-        return false;
-    }
     const SectorSpan* other = nullptr;
-    if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
-        std::snprintf(what, sizeof what, "%s sector C %d H %d R %d", owner->name, other->c, other->h, other->r);
-        ReportUnsafe(*area.area, span, what);
-        return false;
+    if (LandsOutsideItsImage(plan, range, what, sizeof what)) {
+    } else if (Overlap(range, label)) {
+        std::snprintf(what, sizeof what, "the label sector");
+    } else if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
+        std::snprintf(what, sizeof what, "%s sector C %d H %d R %d", owner->name, other->at.c, other->at.h, other->at.r);
+    } else if (area.overHeader[i]) {
+        std::snprintf(what, sizeof what, "a sector record header");
+    } else {
+        return true;
     }
-    if (overHeader) {
-        ReportUnsafe(*area.area, span, "a sector record header");
-        return false;
-    }
-    return true;
+    ReportUnsafe(*area.area, span, what);
+    return false;
 }
 
 // "missing C 14 H 1 R 3, C 14 H 1 R 4 (300 of 1024 bytes)": the sectors that
 // the area lacks, as the listing finds them.
-void ReportDamage(const MasterArea& area) {
+void ReportDamage(MasterModel& model, int index) {
+    const MasterArea& area = model.Layout().areas[index];
     static AreaSurvey survey;
-    SurveyArea(area, survey);
-    char text[AreaSurvey::MAX_LACKS * 48];
+    model.Survey(index, survey);
+    char text[MAX_AREA_SECTORS * 48];
     std::size_t used = 0;
     for (int i = 0; i < survey.lackCount && used < sizeof text; ++i) {
         const SectorLack& lack = survey.lacks[i];
         const int written = lack.held == 0
                                 ? std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d", i > 0 ? ", " : "",
-                                                lack.c, lack.h, lack.r)
+                                                lack.at.c, lack.at.h, lack.at.r)
                                 : std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d (%d of %d bytes)",
-                                                i > 0 ? ", " : "", lack.c, lack.h, lack.r, lack.held, lack.needed);
+                                                i > 0 ? ", " : "", lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed);
         used += written > 0 ? static_cast<std::size_t>(written) : 0;
     }
     ReportError("cannot put back into a damaged %s area: missing %s\n", area.name, text);
 }
 
-}  // namespace
-
-void LocateSectors(PutPlan& plan) {
-    for (AreaPlan& area : plan.areas) {
-        const SectorAddress& start = area.area->start;
-        const int size = start.SectorSize();
-        d88::RunPosition at{start.Track(), start.c, start.h, start.r};
-        area.sectorCount = 0;
-        for (int done = 0; done < area.area->length && area.sectorCount < MAX_AREA_SECTORS; done += size) {
-            const int needed = std::min(size, area.area->length - done);
-            D88Reader::RecordPlace place{};
-            if (!imageReader.LocateSector(at.track, at.c, at.h, at.r, start.n, place)) {
-                break;
-            }
-            const bool whole = place.dataLength >= needed;
-            area.sectors[area.sectorCount++] = SectorSpan{at.track, at.c, at.h, at.r, place.data, needed, whole};
-            if (!whole) {
-                break;
-            }
-            at = d88::NextInRun(at, MASTER_FIRST_SECTOR, MASTER_LAST_SECTOR);
-        }
+// Where the label sector's bytes that a cut reads lie, or an empty range.
+ByteRange LabelRange(D88Reader& reader) {
+    D88Reader::RecordPlace place{};
+    const SectorAddress& l = LABEL_SECTOR;
+    if (!reader.LocateSector(l.Track(), l.c, l.h, l.r, l.n, place)) {
+        return ByteRange{0, 0};
     }
+    return ByteRange{place.data, std::min(place.dataLength, LABEL_LENGTH)};
 }
 
-void CheckWhereBytesLand(PutPlan& plan, const ImageRange* images, int imageCount, int master) {
-    D88Reader::RecordPlace labelPlace{};
-    const SectorAddress& l = LABEL_SECTOR;
-    Range label{0, 0};
-    if (imageReader.LocateSector(l.Track(), l.c, l.h, l.r, l.n, labelPlace)) {
-        label = Range{labelPlace.data, std::min(labelPlace.dataLength, LABEL_LENGTH)};
-    }
-    static bool overHeader[AREA_COUNT][MAX_AREA_SECTORS];
-    for (bool(&area)[MAX_AREA_SECTORS] : overHeader) {
-        std::fill(std::begin(area), std::end(area), false);
-    }
-    MarkSectorsOverHeaders(plan, overHeader);
-    for (int k = 0; k < AREA_COUNT; ++k) {
+}  // namespace
+
+void CheckWhereBytesLand(MasterModel& model, PutPlan& plan) {
+    const ByteRange label = LabelRange(model.Reader());
+    MarkSectorsOverHeaders(model, plan);
+    for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];
         if (area.change == AreaChange::None) {
             continue;
         }
         if (area.delivered < area.area->length) {
-            ReportDamage(*area.area);
+            ReportDamage(model, k);
             ++plan.faults;
             continue;
         }
         for (int i = 0; i < area.sectorCount; ++i) {
-            if (!SectorIsSafe(plan, area, area.sectors[i], overHeader[k][i], images, imageCount, master, label)) {
+            if (!SectorIsSafe(plan, area, i, label)) {
                 ++plan.faults;
             }
         }

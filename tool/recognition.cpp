@@ -3,7 +3,6 @@
 #include "master_layout.h"
 #include "messages.h"
 #include "platform.h"
-#include "reader_and_buffers.h"
 
 namespace {
 
@@ -12,22 +11,37 @@ constexpr char OPEN_FAILED_MESSAGE[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb9\x82\xf1.\n";
 
-}  // namespace
-
-bool OpenImage(const char* path) {
-    if (!imageReader.OpenStream(OpenImageFile(path))) {
+bool OpenImage(D88Reader& reader, const char* path) {
+    if (!reader.OpenStream(OpenImageFile(path))) {
         ReportJapaneseError(OPEN_FAILED_MESSAGE);
         return false;
     }
     return true;
 }
 
-Recognition RecognizeImage(int index) {
+}  // namespace
+
+int OpenWantedImages(D88Reader& reader, const Options& options) {
+    if (!OpenImage(reader, options.image)) {
+        return -1;
+    }
+    const int diskCount = reader.GetDiskCount();
+    if (options.imageNumber > diskCount) {
+        ReportError("no image %d in %s: it holds %d\n", options.imageNumber, options.image, diskCount);
+        return -1;
+    }
+    return diskCount;
+}
+
+bool ImageIsWanted(const Options& options, int index) {
+    return options.imageNumber == 0 || options.imageNumber == index + 1;
+}
+
+Recognition RecognizeImage(D88Reader& reader, int index, std::uint8_t* buffer) {
     // A failed selection leaves nothing readable, so the label read fails.
-    const bool selected = imageReader.SelectDisk(index);
-    imageReader.SetSectorRange(LABEL_FIRST_SECTOR, LABEL_LAST_SECTOR);
+    const bool selected = reader.SelectDisk(index);
+    reader.SetSectorRange(LABEL_SECTOR_RANGE.first, LABEL_SECTOR_RANGE.last);
     const SectorAddress& sector = LABEL_SECTOR;
-    const int delivered = imageReader.ReadSector(sector.Track(), sector.c, sector.h, sector.r, sector.n,
-                                                 primaryBuffer, LABEL_LENGTH);
-    return Recognition{selected, RecognizeLabel(primaryBuffer, delivered), delivered};
+    const int delivered = reader.ReadSector(sector.Track(), sector.c, sector.h, sector.r, sector.n, buffer, LABEL_LENGTH);
+    return Recognition{selected, RecognizeLabel(buffer, delivered), delivered};
 }

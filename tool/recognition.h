@@ -3,11 +3,19 @@
 #ifndef D88CUT_TOOL_RECOGNITION_H
 #define D88CUT_TOOL_RECOGNITION_H
 
-#include "labels.h"
+#include <cstdint>
 
-// Opens the image file through the tool's reader; false, after the
-// open-failure line, when it cannot be opened or not read at all.
-bool OpenImage(const char* path);
+#include "d88reader.h"
+#include "labels.h"
+#include "options.h"
+
+// Opens the image file through `reader` and checks that -i names an image
+// it holds: the count of its images, or -1 after the line that says why not
+// (the open-failure line when it cannot be opened or not read at all).
+int OpenWantedImages(D88Reader& reader, const Options& options);
+
+// Whether image `index` (from 0) is one that the options ask for.
+bool ImageIsWanted(const Options& options, int index);
 
 struct Recognition {
     bool selected;           // false when the image's header can no longer be read
@@ -15,7 +23,8 @@ struct Recognition {
     int labelBytes;          // what the label sector delivered; 0 when it is missing
 };
 
-// Selects image `index` and reads its label sector into the primary buffer.
-Recognition RecognizeImage(int index);
+// Selects image `index` and reads its label sector into `buffer` (room for
+// LABEL_LENGTH bytes).
+Recognition RecognizeImage(D88Reader& reader, int index, std::uint8_t* buffer);
 
 #endif

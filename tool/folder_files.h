@@ -1,0 +1,17 @@
+// The edited files of a put as the folder of -d (or the current one) holds
+// them.
+#ifndef D88CUT_TOOL_FOLDER_FILES_H
+#define D88CUT_TOOL_FOLDER_FILES_H
+
+#include "put_edits.h"
+
+class FolderFiles final : public EditedFiles {
+public:
+    // The path of OutputPath: good after UseExistingDirectory succeeded.
+    const char* PathOf(const char* name) override;
+    // A regular file is read with one read of the size its file system
+    // gives; anything else to its end.
+    FileRead Read(const char* path, std::uint8_t* bytes) override;
+};
+
+#endif

@@ -1,0 +1,165 @@
+#include "master_model.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sectorstep.h"
+
+namespace {
+
+d88::RunPosition RunStart(const SectorAddress& start) { return d88::RunPosition{start.Track(), start.c, start.h, start.r}; }
+
+SectorAddress AddressAt(const d88::RunPosition& at, int n) { return SectorAddress{at.c, at.h, at.r, n}; }
+
+// Visits each sector of `area`'s run: visit(address, needed), until it
+// returns false.
+template <typename Visit>
+void WalkArea(const MasterArea& area, const SectorRange& sectors, Visit visit) {
+    const SectorAddress& start = area.start;
+    d88::WalkRun(RunStart(start), start.SectorSize(), area.length, sectors.first, sectors.last,
+                 [&](const d88::RunPosition& at, int needed) { return visit(AddressAt(at, start.n), needed); });
+}
+
+// The bytes a sector holds of the `needed` that the area needs, as a read of
+// it would deliver them, and where it lies.
+int HeldBytes(D88Reader& reader, const SectorAddress& at, int needed, D88Reader::RecordPlace& place) {
+    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
+        return 0;
+    }
+    return std::min(place.dataLength, needed);
+}
+
+}  // namespace
+
+int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
+    std::fill(buffer, buffer + length, std::uint8_t{0});
+    const SectorAddress& start = area.start;
+    return reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
+}
+
+MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage)
+    : reader(reader), layout(layout), wholeCount(0), seriesCount(0), wholeAreas{}, seriesAreas{}, areas{} {
+    reader.SetSectorRange(layout.sectors.first, layout.sectors.last);
+    for (int k = 0; k < layout.areaCount; ++k) {
+        if (layout.areas[k].use == AreaUse::WholeFile) {
+            wholeAreas[wholeCount++] = k;
+        } else {
+            seriesAreas[seriesCount++] = k;
+        }
+    }
+    for (int k = 0; k < layout.areaCount; ++k) {
+        areas[k] = AreaState{&layout.areas[k], storage.buffers[storage.onePerArea ? k : BufferOf(k)], -1};
+    }
+}
+
+// The rule of shared buffers: whole-file areas and the first series in
+// buffer 0, series k in buffer k.
+int MasterModel::BufferOf(int area) const {
+    for (int s = 0; s < seriesCount; ++s) {
+        if (seriesAreas[s] == area) {
+            return s;
+        }
+    }
+    return 0;
+}
+
+int MasterModel::StepCount() const { return 2 * wholeCount + seriesCount * (1 + layout.itemsPerSeries); }
+
+CutStep MasterModel::Step(int index) const {
+    if (index < 2 * wholeCount) {
+        return CutStep{index % 2 == 0, wholeAreas[index / 2], -1};
+    }
+    index -= 2 * wholeCount;
+    if (index < seriesCount) {
+        return CutStep{true, seriesAreas[index], -1};
+    }
+    index -= seriesCount;
+    return CutStep{false, seriesAreas[index % seriesCount], index / seriesCount};
+}
+
+const AreaState& MasterModel::Read(int area) {
+    AreaState& state = areas[area];
+    state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+    return state;
+}
+
+bool MasterModel::ItemsReached() const {
+    for (int s = 0; s < seriesCount; ++s) {
+        if (areas[seriesAreas[s]].delivered <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CutFile MasterModel::File(const CutStep& step) const {
+    const AreaState& state = areas[step.area];
+    if (step.item >= 0) {
+        return ItemFile(step.area, step.item);
+    }
+    CutFile file{{}, step.area, -1, 0, state.area->length, state.area->length, 0};
+    std::snprintf(file.name.text, sizeof file.name.text, "%s", state.area->name);
+    if (state.delivered <= 0) {
+        file.problems = NOT_CUT;
+    } else if (state.delivered < state.area->length) {
+        file.problems = AREA_SHORT;
+    }
+    return file;
+}
+
+CutFile MasterModel::ItemFile(int area, int item) const {
+    const AreaState& state = areas[area];
+    const ItemEntry entry = ReadItemEntry(state.bytes, item);
+    const int length = ItemBytesInBuffer(entry);
+    const int end = entry.offset + length;
+    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, 0};
+    if (!ItemsReached()) {
+        file.problems = NOT_REACHED;
+        return file;
+    }
+    if (state.delivered < state.area->length && end > state.delivered) {
+        file.problems |= AREA_SHORT;
+    }
+    if (end > state.area->length) {
+        file.problems |= PAST_AREA;
+    }
+    if (length < entry.size) {
+        file.problems |= ITEM_CUT;
+    }
+    return file;
+}
+
+void MasterModel::Survey(int area, AreaSurvey& survey) {
+    survey.lackCount = 0;
+    WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
+        D88Reader::RecordPlace place{};
+        const int held = HeldBytes(reader, at, needed, place);
+        if (held < needed) {
+            survey.lacks[survey.lackCount++] = SectorLack{at, held, needed};
+        }
+        return survey.lackCount < MAX_AREA_SECTORS;
+    });
+}
+
+int MasterModel::LocateSectors(int area, SectorSpan* spans) {
+    int count = 0;
+    WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
+        D88Reader::RecordPlace place{};
+        if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
+            return false;
+        }
+        const bool whole = place.dataLength >= needed;
+        spans[count++] = SectorSpan{at, place.data, needed, whole};
+        return whole && count < MAX_AREA_SECTORS;
+    });
+    return count;
+}
+
+void MasterModel::MarkTracks(int area, bool* touched) const {
+    WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int) {
+        if (at.Track() >= 0 && at.Track() < d88::MAX_TRACKS) {
+            touched[at.Track()] = true;
+        }
+        return true;
+    });
+}

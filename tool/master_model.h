@@ -1,0 +1,131 @@
+// One master disk as every walk over it sees it: its areas, read when a walk
+// asks for them, and the files a cut of it gives, in cut order. The cut, the
+// list and the put are walks over this; none of them knows the order of the
+// files or which buffer an area is read into.
+#ifndef D88CUT_TOOL_MASTER_MODEL_H
+#define D88CUT_TOOL_MASTER_MODEL_H
+
+#include <cstdint>
+
+#include "d88reader.h"
+#include "item_table.h"
+#include "master_layout.h"
+
+// Where the areas' bytes are held, each buffer AREA_BUFFER_SIZE bytes.
+// Shared buffers hold the areas as a cut needs them: every whole-file area
+// and the first series in buffer 0, each whole-file area cut before the next
+// area is read, and series k in buffer k. With one buffer per area (the put,
+// which needs every area at once), area k is held in buffer k.
+struct AreaStorage {
+    std::uint8_t* const* buffers;
+    int count;
+    bool onePerArea;
+};
+
+// A sector of an area: where it lies in the image file, and the bytes of it
+// the area needs.
+struct SectorSpan {
+    SectorAddress at;
+    std::int64_t data;
+    int length;
+    bool whole;  // the file holds all `length` bytes
+};
+
+// A sector of an area that holds fewer bytes than the area needs of it.
+struct SectorLack {
+    SectorAddress at;
+    int held;    // bytes the sector gives; 0 when it is missing
+    int needed;  // bytes the area needs of it
+};
+
+// The most sectors an area has: one for every 128 bytes of a buffer.
+constexpr int MAX_AREA_SECTORS = AREA_BUFFER_SIZE / SectorSizeOf(0);
+
+// Every sector of an area that lacks bytes, each looked at on its own.
+struct AreaSurvey {
+    int lackCount;
+    SectorLack lacks[MAX_AREA_SECTORS];
+};
+
+struct AreaState {
+    const MasterArea* area;
+    std::uint8_t* bytes;  // its buffer
+    int delivered;        // what the read delivered; -1 before it is read
+};
+
+// What is wrong with a file a cut gives: a set of the first three, or one of
+// the whole-entry states.
+enum FileProblem : unsigned {
+    AREA_SHORT = 1,    // some of its bytes lie where the area's read fell short
+    PAST_AREA = 2,     // it reaches past the area's length
+    ITEM_CUT = 4,      // its area buffer ends before its size
+    NOT_CUT = 8,       // a whole-file area that delivered nothing: no file
+    NOT_REACHED = 16,  // a cut stops at a series' area before it
+};
+
+// A file of the cut. An item's place and sizes are its table entry's even
+// where the cut does not reach it.
+struct CutFile {
+    ItemName name;
+    int area;       // index in the layout
+    int item;       // from 0; -1 for a whole-file area
+    int offset;     // where its bytes start in its area's buffer
+    int size;       // the bytes a cut gives it
+    int tableSize;  // the size its table entry gives (an area's length)
+    unsigned problems;
+};
+
+// The cut order as steps: a whole-file area is read, then its file given;
+// then every series is read, then their items given a number at a time:
+// MA001, MB001, MA002, ...
+struct CutStep {
+    bool read;  // an area read; otherwise a file given
+    int area;
+    int item;  // for an item's file
+};
+
+class MasterModel {
+public:
+    // Sets the reader's sector range to the layout's.
+    MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage);
+
+    const MasterLayout& Layout() const { return layout; }
+    D88Reader& Reader() { return reader; }
+
+    int StepCount() const;
+    CutStep Step(int index) const;
+    // The step's area read into its buffer, or its file from what is read.
+    const AreaState& Read(int area);
+    CutFile File(const CutStep& step) const;
+    const AreaState& Area(int area) const { return areas[area]; }
+    int SeriesCount() const { return seriesCount; }
+
+    // The sectors of `area` that lack bytes, each looked at on its own.
+    void Survey(int area, AreaSurvey& survey);
+    // The sectors a cut reads of `area`, up to the first that fails; returns
+    // how many.
+    int LocateSectors(int area, SectorSpan* spans);
+    // Every track index that the run of `area` passes through, marked.
+    void MarkTracks(int area, bool* touched) const;
+
+private:
+    int BufferOf(int area) const;
+    bool ItemsReached() const;
+    CutFile ItemFile(int area, int item) const;
+
+    D88Reader& reader;
+    const MasterLayout& layout;
+    int wholeCount;
+    int seriesCount;
+    int wholeAreas[MAX_AREAS];
+    int seriesAreas[MAX_AREAS];
+    AreaState areas[MAX_AREAS];
+};
+
+// Reads the first `length` bytes of `area`'s run of sectors to the start of
+// `buffer` and returns the bytes delivered. The span is cleared first, so
+// that whatever a short read leaves out is zero rather than the bytes of an
+// earlier read.
+int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length);
+
+#endif
