@@ -70,7 +70,7 @@ Bytes ImageWith(const MasterArea& added, std::vector<std::string>& order, Files&
     DiskImage image = disk.ToImage();
     Files series;
     const Bytes bytes = added.use == AreaUse::WholeFile ? Pattern(static_cast<std::size_t>(added.length), 5)
-                                                         : SeriesBytes(series);
+                                                        : SeriesBytes(series);
     LayOut(image, EXTRA_TRACK, bytes);
     for (const auto& [name, content] : disk.CutFiles()) {
         if (name == "MA001" && added.use == AreaUse::WholeFile) {

@@ -30,3 +30,11 @@ ItemName NameOfItem(const MasterArea& series, int index) {
     std::snprintf(name.text, sizeof name.text, "%s%03d", series.name, index + 1);
     return name;
 }
+
+ItemName NameOfArea(const MasterArea& area) {
+    ItemName name{};
+    for (std::size_t i = 0; i + 1 < sizeof name.text && area.name[i] != '\0'; ++i) {
+        name.text[i] = area.name[i];
+    }
+    return name;
+}

@@ -23,10 +23,12 @@ void WriteItemEntry(std::uint8_t* area, int index, const ItemEntry& entry);
 // or less when the entry reaches past the buffer's end.
 int ItemBytesInBuffer(const ItemEntry& entry);
 
-// "MA001" for item 0 of the MA series.
+// "MA001" for item 0 of the MA series; a name of at most 15 bytes.
 struct ItemName {
     char text[16];
 };
 ItemName NameOfItem(const MasterArea& series, int index);
+// A whole-file area's name, as an ItemName.
+ItemName NameOfArea(const MasterArea& area);
 
 #endif

@@ -155,17 +155,15 @@ void ListFile(const CutFile& file) {
 // The master disk's areas and the files a cut would give, in cut order;
 // false when a cut would stop at an item series' area that delivers nothing.
 bool ListMasterDisk(MasterModel& model) {
-    bool itemsReached = true;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
-        if (!step.read) {
+        if (step.read) {
+            ListArea(model, step.area);
+        } else {
             ListFile(model.File(step));
-            continue;
         }
-        ListArea(model, step.area);
-        itemsReached &= model.Area(step.area).delivered > 0 || model.Layout().areas[step.area].use == AreaUse::WholeFile;
     }
-    return itemsReached;
+    return model.ItemsReached();
 }
 
 // One image's lines; false where a cut of it would fail.

@@ -1,7 +1,6 @@
 #include "master_model.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "sectorstep.h"
 
@@ -32,13 +31,19 @@ int HeldBytes(D88Reader& reader, const SectorAddress& at, int needed, D88Reader:
 }  // namespace
 
 int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
-    std::fill(buffer, buffer + length, std::uint8_t{0});
     const SectorAddress& start = area.start;
+    const int delivered = reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
+    if (delivered == length) {
+        return delivered;
+    }
+    // Only a short read leaves bytes of an earlier one: clear the span and
+    // read it again, as reads of the same image give the same bytes.
+    std::fill(buffer, buffer + length, std::uint8_t{0});
     return reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
 }
 
 MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage)
-    : reader(reader), layout(layout), wholeCount(0), seriesCount(0), wholeAreas{}, seriesAreas{}, areas{} {
+    : reader(reader), layout(layout), wholeCount(0), seriesCount(0), itemsReached(false), wholeAreas{}, seriesAreas{}, areas{} {
     reader.SetSectorRange(layout.sectors.first, layout.sectors.last);
     for (int k = 0; k < layout.areaCount; ++k) {
         if (layout.areas[k].use == AreaUse::WholeFile) {
@@ -50,6 +55,7 @@ MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const Ar
     for (int k = 0; k < layout.areaCount; ++k) {
         areas[k] = AreaState{&layout.areas[k], storage.buffers[storage.onePerArea ? k : BufferOf(k)], -1};
     }
+    itemsReached = EverySeriesDelivered();
 }
 
 // The rule of shared buffers: whole-file areas and the first series in
@@ -80,10 +86,11 @@ CutStep MasterModel::Step(int index) const {
 const AreaState& MasterModel::Read(int area) {
     AreaState& state = areas[area];
     state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+    itemsReached = EverySeriesDelivered();
     return state;
 }
 
-bool MasterModel::ItemsReached() const {
+bool MasterModel::EverySeriesDelivered() const {
     for (int s = 0; s < seriesCount; ++s) {
         if (areas[seriesAreas[s]].delivered <= 0) {
             return false;
@@ -97,8 +104,7 @@ CutFile MasterModel::File(const CutStep& step) const {
     if (step.item >= 0) {
         return ItemFile(step.area, step.item);
     }
-    CutFile file{{}, step.area, -1, 0, state.area->length, state.area->length, 0};
-    std::snprintf(file.name.text, sizeof file.name.text, "%s", state.area->name);
+    CutFile file{NameOfArea(*state.area), step.area, -1, 0, state.area->length, state.area->length, 0};
     if (state.delivered <= 0) {
         file.problems = NOT_CUT;
     } else if (state.delivered < state.area->length) {
@@ -113,7 +119,7 @@ CutFile MasterModel::ItemFile(int area, int item) const {
     const int length = ItemBytesInBuffer(entry);
     const int end = entry.offset + length;
     CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, 0};
-    if (!ItemsReached()) {
+    if (!itemsReached) {
         file.problems = NOT_REACHED;
         return file;
     }

@@ -98,7 +98,9 @@ public:
     const AreaState& Read(int area);
     CutFile File(const CutStep& step) const;
     const AreaState& Area(int area) const { return areas[area]; }
-    int SeriesCount() const { return seriesCount; }
+    // Whether every series read so far delivered bytes; a cut stops at the
+    // first that did not.
+    bool ItemsReached() const { return itemsReached; }
 
     // The sectors of `area` that lack bytes, each looked at on its own.
     void Survey(int area, AreaSurvey& survey);
@@ -110,13 +112,14 @@ public:
 
 private:
     int BufferOf(int area) const;
-    bool ItemsReached() const;
+    bool EverySeriesDelivered() const;
     CutFile ItemFile(int area, int item) const;
 
     D88Reader& reader;
     const MasterLayout& layout;
     int wholeCount;
     int seriesCount;
+    bool itemsReached;  // every series read has delivered bytes
     int wholeAreas[MAX_AREAS];
     int seriesAreas[MAX_AREAS];
     AreaState areas[MAX_AREAS];
