@@ -68,14 +68,33 @@ void ExpectCutFiles(const fs::path& folder, const MasterDisk& disk, std::vector<
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;  // "IMAGE" stands for the sample image's path
-    std::string out;                // "CUT" for the sample's cut
-    std::string err;                // "USAGE" for the usage line
+    std::string out;                // "CUT" for the sample's cut, "LIST" and "HELP" for what -l IMAGE and -h give
+    std::string err;                // "USAGE" for the usage line; "IMAGE" for the image's path
     int status;
+    const char* cutInto = ".";  // where a cut's files go, from the folder the tool runs in
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+// `err` of a case, with "IMAGE" standing for the image's path.
+std::string NamingImage(std::string err, const std::string& image) {
+    const std::size_t at = err.find("IMAGE");
+    return at == std::string::npos ? err : err.replace(at, 5, image);
+}
+
+// `out` of a case, with "LIST" and "HELP" standing for what the options
+// alone, before the image, give.
+std::string ExpectedOutput(const std::string& out, const std::string& image, const fs::path& work) {
+    if (out == "LIST") {
+        return RunTool({"-l", image}, work.string()).out;
+    }
+    if (out == "HELP") {
+        return RunTool({"-h"}, work.string()).out;
+    }
+    return out;
+}
 
 TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
     const CommandCase& c = GetParam();
@@ -86,11 +105,11 @@ TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
     const fs::path work = Folder("work");
     const RunResult result = RunTool(args, work.string());
     const bool cuts = c.out == "CUT";
-    EXPECT_EQ(result.out, cuts ? CutOutput(disk) : c.out);
-    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : c.err);
+    EXPECT_EQ(result.out, cuts ? CutOutput(disk) : ExpectedOutput(c.out, image, work));
+    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : NamingImage(c.err, image));
     EXPECT_EQ(result.status, c.status);
     if (cuts) {
-        ExpectCutFiles(work, disk);
+        ExpectCutFiles(work / c.cutInto, disk);
     } else {
         EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
     }
@@ -105,7 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandCase{"no argument", {}, "", "USAGE", 1},
         CommandCase{"two image files", {"IMAGE", "IMAGE"}, "", "USAGE", 1},
-        CommandCase{"an option after the image is an operand", {"IMAGE", "-l"}, "", "USAGE", 1},
+        CommandCase{"the list after the image", {"IMAGE", "-l"}, "LIST", "", 0},
+        CommandCase{"a folder after the image", {"IMAGE", "-d", "out"}, "CUT", "", 0, "out"},
+        CommandCase{"options before and after the image", {"--encoding=sjis", "IMAGE", "--list"}, "LIST", "", 0},
+        Refused("an option between two images", {"IMAGE", "-l", "IMAGE"}, "name only one image file"),
+        Refused("an option-like operand after --", {"IMAGE", "--", "-l"}, "name only one image file"),
+        Refused("an unknown option after the image", {"IMAGE", "-x"}, "unknown option '-x'"),
+        Refused("a folder without its value after the image", {"IMAGE", "-d"}, "option '-d' (--directory) needs a value"),
+        Refused("a lone -- and two images", {"--", "IMAGE", "IMAGE"}, "name only one image file"),
         CommandCase{"one image", {"IMAGE"}, "CUT", "", 0},
         CommandCase{"the image after --", {"--", "IMAGE"}, "CUT", "", 0},
         CommandCase{"version", {"--version"}, "d88cut " D88CUT_VERSION "\n", "", 0},
@@ -125,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("an empty image number", {"--image=", "IMAGE"}, "option '-i' (--image) needs a value"),
         Refused("image number not a number", {"-i", "x", "IMAGE"},
                 "the image number is a whole number from 1 to 64, not 'x'"),
+        CommandCase{"image number 64 is the last one accepted", {"-i", "64", "IMAGE"}, "", "no image 64 in IMAGE: it holds 1\n", 1},
         Refused("image number 0", {"-i", "0", "IMAGE"}, "the image number is a whole number from 1 to 64, not '0'"),
         Refused("image number 65", {"-i65", "IMAGE"}, "the image number is a whole number from 1 to 64, not '65'"),
         Refused("image number with a sign", {"-i", "+1", "IMAGE"},
@@ -141,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("put without a value", {"--put"}, "option '-p' (--put) needs a value"),
         Refused("an empty put", {"-p", "", "IMAGE"}, "option '-p' (--put) needs a value"),
         Refused("dry and directory prefixes are ambiguous", {"--d=x", "IMAGE"}, "option '--d=x' is ambiguous"),
+        CommandCase{"the list twice", {"-l", "--list", "IMAGE"}, "LIST", "", 0},
+        CommandCase{"help twice", {"-h", "--help"}, "HELP", "", 0},
+        CommandCase{"version twice", {"-V", "-V"}, "d88cut " D88CUT_VERSION "\n", "", 0},
         Refused("help and version", {"-h", "-V"}, "use only one of --help, --version and --list"),
         Refused("list and version", {"--list", "--version", "IMAGE"}, "use only one of --help, --version and --list"),
         Refused("directory with list", {"-l", "-d", "x", "IMAGE"},
@@ -157,7 +187,7 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
         const RunResult result = RunTool({option, "ignored.d88"}, work.string());
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88\n", 0), 0u);
+        EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n", 0), 0u);
         for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
                                   "-V, --version", "Exit status"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;

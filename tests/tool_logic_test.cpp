@@ -34,23 +34,26 @@ TEST(CommandLine, EmptyArgumentListNamesTheTool) {
 
 // The parser is started afresh on every call, however the one before ended
 // (here inside a group of short options), and reads the caller's array
-// without reordering it.
+// without reordering it, options after operands included.
 TEST(CommandLine, EachCallParsesItsOwnArguments) {
     const char* const stopped[] = {"d88cut", "-lx", "image.d88", nullptr};
-    const char* const operandFirst[] = {"d88cut", "image.d88", "-l", nullptr};
+    const char* const operandsAround[] = {"d88cut", "a.d88", "-l", "b.d88", nullptr};
+    const char* const operandsOnly[] = {"d88cut", "a.d88", "b.d88", nullptr};
     const char* const version[] = {"d88cut", "-V", nullptr};
-    const std::vector<const char*> asGiven(std::begin(operandFirst), std::end(operandFirst));
+    const std::vector<const char*> asGiven(std::begin(operandsAround), std::end(operandsAround));
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunD88Cut(3, stopped), 1);
-    EXPECT_EQ(RunD88Cut(3, operandFirst), 1);
+    EXPECT_EQ(RunD88Cut(4, operandsAround), 1);
+    EXPECT_EQ(RunD88Cut(3, operandsOnly), 1);
     EXPECT_EQ(RunD88Cut(2, version), 0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "d88cut " D88CUT_VERSION "\n");
     EXPECT_EQ(err,
               "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
+              "d88cut: name only one image file\nTry 'd88cut --help' for more information.\n"
               "Usage: d88cut [d88file]\n");
-    EXPECT_EQ(std::vector<const char*>(std::begin(operandFirst), std::end(operandFirst)), asGiven);
+    EXPECT_EQ(std::vector<const char*>(std::begin(operandsAround), std::end(operandsAround)), asGiven);
 }
 
 // The system's iconv, for a second opinion on the tool's own converter.

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr char HELP[] =
-    "Usage: d88cut [OPTION]... IMAGE.d88\n"
+    "Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n"
     "Recognise the disks of the title in a D88 image file and cut the files of\n"
     "its master disk: DRIVER, EFFECT, MA001 to MA030 and MB001 to MB030.\n"
     "\n"
@@ -23,8 +23,9 @@ constexpr char HELP[] =
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n"
     "\n"
-    "Options come before IMAGE.d88; '--' ends them. Files of the same names are\n"
-    "replaced. The image file is only read; --put writes a new one.\n"
+    "Options may come before or after IMAGE.d88; '--' ends them. Files of the\n"
+    "same names are replaced. The image file is only read; --put writes a new\n"
+    "one.\n"
     "\n"
     "Exit status: 0 when every image was handled and every file written (with\n"
     "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
