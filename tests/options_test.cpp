@@ -28,6 +28,7 @@ using testsupport::RunTool;
 namespace {
 
 const std::string TRY = "Try 'd88cut --help' for more information.\n";
+const std::string ENCODINGS = "the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not ";
 
 // An empty folder `name` in the test's scratch folder, made afresh.
 fs::path Folder(const std::string& name) {
@@ -42,8 +43,8 @@ std::string ImageFile(const Bytes& bytes, const std::string& name = "image.d88")
     return testsupport::WriteScratchFile(name, bytes);
 }
 
-std::string CutOutput(const MasterDisk& disk) {
-    std::string out = A_LINE;
+std::string CutOutput(const MasterDisk& disk, const std::string& firstLine = A_LINE) {
+    std::string out = firstLine;
     for (const auto& [name, bytes] : disk.CutFiles()) {
         out += "cutting ... " + name + "\n";
     }
@@ -68,7 +69,7 @@ void ExpectCutFiles(const fs::path& folder, const MasterDisk& disk, std::vector<
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;  // "IMAGE" stands for the sample image's path
-    std::string out;                // "CUT" for the sample's cut, "LIST" and "HELP" for what -l IMAGE and -h give
+    std::string out;                // "CUT" for the sample's cut, "CUT_UTF8" for it with its line in UTF-8, "LIST" and "HELP" for what -l IMAGE and -h give
     std::string err;                // "USAGE" for the usage line; "IMAGE" for the image's path
     int status;
     const char* cutInto = ".";  // where a cut's files go, from the folder the tool runs in
@@ -104,8 +105,8 @@ TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
     std::replace(args.begin(), args.end(), std::string("IMAGE"), image);
     const fs::path work = Folder("work");
     const RunResult result = RunTool(args, work.string());
-    const bool cuts = c.out == "CUT";
-    EXPECT_EQ(result.out, cuts ? CutOutput(disk) : ExpectedOutput(c.out, image, work));
+    const bool cuts = c.out == "CUT" || c.out == "CUT_UTF8";
+    EXPECT_EQ(result.out, cuts ? CutOutput(disk, c.out == "CUT" ? A_LINE : A_LINE_UTF8) : ExpectedOutput(c.out, image, work));
     EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : NamingImage(c.err, image));
     EXPECT_EQ(result.status, c.status);
     if (cuts) {
@@ -158,7 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "the image number is a whole number from 1 to 64, not '+1'"),
         Refused("image number with a tail", {"--image=1x", "IMAGE"},
                 "the image number is a whole number from 1 to 64, not '1x'"),
-        Refused("an unknown encoding", {"--encoding=latin1", "IMAGE"}, "the encoding is auto, sjis or utf-8, not 'latin1'"),
+        Refused("an unknown encoding", {"--encoding=latin1", "IMAGE"}, ENCODINGS + "'latin1'"),
+        Refused("an encoding by a prefix", {"--encoding=utf", "IMAGE"}, ENCODINGS + "'utf'"),
+        Refused("an encoding with a tail", {"--encoding=sjis-", "IMAGE"}, ENCODINGS + "'sjis-'"),
+        CommandCase{"utf-8 in capitals", {"--encoding=UTF-8", "IMAGE"}, "CUT_UTF8", "", 0},
+        CommandCase{"utf8 without the dash", {"--encoding=Utf8", "IMAGE"}, "CUT_UTF8", "", 0},
+        CommandCase{"sjis in capitals", {"--encoding=SJIS", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"Shift_JIS as it is written", {"--encoding=Shift_JIS", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"shift-jis with a dash", {"--encoding=shift-jis", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"cp932, the code page", {"--encoding=cp932", "IMAGE"}, "CUT", "", 0},
         Refused("encoding without a value", {"--encoding"}, "option '--encoding' needs a value"),
         Refused("an empty encoding", {"--enc=", "IMAGE"}, "option '--encoding' needs a value"),
         CommandCase{"the default encoding asked for", {"--encoding=auto", "IMAGE"}, "CUT", "", 0},
@@ -189,7 +198,8 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n", 0), 0u);
         for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
-                                  "-V, --version", "Exit status"}) {
+                                  "-V, --version", "--encoding=FORM", "utf8", "shift_jis", "shift-jis", "cp932",
+                                  "Exit status"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }
         EXPECT_TRUE(std::all_of(result.out.begin(), result.out.end(),
@@ -406,21 +416,34 @@ TEST(List, EveryKindOfImage) {
     EXPECT_EQ(records.front(), (listing::Record{"images", "5"}));
 }
 
+// A name in a file: as stored, but for the bytes that would break the
+// line or read as an escape; with --encoding=utf-8, converted from code page
+// 932, with a byte that makes no character escaped.
 TEST(List, NamesAreWrittenSafely) {
+    const std::vector<std::string> utf8 = {"--encoding=utf-8"};
     const struct {
         const char* what;
+        std::vector<std::string> options;
         std::string name;
         std::string shown;
-    } cases[] = {{"spaces and control bytes", std::string("A B\x01\\C\x7f"), "A B\\x01\\x5cC\\x7f"},
-                 {"Shift_JIS bytes as stored", "\x83\x66\x83\x42\x83\x58\x83\x4e", "\x83\x66\x83\x42\x83\x58\x83\x4e"},
-                 {"sixteen bytes and no more", "0123456789ABCDEFGH", "0123456789ABCDEF"},
-                 {"a lone dash", "-", "\\x2d"},
-                 {"empty", "", "-"}};
+    } cases[] = {{"spaces and control bytes", {}, std::string("A B\x01\\C\x7f"), "A B\\x01\\x5cC\\x7f"},
+                 {"Shift_JIS bytes as stored", {}, "\x83\x66\x83\x42\x83\x58\x83\x4e", "\x83\x66\x83\x42\x83\x58\x83\x4e"},
+                 {"Shift_JIS bytes as stored when sjis is asked for", {"--encoding=sjis"}, "\x83\x66\x83\x42", "\x83\x66\x83\x42"},
+                 {"a second byte that is a backslash, as stored", {}, "\x83\x5c", "\x83\\x5c"},
+                 {"sixteen bytes and no more", {}, "0123456789ABCDEFGH", "0123456789ABCDEF"},
+                 {"a lone dash", {}, "-", "\\x2d"},
+                 {"empty", {}, "", "-"},
+                 {"Shift_JIS in UTF-8", utf8, "\x83\x66\x83\x42\x83\x58\x83\x4e\x91\xe6\x88\xea", u8"\u30c7\u30a3\u30b9\u30af\u7b2c\u4e00"},
+                 {"half-width katakana and a backslash second byte in UTF-8", utf8, "\xb1\x83\x5c\xdf", u8"\uff71\u30bd\uff9f"},
+                 {"control bytes and a backslash escaped in UTF-8 too", utf8, "A B\x01\\C\x7f", "A B\\x01\\x5cC\\x7f"},
+                 {"bytes that make no character in UTF-8", utf8, "\x85\x40\xa0\x81\x7f\xfd", "\\x85@\\xa0\\x81\\x7f\\xfd"},
+                 {"a character cut at byte 16 in UTF-8", utf8, "ABCDEFGHIJKLMNO\x83\x66", "ABCDEFGHIJKLMNO\\x83"},
+                 {"a lone dash in UTF-8", utf8, "-", "\\x2d"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
         image.name = c.name;
-        const std::vector<listing::Record> records = listing::Records(List(image.Serialize()).out);
+        const std::vector<listing::Record> records = listing::Records(List(image.Serialize(), c.options).out);
         ASSERT_GE(records.size(), 2u);
         EXPECT_EQ(records[1].back(), c.shown);
     }

@@ -107,13 +107,34 @@ bool ParseImageNumber(const char* text, int& number) {
     return true;
 }
 
+// Whether `text` is `name` but for the case of its ASCII letters, whatever
+// the locale says.
+bool SameNameInAnyCase(const char* text, const char* name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *name != '\0'; ++text, ++name) {
+        if (lower(*text) != *name) {
+            return false;
+        }
+    }
+    return *text == '\0';
+}
+
+// The names people give the two encodings, in any case.
 bool ParseEncoding(const char* text, Encoding& encoding) {
     const struct {
         const char* name;
         Encoding encoding;
-    } names[] = {{"auto", Encoding::Auto}, {"sjis", Encoding::ShiftJis}, {"utf-8", Encoding::Utf8}};
+    } names[] = {
+        {"auto", Encoding::Auto},
+        {"utf-8", Encoding::Utf8},
+        {"utf8", Encoding::Utf8},
+        {"sjis", Encoding::ShiftJis},
+        {"shift_jis", Encoding::ShiftJis},
+        {"shift-jis", Encoding::ShiftJis},
+        {"cp932", Encoding::ShiftJis},
+    };
     for (const auto& name : names) {
-        if (std::strcmp(text, name.name) == 0) {
+        if (SameNameInAnyCase(text, name.name)) {
             encoding = name.encoding;
             return true;
         }
@@ -150,7 +171,7 @@ ParseResult TakeValue(int letter, Options& options) {
         break;
     case ENCODING_OPTION:
         if (!ParseEncoding(optarg, options.encoding)) {
-            return OptionError("the encoding is auto, sjis or utf-8, not ", optarg);
+            return OptionError("the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not ", optarg);
         }
         break;
     default: break;

@@ -207,10 +207,9 @@ bool StreamIsConsole(std::FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-bool WriteToConsole(std::FILE* stream, const char* text, bool shiftJis) {
+bool WriteToConsole(std::FILE* stream, const char* text) {
     static wchar_t wide[MAX_COMMAND_LINE * 2];
-    const UINT codePage = shiftJis ? 932 : CP_UTF8;
-    const int length = MultiByteToWideChar(codePage, 0, text, -1, wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, static_cast<int>(sizeof wide / sizeof wide[0]));
     if (length <= 0) {
         return false;
     }
@@ -313,7 +312,7 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool StreamIsConsole(std::FILE*) { return false; }
 
-bool WriteToConsole(std::FILE*, const char*, bool) { return false; }
+bool WriteToConsole(std::FILE*, const char*) { return false; }
 
 namespace {
 

@@ -64,9 +64,9 @@ bool StandardOutputIsTerminal();
 // Whether `stream` is a Windows console, which is written as UTF-16
 // through WriteToConsole. Never on other systems.
 bool StreamIsConsole(std::FILE* stream);
-// Writes UTF-8 `text` (Shift_JIS when `shiftJis`) to the console behind
-// `stream`; false when that fails.
-bool WriteToConsole(std::FILE* stream, const char* text, bool shiftJis);
+// Writes UTF-8 `text` to the console behind `stream`; false when that
+// fails. Shift_JIS is turned into UTF-8 before, by the tool's own table.
+bool WriteToConsole(std::FILE* stream, const char* text);
 
 // Whether `stream` is a terminal whose encoding is UTF-8: the codeset of
 // the user's locale for the character type, or where that locale is not
