@@ -124,9 +124,14 @@ int MakeDirectory(const char* path) {
     return _wmkdir(widePath) == 0 ? 0 : errno;
 }
 
+// Asked of the system, which takes a name that ends in a separator
+// ("../"), where the C library's _wstat64 does not.
 bool IsDirectory(const char* path) {
-    struct _stat64 status {};
-    return ToWide(path, widePath) && _wstat64(widePath, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+    if (!ToWide(path, widePath)) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(widePath);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
