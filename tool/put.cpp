@@ -73,19 +73,17 @@ int ChooseMasterDisk(const Options& options, int diskCount) {
     return -1;
 }
 
-// The faults of the new file's name: the image itself, a folder, or in a
-// folder that does not exist.
-int CheckTarget(const Options& options) {
-    const char* target = options.putTarget;
-    if (std::strcmp(target, options.image) == 0 || SameFile(target, options.image)) {
-        ReportError("%s is the image itself; put writes a new file\n", target);
-        return 1;
-    }
-    if (IsDirectory(target)) {
-        ReportError("cannot write %s: %s\n", target, DescribeError(EISDIR));
-        return 1;
-    }
-    // Its folder: all up to the last separator, or the current one.
+// The file the new image replaces: NEW.d88, or the file that a link there
+// finally names, which is then replaced in its own folder.
+const char* replacedFile = nullptr;
+
+int RefuseTarget(const char* target, const char* reason) {
+    ReportError("cannot write %s: %s\n", target, reason);
+    return 1;
+}
+
+// A new file's folder: all up to the last separator, or the current one.
+int CheckFolderOf(const char* target) {
     static char folder[4096 + 1];
     const std::size_t length = std::min(std::strlen(target), sizeof folder - 1);
     std::size_t end = length;
@@ -96,11 +94,32 @@ int CheckTarget(const Options& options) {
         std::memcpy(folder, target, end);
         folder[end] = '\0';
         if (!IsDirectory(folder)) {
-            ReportError("cannot write %s: %s\n", target, DescribeError(ENOENT));
-            return 1;
+            return RefuseTarget(target, DescribeError(ENOENT));
         }
     }
     return 0;
+}
+
+// The faults of what stands at the new file's name, told before anything
+// is written: only nothing, or a regular file that may be written, is
+// replaced; never the image, by whatever path.
+int CheckTarget(const Options& options) {
+    const char* target = options.putTarget;
+    if (std::strcmp(target, options.image) == 0 || SameFile(target, options.image)) {
+        ReportError("%s is the image itself; put writes a new file\n", target);
+        return 1;
+    }
+    const TargetFile found = InspectTarget(target);
+    replacedFile = found.file;
+    switch (found.kind) {
+    case TargetKind::Nothing: return CheckFolderOf(target);
+    case TargetKind::File: return 0;
+    case TargetKind::ReadOnly: return RefuseTarget(target, "it is read-only");
+    case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
+    case TargetKind::NotAFile: return RefuseTarget(target, "not a regular file");
+    case TargetKind::LinkToNothing: return RefuseTarget(target, "the link names nothing");
+    default: return RefuseTarget(target, DescribeError(found.error));
+    }
 }
 
 void LoadAreas() {
@@ -194,7 +213,7 @@ int PutImageFile(const Options& options) {
         return EXIT_FAILED;
     }
     SayWhatIsPut();
-    if (!options.dryRun && !WritePatchedCopy(options.image, options.putTarget, patches, CollectPatches())) {
+    if (!options.dryRun && !WritePatchedCopy(options.image, options.putTarget, replacedFile, patches, CollectPatches())) {
         return EXIT_FAILED;
     }
     SaySummary(options);
