@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"help twice", {"-h", "--help"}, "HELP", "", 0},
         CommandCase{"version twice", {"-V", "-V"}, "d88cut " D88CUT_VERSION "\n", "", 0},
         Refused("help and version", {"-h", "-V"}, "use only one of --help, --version and --list"),
+        Refused("help twice, with put", {"-hh", "-p", "new.d88"}, "--put does not go with --help, --version or --list"),
         Refused("list and version", {"--list", "--version", "IMAGE"}, "use only one of --help, --version and --list"),
         Refused("directory with list", {"-l", "-d", "x", "IMAGE"},
                 "--directory does not go with --list, which writes no file"),
@@ -506,6 +507,43 @@ TEST(List, DamagedMasterDiskNamesTheSectorsItLacks) {
         cut[name] = static_cast<long long>(fs::file_size(work / name));
     }
     EXPECT_EQ(listing::SizesOfACut(listing::Records(result.out)), cut);
+}
+
+// MA comes up short at its 41st sector: an item that ends where the
+// delivered bytes end is ok, one byte more is area-short.
+TEST(List, ShortSeriesItemInsideWhatWasDeliveredIsOk) {
+    MasterDisk disk(82);
+    disk.SetItem(MasterDisk::MA, 28, {40 * 1024 - 499, 500});
+    disk.SetItem(MasterDisk::MA, 29, {40 * 1024 - 500, 500});
+    DiskImage image = disk.ToImage();
+    image.Remove(32, 1);  // MA's 41st sector: C 16 H 0 R 1
+    const RunResult result = List(image.Serialize());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(AreaLine(MasterDisk::MA, 40 * 1024)), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("cut MA029 500 area-short\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("cut MA030 500 ok\n"), std::string::npos) << result.out;
+}
+
+// An area's last sector, of which the area needs only a part, lacks bytes
+// only when it holds less than that part: EFFECT needs 256 bytes of its
+// second sector, which holds 200; MB needs 512 of its last, which holds
+// exactly 512.
+TEST(List, LastSectorIsShortOnlyBelowThePartTheAreaNeeds) {
+    DiskImage image = MasterDisk(83).ToImage();
+    image.Find(13, 4)->data.resize(200);  // EFFECT's second sector: C 6 H 1 R 4
+    image.Remove(40, 2);                  // in MB: C 20 H 0 R 2
+    image.Find(46, 5)->data.resize(512);  // MB's last sector: C 23 H 0 R 5
+    const RunResult result = List(image.Serialize());
+    EXPECT_EQ(result.status, 0);
+    std::string problems;
+    for (const listing::Record& r : listing::Records(result.out)) {
+        if (r[0] == "missing") {
+            for (const std::string& field : r) {
+                problems += field + (&field == &r.back() ? "\n" : " ");
+            }
+        }
+    }
+    EXPECT_EQ(problems, "missing EFFECT 6 1 4 200 256\nmissing MB 20 0 2 0 1024\n");
 }
 
 TEST(List, UnreadableItemAreaIsAFailureAndTheListGoesOn) {

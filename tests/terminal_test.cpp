@@ -106,6 +106,14 @@ TerminalSetup Locale(const char* variable, const char* value, bool out = true, b
     return setup;
 }
 
+// `variable` set but empty, which counts as unset, before a UTF-8 LANG
+// that is not installed, so that the names themselves are read.
+TerminalSetup Fallback(const char* variable) {
+    TerminalSetup setup = Locale("LANG", "xx_YY.utf8");
+    setup.environment.insert(setup.environment.begin(), {variable, ""});
+    return setup;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, TerminalTest,
     ::testing::Values(
@@ -114,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"a UTF-8 locale named by LANG alone", true, {}, Locale("LANG", "C.UTF-8"), A_LINE_UTF8, ""},
         TerminalCase{"a UTF-8 locale that is not installed", true, {}, Locale("LANG", "xx_YY.utf8"), A_LINE_UTF8, "", false},
         TerminalCase{"another codeset that is not installed", true, {}, Locale("LANG", "ja_JP.SJIS"), A_LINE, "", false},
+        TerminalCase{"an empty LC_ALL passed over for LANG", true, {}, Fallback("LC_ALL"), A_LINE_UTF8, "", false},
+        TerminalCase{"an empty LC_CTYPE passed over for LANG", true, {}, Fallback("LC_CTYPE"), A_LINE_UTF8, "", false},
         TerminalCase{"standard output to a file from a UTF-8 terminal", true, {}, Locale("LC_ALL", "C.UTF-8", false, true), "", A_LINE},
         TerminalCase{"the open failure on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8"), OPEN_FAILED_UTF8, ""},
         TerminalCase{"the open failure to a file, the output on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8", true, false), "", OPEN_FAILED},

@@ -97,7 +97,9 @@ void ReadWholeFile(PutPlan& plan, int index) {
 void ReadItemFile(PutPlan& plan, int index, int item) {
     AreaPlan& area = plan.areas[index];
     const ItemEntry entry = ReadItemEntry(area.bytes, item);
-    const char* path = OutputPath(NameOfItem(*area.area, item).text);
+    // Without a folder the path is the name itself, so the name must outlive it.
+    const ItemName name = NameOfItem(*area.area, item);
+    const char* path = OutputPath(name.text);
     const int room = AREA_BUFFER_SIZE - stagedBytes[index];
     const EditedFile file = ReadEdited(path, area.bytes + entry.offset, ItemBytesInBuffer(entry),
                                        staging[index] + stagedBytes[index], room);
