@@ -215,9 +215,10 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
 // must still be reported.
 TEST(StandardOutput, WriteThatFailsBeforeTheFinalFlushIsAnError) {
     std::FILE* const realOut = stdout;
-    std::FILE* const full = std::fopen("/dev/full", "wb");
+    const std::string device = testsupport::FullDevice();
+    std::FILE* const full = device.empty() ? nullptr : std::fopen(device.c_str(), "wb");
     if (full == nullptr) {
-        GTEST_SKIP() << "no /dev/full here";
+        GTEST_SKIP() << "no device node may be made here";
     }
     std::setvbuf(full, nullptr, _IONBF, 0);
     stdout = full;
