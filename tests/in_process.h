@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "d88builder.h"
 #include "d88cut.h"
@@ -17,18 +18,22 @@ struct InProcessRun {
     std::string err;
 };
 
-// Writes `image` to the scratch folder and runs d88cut on it there, as a
-// process would, with the standard error stream captured; the standard
-// output goes wherever the caller has pointed `stdout`. The reader is
-// closed afterwards, as the end of a process would close it.
-inline InProcessRun RunInScratchFolder(const testimage::Bytes& image) {
+// Writes `image` to the scratch folder and runs d88cut on it there, with
+// `options` before its path, as a process would, with the standard error
+// stream captured; the standard output goes wherever the caller has pointed
+// `stdout`. The reader is closed afterwards, as the end of a process would
+// close it.
+inline InProcessRun RunInScratchFolder(const testimage::Bytes& image, std::vector<const char*> options = {}) {
     namespace fs = std::filesystem;
     const std::string path = testsupport::WriteScratchFile("image.d88", image);
     const fs::path previous = fs::current_path();
     fs::current_path(testsupport::ScratchDir());
-    const char* const argv[] = {"d88cut", path.c_str(), nullptr};
+    std::vector<const char*> argv = {"d88cut"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(path.c_str());
+    argv.push_back(nullptr);
     ::testing::internal::CaptureStderr();
-    InProcessRun run{RunD88Cut(2, argv), ""};
+    InProcessRun run{RunD88Cut(static_cast<int>(argv.size()) - 1, argv.data()), ""};
     run.err = ::testing::internal::GetCapturedStderr();
     runStorage.reader.Open(nullptr);
     fs::current_path(previous);

@@ -28,6 +28,7 @@ using testsupport::RunTool;
 namespace {
 
 const std::string TRY = "Try 'd88cut --help' for more information.\n";
+const std::string ENCODINGS = "the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not ";
 
 // An empty folder `name` in the test's scratch folder, made afresh.
 fs::path Folder(const std::string& name) {
@@ -42,8 +43,8 @@ std::string ImageFile(const Bytes& bytes, const std::string& name = "image.d88")
     return testsupport::WriteScratchFile(name, bytes);
 }
 
-std::string CutOutput(const MasterDisk& disk) {
-    std::string out = A_LINE;
+std::string CutOutput(const MasterDisk& disk, const std::string& firstLine = A_LINE) {
+    std::string out = firstLine;
     for (const auto& [name, bytes] : disk.CutFiles()) {
         out += "cutting ... " + name + "\n";
     }
@@ -68,14 +69,33 @@ void ExpectCutFiles(const fs::path& folder, const MasterDisk& disk, std::vector<
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;  // "IMAGE" stands for the sample image's path
-    std::string out;                // "CUT" for the sample's cut
-    std::string err;                // "USAGE" for the usage line
+    std::string out;                // "CUT" for the sample's cut, "CUT_UTF8" for it with its line in UTF-8, "LIST" and "HELP" for what -l IMAGE and -h give
+    std::string err;                // "USAGE" for the usage line; "IMAGE" for the image's path
     int status;
+    const char* cutInto = ".";  // where a cut's files go, from the folder the tool runs in
 };
 
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+// `err` of a case, with "IMAGE" standing for the image's path.
+std::string NamingImage(std::string err, const std::string& image) {
+    const std::size_t at = err.find("IMAGE");
+    return at == std::string::npos ? err : err.replace(at, 5, image);
+}
+
+// `out` of a case, with "LIST" and "HELP" standing for what the options
+// alone, before the image, give.
+std::string ExpectedOutput(const std::string& out, const std::string& image, const fs::path& work) {
+    if (out == "LIST") {
+        return RunTool({"-l", image}, work.string()).out;
+    }
+    if (out == "HELP") {
+        return RunTool({"-h"}, work.string()).out;
+    }
+    return out;
+}
 
 TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
     const CommandCase& c = GetParam();
@@ -85,12 +105,12 @@ TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
     std::replace(args.begin(), args.end(), std::string("IMAGE"), image);
     const fs::path work = Folder("work");
     const RunResult result = RunTool(args, work.string());
-    const bool cuts = c.out == "CUT";
-    EXPECT_EQ(result.out, cuts ? CutOutput(disk) : c.out);
-    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : c.err);
+    const bool cuts = c.out == "CUT" || c.out == "CUT_UTF8";
+    EXPECT_EQ(result.out, cuts ? CutOutput(disk, c.out == "CUT" ? A_LINE : A_LINE_UTF8) : ExpectedOutput(c.out, image, work));
+    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : NamingImage(c.err, image));
     EXPECT_EQ(result.status, c.status);
     if (cuts) {
-        ExpectCutFiles(work, disk);
+        ExpectCutFiles(work / c.cutInto, disk);
     } else {
         EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
     }
@@ -105,7 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandCase{"no argument", {}, "", "USAGE", 1},
         CommandCase{"two image files", {"IMAGE", "IMAGE"}, "", "USAGE", 1},
-        CommandCase{"an option after the image is an operand", {"IMAGE", "-l"}, "", "USAGE", 1},
+        CommandCase{"the list after the image", {"IMAGE", "-l"}, "LIST", "", 0},
+        CommandCase{"a folder after the image", {"IMAGE", "-d", "out"}, "CUT", "", 0, "out"},
+        CommandCase{"options before and after the image", {"--encoding=sjis", "IMAGE", "--list"}, "LIST", "", 0},
+        Refused("an option between two images", {"IMAGE", "-l", "IMAGE"}, "name only one image file"),
+        Refused("an option-like operand after --", {"IMAGE", "--", "-l"}, "name only one image file"),
+        Refused("an unknown option after the image", {"IMAGE", "-x"}, "unknown option '-x'"),
+        Refused("a folder without its value after the image", {"IMAGE", "-d"}, "option '-d' (--directory) needs a value"),
+        Refused("a lone -- and two images", {"--", "IMAGE", "IMAGE"}, "name only one image file"),
         CommandCase{"one image", {"IMAGE"}, "CUT", "", 0},
         CommandCase{"the image after --", {"--", "IMAGE"}, "CUT", "", 0},
         CommandCase{"version", {"--version"}, "d88cut " D88CUT_VERSION "\n", "", 0},
@@ -125,13 +152,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("an empty image number", {"--image=", "IMAGE"}, "option '-i' (--image) needs a value"),
         Refused("image number not a number", {"-i", "x", "IMAGE"},
                 "the image number is a whole number from 1 to 64, not 'x'"),
+        CommandCase{"image number 64 is the last one accepted", {"-i", "64", "IMAGE"}, "", "no image 64 in IMAGE: it holds 1\n", 1},
         Refused("image number 0", {"-i", "0", "IMAGE"}, "the image number is a whole number from 1 to 64, not '0'"),
         Refused("image number 65", {"-i65", "IMAGE"}, "the image number is a whole number from 1 to 64, not '65'"),
         Refused("image number with a sign", {"-i", "+1", "IMAGE"},
                 "the image number is a whole number from 1 to 64, not '+1'"),
         Refused("image number with a tail", {"--image=1x", "IMAGE"},
                 "the image number is a whole number from 1 to 64, not '1x'"),
-        Refused("an unknown encoding", {"--encoding=latin1", "IMAGE"}, "the encoding is auto, sjis or utf-8, not 'latin1'"),
+        Refused("an unknown encoding", {"--encoding=latin1", "IMAGE"}, ENCODINGS + "'latin1'"),
+        Refused("an encoding by a prefix", {"--encoding=utf", "IMAGE"}, ENCODINGS + "'utf'"),
+        Refused("an encoding with a tail", {"--encoding=sjis-", "IMAGE"}, ENCODINGS + "'sjis-'"),
+        CommandCase{"utf-8 in capitals", {"--encoding=UTF-8", "IMAGE"}, "CUT_UTF8", "", 0},
+        CommandCase{"utf8 without the dash", {"--encoding=Utf8", "IMAGE"}, "CUT_UTF8", "", 0},
+        CommandCase{"sjis in capitals", {"--encoding=SJIS", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"Shift_JIS as it is written", {"--encoding=Shift_JIS", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"shift-jis with a dash", {"--encoding=shift-jis", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"cp932, the code page", {"--encoding=cp932", "IMAGE"}, "CUT", "", 0},
         Refused("encoding without a value", {"--encoding"}, "option '--encoding' needs a value"),
         Refused("an empty encoding", {"--enc=", "IMAGE"}, "option '--encoding' needs a value"),
         CommandCase{"the default encoding asked for", {"--encoding=auto", "IMAGE"}, "CUT", "", 0},
@@ -141,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("put without a value", {"--put"}, "option '-p' (--put) needs a value"),
         Refused("an empty put", {"-p", "", "IMAGE"}, "option '-p' (--put) needs a value"),
         Refused("dry and directory prefixes are ambiguous", {"--d=x", "IMAGE"}, "option '--d=x' is ambiguous"),
+        CommandCase{"the list twice", {"-l", "--list", "IMAGE"}, "LIST", "", 0},
+        CommandCase{"help twice", {"-h", "--help"}, "HELP", "", 0},
+        CommandCase{"version twice", {"-V", "-V"}, "d88cut " D88CUT_VERSION "\n", "", 0},
         Refused("help and version", {"-h", "-V"}, "use only one of --help, --version and --list"),
+        Refused("help twice, with put", {"-hh", "-p", "new.d88"}, "--put does not go with --help, --version or --list"),
         Refused("list and version", {"--list", "--version", "IMAGE"}, "use only one of --help, --version and --list"),
         Refused("directory with list", {"-l", "-d", "x", "IMAGE"},
                 "--directory does not go with --list, which writes no file"),
@@ -157,9 +197,10 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
         const RunResult result = RunTool({option, "ignored.d88"}, work.string());
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88\n", 0), 0u);
+        EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n", 0), 0u);
         for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
-                                  "-V, --version", "Exit status"}) {
+                                  "-V, --version", "--encoding=FORM", "utf8", "shift_jis", "shift-jis", "cp932",
+                                  "Exit status"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }
         EXPECT_TRUE(std::all_of(result.out.begin(), result.out.end(),
@@ -376,21 +417,34 @@ TEST(List, EveryKindOfImage) {
     EXPECT_EQ(records.front(), (listing::Record{"images", "5"}));
 }
 
+// A name in a file: as stored, but for the bytes that would break the
+// line or read as an escape; with --encoding=utf-8, converted from code page
+// 932, with a byte that makes no character escaped.
 TEST(List, NamesAreWrittenSafely) {
+    const std::vector<std::string> utf8 = {"--encoding=utf-8"};
     const struct {
         const char* what;
+        std::vector<std::string> options;
         std::string name;
         std::string shown;
-    } cases[] = {{"spaces and control bytes", std::string("A B\x01\\C\x7f"), "A B\\x01\\x5cC\\x7f"},
-                 {"Shift_JIS bytes as stored", "\x83\x66\x83\x42\x83\x58\x83\x4e", "\x83\x66\x83\x42\x83\x58\x83\x4e"},
-                 {"sixteen bytes and no more", "0123456789ABCDEFGH", "0123456789ABCDEF"},
-                 {"a lone dash", "-", "\\x2d"},
-                 {"empty", "", "-"}};
+    } cases[] = {{"spaces and control bytes", {}, std::string("A B\x01\\C\x7f"), "A B\\x01\\x5cC\\x7f"},
+                 {"Shift_JIS bytes as stored", {}, "\x83\x66\x83\x42\x83\x58\x83\x4e", "\x83\x66\x83\x42\x83\x58\x83\x4e"},
+                 {"Shift_JIS bytes as stored when sjis is asked for", {"--encoding=sjis"}, "\x83\x66\x83\x42", "\x83\x66\x83\x42"},
+                 {"a second byte that is a backslash, as stored", {}, "\x83\x5c", "\x83\\x5c"},
+                 {"sixteen bytes and no more", {}, "0123456789ABCDEFGH", "0123456789ABCDEF"},
+                 {"a lone dash", {}, "-", "\\x2d"},
+                 {"empty", {}, "", "-"},
+                 {"Shift_JIS in UTF-8", utf8, "\x83\x66\x83\x42\x83\x58\x83\x4e\x91\xe6\x88\xea", u8"\u30c7\u30a3\u30b9\u30af\u7b2c\u4e00"},
+                 {"half-width katakana and a backslash second byte in UTF-8", utf8, "\xb1\x83\x5c\xdf", u8"\uff71\u30bd\uff9f"},
+                 {"control bytes and a backslash escaped in UTF-8 too", utf8, "A B\x01\\C\x7f", "A B\\x01\\x5cC\\x7f"},
+                 {"bytes that make no character in UTF-8", utf8, "\x85\x40\xa0\x81\x7f\xfd", "\\x85@\\xa0\\x81\\x7f\\xfd"},
+                 {"a character cut at byte 16 in UTF-8", utf8, "ABCDEFGHIJKLMNO\x83\x66", "ABCDEFGHIJKLMNO\\x83"},
+                 {"a lone dash in UTF-8", utf8, "-", "\\x2d"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
         image.name = c.name;
-        const std::vector<listing::Record> records = listing::Records(List(image.Serialize()).out);
+        const std::vector<listing::Record> records = listing::Records(List(image.Serialize(), c.options).out);
         ASSERT_GE(records.size(), 2u);
         EXPECT_EQ(records[1].back(), c.shown);
     }
@@ -453,6 +507,43 @@ TEST(List, DamagedMasterDiskNamesTheSectorsItLacks) {
         cut[name] = static_cast<long long>(fs::file_size(work / name));
     }
     EXPECT_EQ(listing::SizesOfACut(listing::Records(result.out)), cut);
+}
+
+// MA comes up short at its 41st sector: an item that ends where the
+// delivered bytes end is ok, one byte more is area-short.
+TEST(List, ShortSeriesItemInsideWhatWasDeliveredIsOk) {
+    MasterDisk disk(82);
+    disk.SetItem(MasterDisk::MA, 28, {40 * 1024 - 499, 500});
+    disk.SetItem(MasterDisk::MA, 29, {40 * 1024 - 500, 500});
+    DiskImage image = disk.ToImage();
+    image.Remove(32, 1);  // MA's 41st sector: C 16 H 0 R 1
+    const RunResult result = List(image.Serialize());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(AreaLine(MasterDisk::MA, 40 * 1024)), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("cut MA029 500 area-short\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("cut MA030 500 ok\n"), std::string::npos) << result.out;
+}
+
+// An area's last sector, of which the area needs only a part, lacks bytes
+// only when it holds less than that part: EFFECT needs 256 bytes of its
+// second sector, which holds 200; MB needs 512 of its last, which holds
+// exactly 512.
+TEST(List, LastSectorIsShortOnlyBelowThePartTheAreaNeeds) {
+    DiskImage image = MasterDisk(83).ToImage();
+    image.Find(13, 4)->data.resize(200);  // EFFECT's second sector: C 6 H 1 R 4
+    image.Remove(40, 2);                  // in MB: C 20 H 0 R 2
+    image.Find(46, 5)->data.resize(512);  // MB's last sector: C 23 H 0 R 5
+    const RunResult result = List(image.Serialize());
+    EXPECT_EQ(result.status, 0);
+    std::string problems;
+    for (const listing::Record& r : listing::Records(result.out)) {
+        if (r[0] == "missing") {
+            for (const std::string& field : r) {
+                problems += field + (&field == &r.back() ? "\n" : " ");
+            }
+        }
+    }
+    EXPECT_EQ(problems, "missing EFFECT 6 1 4 200 256\nmissing MB 20 0 2 0 1024\n");
 }
 
 TEST(List, UnreadableItemAreaIsAFailureAndTheListGoesOn) {

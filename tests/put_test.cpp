@@ -324,6 +324,19 @@ Bytes AreaOverTheLabel() { return Planted(2, 1, 100, 24); }
 // EFFECT's sectors inside the data of DRIVER's sector C 1 H 1 R 1.
 Bytes TwoAreasOnOneSector() { return Planted(3, 1, 100, 13, 2); }
 
+// A record header of ID (0xEE, 0xEE, 0xEE, 0xEE) written over the file's
+// bytes at `at`.
+void PlantHeader(Bytes& file, std::size_t at, std::uint16_t count, std::uint16_t dataLength) {
+    std::uint8_t header[16] = {0xEE, 0xEE, 0xEE, 0xEE};
+    testimage::PutU16Le(header + 4, count);
+    testimage::PutU16Le(header + 14, dataLength);
+    std::copy(header, header + 16, file.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void PointTrackAt(Bytes& file, int track, std::size_t at) {
+    testimage::PutU32Le(&file[32 + 4 * static_cast<std::size_t>(track)], static_cast<std::uint32_t>(at));
+}
+
 // Track 25 starts with a record planted inside the data of track 24's R 5,
 // which its walk reads on the way to the MA sectors of track 25.
 Bytes AreaOverARecordHeader() {
@@ -333,11 +346,50 @@ Bytes AreaOverARecordHeader() {
     }
     Bytes file = image.Serialize();
     const std::size_t r5 = image.TrackStart(24) + 4 * (16 + 1024) + 16;
-    std::uint8_t header[16] = {0xEE, 0xEE, 0xEE, 0xEE};
-    testimage::PutU16Le(header + 4, 6);
-    testimage::PutU16Le(header + 14, 1024 - 100 - 16);
-    std::copy(header, header + 16, file.begin() + static_cast<std::ptrdiff_t>(r5 + 100));
-    testimage::PutU32Le(&file[32 + 4 * 25], static_cast<std::uint32_t>(r5 + 100));
+    PlantHeader(file, r5 + 100, 6, 1024 - 100 - 16);
+    PointTrackAt(file, 25, r5 + 100);
+    return file;
+}
+
+// The walks below are of track 13, EFFECT's, which a folder without EFFECT
+// leaves alone, so that its sectors need not be found. Each ends, or goes
+// on, at a header inside the data of DRIVER's first sector, C 1 H 0 R 2.
+std::size_t DriverData(const DiskImage& image) { return image.TrackStart(2) + (16 + 1024) + 16; }
+
+// Track 13 is one header of count 0 there, which ends its walk unkept.
+Bytes WalkEndsOnDriver() {
+    const DiskImage image = Sample().ToImage();
+    Bytes file = image.Serialize();
+    PlantHeader(file, DriverData(image) + 100, 0, 0);
+    PointTrackAt(file, 13, DriverData(image) + 100);
+    return file;
+}
+
+// MB's last sector holds 520 bytes, of which a cut reads 512, and ends the
+// file; track 13 starts 10 bytes before that end, with a header the end cuts.
+Bytes WalkEndsAtTheFileEndOnMb() {
+    DiskImage image = Sample().ToImage();
+    image.Find(46, 5)->data.resize(520);
+    Bytes file = image.Serialize();
+    PointTrackAt(file, 13, file.size() - 10);
+    return file;
+}
+
+// Track 13 is 256 headers inside the data of track 1's R 1, which no cut
+// reads, the last of them stepping on to a 257th inside DRIVER's data: that
+// header is past the first 256 records that a walk lists.
+Bytes Record257OnDriver() {
+    DiskImage image = Sample().ToImage();
+    image.Find(1, 1)->data.assign(256 * 16, 0);
+    Bytes file = image.Serialize();
+    const std::size_t first = image.TrackStart(1) + 16;
+    const std::size_t target = DriverData(image) + 100;
+    for (std::size_t i = 0; i < 256; ++i) {
+        const std::size_t next = first + 16 * (i + 1);
+        PlantHeader(file, first + 16 * i, 257, static_cast<std::uint16_t>(i == 255 ? target - next : 0));
+    }
+    PlantHeader(file, target, 257, 0);
+    PointTrackAt(file, 13, first);
     return file;
 }
 
@@ -365,6 +417,15 @@ void OnlyMa007Changed(Files& f, const fs::path&) {
     f["MA007"] = changed;
 }
 void ChangeMb(Files& f, const fs::path&) { f["MB007"] = Pattern(f["MB007"].size(), 3); }
+void OnlyDriverChanged(Files& f, const fs::path&) {
+    f.clear();
+    f["DRIVER"] = Pattern(17408, 5);
+}
+void OnlyMb007Changed(Files& f, const fs::path&) {
+    const Bytes changed = Pattern(f["MB007"].size(), 3);
+    f.clear();
+    f["MB007"] = changed;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PutRefusalTest,
@@ -386,9 +447,6 @@ INSTANTIATE_TEST_SUITE_P(
                         " bytes; the area holds 55688 after its table\n"},
         RefusalCase{"the new file named as the image", SampleImage, NoEdit, PutInto("IMAGE"),
                     "IMAGE is the image itself; put writes a new file\n"},
-        RefusalCase{"the new file a hard link to the image", SampleImage,
-                    [](Files&, const fs::path& work) { fs::create_hard_link(fs::path(testsupport::ScratchDir()) / "image.d88", work / "link.d88"); },
-                    PutInto("link.d88"), "link.d88 is the image itself; put writes a new file\n"},
         RefusalCase{"two master disks and no -i", [] { return testimage::Concat({SampleImage(), SampleImage()}); }, NoEdit,
                     PutInto("new.d88"), "IMAGE holds more than one master disk (images 1, 2): choose one with -i\n"},
         RefusalCase{"-i naming a data disk",
@@ -415,9 +473,6 @@ INSTANTIATE_TEST_SUITE_P(
                     PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
         RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
                     "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
-        RefusalCase{"a new file that is a folder", SampleImage,
-                    [](Files&, const fs::path& work) { fs::create_directory(work / "new.d88"); }, PutInto("new.d88"),
-                    "cannot write new.d88: " + std::string(std::strerror(EISDIR)) + "\n"},
         RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"an existing new file left as it was", SampleImage,
                     [](Files& f, const fs::path&) { f["EFFECT"].resize(1); }, PutInto("existing.d88"),
@@ -433,6 +488,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot put back safely: the bytes of EFFECT sector C 6 H 1 R 3 would land on DRIVER sector C 1 H 1 R 1\n"},
         RefusalCase{"an area's sector over a record header of a walk", AreaOverARecordHeader, ChangeMa, PutInto("new.d88"),
                     "cannot put back safely: the bytes of MA sector C 12 H 0 R 5 would land on a sector record header\n"},
+        RefusalCase{"an area's sector over the header of count 0 that ends a walk", WalkEndsOnDriver, OnlyDriverChanged,
+                    PutInto("new.d88"),
+                    "cannot put back safely: the bytes of DRIVER sector C 1 H 0 R 2 would land on a sector record header\n"},
+        RefusalCase{"an area's sector under a header that the file's end cuts", WalkEndsAtTheFileEndOnMb, OnlyMb007Changed,
+                    PutInto("new.d88"),
+                    "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on a sector record header\n"},
+        RefusalCase{"an area's sector over a track's 257th record header", Record257OnDriver, OnlyDriverChanged,
+                    PutInto("new.d88"),
+                    "cannot put back safely: the bytes of DRIVER sector C 1 H 0 R 2 would land on a sector record header\n"},
         RefusalCase{"an area's sector over another image's header", [] { return MbPastTheImage(true); }, ChangeMb,
                     PutInto("new.d88"),
                     "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on the header of image 2\n"},
@@ -441,21 +505,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
-// An item that covers the table holds the entries of the others: when one
-// of them is resized, writing it in place would change that item too, so
-// the area is rebuilt, and every item cuts again as it was put back.
-TEST(Put, ItemOverTheTableForcesARebuild) {
-    MasterDisk disk(101);
-    disk.SetItem(MasterDisk::MA, 24, {1, 566});  // MA025 covers the table
-    const Bytes before = disk.ToImage().Serialize();
-    const std::string imagePath = testsupport::WriteScratchFile("image.d88", before);
+// Puts `files` back into `disk`'s image, expecting `out`, and cuts the new
+// image again: every file must come back as it was put.
+void ExpectPutThatCutsAgain(const MasterDisk& disk, const Files& files, const std::string& out) {
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", disk.ToImage().Serialize());
     const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
-    Files files = CutFilesOf(disk);
-    files["MA006"].resize(files["MA006"].size() - 60);
     WriteFolder(work / "files", files);
     const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
     EXPECT_EQ(put.err, "");
-    EXPECT_EQ(put.out, "putting ... MA006\nwrote new.d88: " + Rebuilt("MA", ItemBytes(files, "MA"), 61064) + "\n");
+    EXPECT_EQ(put.out, out);
     const fs::path again = fs::path(testsupport::ScratchDir()) / "again";
     fs::create_directories(again);
     ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
@@ -463,6 +521,28 @@ TEST(Put, ItemOverTheTableForcesARebuild) {
     for (const auto& [name, bytes] : files) {
         EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
     }
+}
+
+// An item that covers the table holds the entries of the others: when one
+// of them is resized, writing it in place would change that item too, so
+// the area is rebuilt, and every item cuts again as it was put back.
+TEST(Put, ItemOverTheTableForcesARebuild) {
+    MasterDisk disk(101);
+    disk.SetItem(MasterDisk::MA, 24, {1, 566});  // MA025 covers the table
+    Files files = CutFilesOf(disk);
+    files["MA006"].resize(files["MA006"].size() - 60);
+    ExpectPutThatCutsAgain(disk, files, "putting ... MA006\nwrote new.d88: " + Rebuilt("MA", ItemBytes(files, "MA"), 61064) + "\n");
+}
+
+// An item that reaches past its area's 61,184 bytes, though not past its
+// buffer: no sector would carry its last bytes in place, so even at its
+// size it is put back by a rebuild.
+TEST(Put, ItemPastItsAreaChangedAtItsSizeForcesARebuild) {
+    MasterDisk disk(101);
+    disk.SetItem(MasterDisk::MA, 29, {61000, 400});  // MA030 ends 216 bytes past MA
+    Files files = CutFilesOf(disk);
+    files["MA030"] = Pattern(400, 7);
+    ExpectPutThatCutsAgain(disk, files, "putting ... MA030\nwrote new.d88: " + Rebuilt("MA", ItemBytes(files, "MA"), 61064) + "\n");
 }
 
 // Permissions stop a read only for a user other than root.

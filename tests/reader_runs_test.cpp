@@ -88,25 +88,41 @@ TEST(ReadSectors, FirstSectorMissingReadsNothing) {
     EXPECT_EQ(total, 0);
 }
 
-// Sixteen 256-byte sectors a side, the reader's own default range.
-TEST(ReadSectors, DefaultRangeStepsAfterSectorSixteen) {
-    DiskImage image;
-    for (int track = 0; track < 4; ++track) {
-        for (int r = 1; r <= 16; ++r) {
-            testimage::AddSectors(image, track, track / 2, track % 2, r, 1, 1, 256,
-                                  static_cast<std::uint8_t>(track * 16 + r));
+// A run steps through a side's sector numbers, then goes on at the range's
+// first sector of the next side: with the reader's own default range, on
+// sides of R 1 to 16; and with the range 3 to 6, on sides that also hold R 1
+// and 2, which the run passes over. Sectors of 256 bytes, each filled with
+// its track * 16 + R.
+TEST(ReadSectors, StepToTheNextSideAtTheRangesFirstSector) {
+    const struct {
+        const char* what;
+        bool setRange;
+        int first, last;
+    } cases[] = {{"the default range, after sector sixteen", false, 1, 16}, {"a range from R 3", true, 3, 6}};
+    for (const auto& range : cases) {
+        SCOPED_TRACE(range.what);
+        DiskImage image;
+        for (int track = 0; track < 4; ++track) {
+            for (int r = 1; r <= range.last; ++r) {
+                testimage::AddSectors(image, track, track / 2, track % 2, r, 1, 1, 256,
+                                      static_cast<std::uint8_t>(track * 16 + r));
+            }
         }
+        const auto reader = NewReader();
+        OpenFirst(*reader, image);
+        if (range.setRange) {
+            reader->SetSectorRange(range.first, range.last);
+        }
+        const int perSide = range.last - range.first + 1;
+        const int length = 2 * perSide * 256 + 300;  // both sides of C 0, then into C 1
+        std::vector<std::uint8_t> buffer(length + 1, UNTOUCHED);
+        ASSERT_EQ(reader->ReadSectors(0, 0, 0, range.first, 1, buffer.data(), length), length);
+        for (int i = 0; i < length; ++i) {
+            const int sector = i / 256;  // counted over tracks 0, 1, 2
+            ASSERT_EQ(buffer[i], (sector / perSide) * 16 + sector % perSide + range.first) << "byte " << i;
+        }
+        EXPECT_EQ(buffer[length], UNTOUCHED);
     }
-    const auto reader = NewReader();
-    OpenFirst(*reader, image);
-    const int length = 2 * 16 * 256 + 300;  // both sides of C 0, then into C 1
-    std::vector<std::uint8_t> buffer(length + 1, UNTOUCHED);
-    ASSERT_EQ(reader->ReadSectors(0, 0, 0, 1, 1, buffer.data(), length), length);
-    for (int i = 0; i < length; ++i) {
-        const int sector = i / 256;  // counted over tracks 0, 1, 2
-        ASSERT_EQ(buffer[i], (sector / 16) * 16 + sector % 16 + 1) << "byte " << i;
-    }
-    EXPECT_EQ(buffer[length], UNTOUCHED);
 }
 
 TEST(ReadSectors, DegenerateArgumentsReadNothing) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "reader_fixture.h"
@@ -172,6 +174,34 @@ TEST(ReadSector, FileEndingInsideDataLeavesTheRestOfTheBufferAlone) {
     std::vector<std::uint8_t> expected(1024, UNTOUCHED);
     std::fill_n(expected.begin(), 100, std::uint8_t{0x22});
     EXPECT_TRUE(testsupport::SameBytes(expected, sector));
+}
+
+// The reader's block, read from the start of a 100-byte file, holds the
+// whole file: a fetch that runs past its end counts the bytes from the
+// position asked for, not from where the block begins.
+TEST(BlockReader, CountsTheBytesFromThePositionAsked) {
+    Bytes file(100);
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        file[i] = static_cast<std::uint8_t>(i);
+    }
+    std::FILE* stream = std::fopen(testsupport::WriteScratchFile("bytes.bin", file).c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    const auto blocks = std::make_unique<BlockReader>();
+    blocks->Reset(stream);
+    const struct {
+        std::int64_t position;
+        int length, available;
+    } fetches[] = {{0, 16, 16}, {50, 16, 16}, {90, 16, 10}, {99, 16, 1}, {100, 16, 0}, {40, 60, 60}};
+    for (const auto& fetch : fetches) {
+        int available = -1;
+        const std::uint8_t* bytes = blocks->Fetch(fetch.position, fetch.length, available);
+        EXPECT_EQ(available, fetch.available) << "at " << fetch.position;
+        if (available > 0) {
+            EXPECT_EQ(bytes[0], file[static_cast<std::size_t>(fetch.position)]) << "at " << fetch.position;
+            EXPECT_EQ(bytes[available - 1], file[static_cast<std::size_t>(fetch.position) + available - 1]);
+        }
+    }
+    std::fclose(stream);
 }
 
 TEST(ReadSector, HeaderCutByTheEndOfTheFileIsNotFound) {

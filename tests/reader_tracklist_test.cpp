@@ -187,6 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {Sector(0, 1, 16, 0x10), Sector(1, 2, 16, 0x10), Ids(0, 160004), Ids(1, 160004),
                        Sector(0, 2, 0, 0)}},
+        // As many records as a count can claim, all kept: the last one is
+        // found, and the next track's first is not taken for a record of it.
+        TrackListCase{"a track of exactly 65,535 records",
+                      [] {
+                          DiskImage image;
+                          std::vector<testimage::SectorRecord>& track = image.Track(0);
+                          track.push_back(Record(0, 0, 1, 1, 16, 0x01));
+                          track.insert(track.end(), 65533, Record(0xFF, 0xFF, 0xFF, 0xFF, 0, 0));
+                          track.push_back(Record(0, 0, 2, 1, 16, 0x02));
+                          image.Track(1).push_back(Record(0, 0, 3, 1, 16, 0x03));
+                          return image.Serialize();
+                      },
+                      {Sector(0, 2, 16, 0x02), Sector(0, 1, 16, 0x01), Ids(0, 4 * 65535), Sector(0, 3, 0, 0),
+                       Sector(1, 3, 16, 0x03)}},
         // The first block starts at the track; its second record's header
         // begins 8 bytes before that block ends.
         TrackListCase{"a record header that straddles a block edge",

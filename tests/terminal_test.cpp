@@ -21,8 +21,7 @@ using testsupport::TerminalSetup;
 
 namespace {
 
-// The same lines as UTF-8, written out here on their own.
-const std::string A_LINE_UTF8 = u8"A\u30c7\u30a3\u30b9\u30af\u3092\u8a8d\u8b58\u3057\u307e\u3057\u305f.\n";
+// The open failure as UTF-8, written out here on its own.
 const std::string OPEN_FAILED_UTF8 =
     u8"\u30d5\u30a1\u30a4\u30eb\u3092\u30aa\u30fc\u30d7\u30f3\u3067\u304d\u307e\u305b\u3093.\n";
 
@@ -107,6 +106,14 @@ TerminalSetup Locale(const char* variable, const char* value, bool out = true, b
     return setup;
 }
 
+// `variable` set but empty, which counts as unset, before a UTF-8 LANG
+// that is not installed, so that the names themselves are read.
+TerminalSetup Fallback(const char* variable) {
+    TerminalSetup setup = Locale("LANG", "xx_YY.utf8");
+    setup.environment.insert(setup.environment.begin(), {variable, ""});
+    return setup;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Streams, TerminalTest,
     ::testing::Values(
@@ -115,11 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"a UTF-8 locale named by LANG alone", true, {}, Locale("LANG", "C.UTF-8"), A_LINE_UTF8, ""},
         TerminalCase{"a UTF-8 locale that is not installed", true, {}, Locale("LANG", "xx_YY.utf8"), A_LINE_UTF8, "", false},
         TerminalCase{"another codeset that is not installed", true, {}, Locale("LANG", "ja_JP.SJIS"), A_LINE, "", false},
+        TerminalCase{"an empty LC_ALL passed over for LANG", true, {}, Fallback("LC_ALL"), A_LINE_UTF8, "", false},
+        TerminalCase{"an empty LC_CTYPE passed over for LANG", true, {}, Fallback("LC_CTYPE"), A_LINE_UTF8, "", false},
         TerminalCase{"standard output to a file from a UTF-8 terminal", true, {}, Locale("LC_ALL", "C.UTF-8", false, true), "", A_LINE},
         TerminalCase{"the open failure on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8"), OPEN_FAILED_UTF8, ""},
         TerminalCase{"the open failure to a file, the output on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8", true, false), "", OPEN_FAILED},
         TerminalCase{"utf-8 asked for, to a file", true, {"--encoding=utf-8"}, Locale("LC_ALL", "C", false, true), "", A_LINE_UTF8},
-        TerminalCase{"sjis asked for, on a UTF-8 terminal", true, {"--encoding=sjis"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""}),
+        TerminalCase{"sjis asked for, on a UTF-8 terminal", true, {"--encoding=sjis"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
+        TerminalCase{"Shift-JIS asked for, on a UTF-8 terminal", true, {"--encoding=Shift-JIS"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
+        TerminalCase{"CP932 asked for, on a UTF-8 terminal", true, {"--encoding=CP932"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 // Both streams on one terminal read in the order things happened.
@@ -141,19 +152,34 @@ TEST(Terminal, BothStreamsInTheOrderOfEvents) {
 
 namespace {
 
-// A disk name on a terminal: its bytes beyond ASCII escaped where nothing
-// converts Shift_JIS (the POSIX build), shown as text in a Windows console, with the lead byte of a
-// character cut off at byte 16 escaped.
+// A disk name on a terminal: converted from code page 932 where the
+// terminal shows UTF-8, its bytes beyond ASCII escaped where it does not,
+// and shown as text in a Windows console whatever the locale (which Wine
+// shows only in a UTF-8 one). A byte that makes no character, such as the
+// lead byte of a character cut off at byte 16, is escaped.
 TEST(Terminal, DiskNamesInTheListing) {
+    // "ソフト第1巻ｹﾞｰﾑ": kana and kanji, a second byte that is a backslash, and
+    // half-width katakana.
+    const std::string kanaAndKanji =
+        "\x83\x5c\x83\x74\x83\x67\x91\xe6"
+        "1\x8a\xaa\xb9\xde\xb0\xd1";
+    const std::string kanaAndKanjiUtf8 =
+        u8"\u30bd\u30d5\u30c8\u7b2c"
+        "1"
+        u8"\u5dfb\uff79\uff9e\uff70\uff91";
     const struct {
         const char* what;
         std::string name;
-        std::string escaped;  // on a POSIX terminal
-        std::string shown;    // in a Windows console
+        const char* locale;
+        std::string shown;    // on a POSIX terminal
+        std::string console;  // in a Windows console; empty where Wine cannot show it
     } cases[] = {
-        {"a name in Shift_JIS", "\x83\x66\x83\x42\x83\x58\x83\x4e", "\\x83f\\x83B\\x83X\\x83N",
-         u8"\u30c7\u30a3\u30b9\u30af"},
-        {"a character cut at byte 16", "ABCDEFGHIJKLMNO\x83\x66", "ABCDEFGHIJKLMNO\\x83", "ABCDEFGHIJKLMNO\\x83"},
+        {"kana and kanji on a UTF-8 terminal", kanaAndKanji, "C.UTF-8", kanaAndKanjiUtf8, kanaAndKanjiUtf8},
+        {"kana and kanji on a terminal in the C locale", kanaAndKanji, "C",
+         "\\x83\\x5c\\x83t\\x83g\\x91\\xe61\\x8a\\xaa\\xb9\\xde\\xb0\\xd1", ""},
+        {"a character cut at byte 16", "ABCDEFGHIJKLMNO\x83\x66", "C.UTF-8", "ABCDEFGHIJKLMNO\\x83", "ABCDEFGHIJKLMNO\\x83"},
+        {"bytes that make no character", "\x85\x40\xa0\x81\x7f\xfd", "C.UTF-8", "\\x85@\\xa0\\x81\\x7f\\xfd",
+         "\\x85@\\xa0\\x81\\x7f\\xfd"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,10 +188,13 @@ TEST(Terminal, DiskNamesInTheListing) {
         const std::string path = testsupport::WriteScratchFile("named.d88", image.Serialize());
         const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
         fs::create_directories(work);
-        const testsupport::TerminalRun run = testsupport::RunToolOnTerminal({"--list", path}, work.string(), Locale("LC_ALL", "C.UTF-8"));
+        const testsupport::TerminalRun run = testsupport::RunToolOnTerminal({"--list", path}, work.string(), Locale("LC_ALL", c.locale));
         EXPECT_EQ(run.status, 0);
-        const std::string& expected = testsupport::ToolIsWindowsBuild() ? c.shown : c.escaped;
-        EXPECT_NE(run.terminal.find(expected), std::string::npos) << run.terminal;
+        // The whole field on a terminal.
+        const std::string expected = testsupport::ToolIsWindowsBuild() ? c.console : " " + c.shown + "\n";
+        if (!expected.empty()) {
+            EXPECT_NE(run.terminal.find(expected), std::string::npos) << run.terminal;
+        }
     }
 }
 

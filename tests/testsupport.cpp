@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +33,12 @@ std::string ScratchDir() {
         madeFor = info;
     }
     return dir.string();
+}
+
+std::string FullDevice() {
+    const std::string path = ScratchDir() + "-full";
+    ::unlink(path.c_str());
+    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? path : "";
 }
 
 std::string WriteScratchFile(const std::string& name, const testimage::Bytes& bytes) {
@@ -139,6 +147,7 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& workD
     const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
     const std::string errPath = (fs::path(workDir).parent_path() / "stderr.txt").string();
     std::vector<std::string> words = CommandWords(args);
+    const std::string fullDevice = output == StandardOutput::DeviceFull ? FullDevice() : "";
     testimage::WriteFile(outPath, {});
     std::fflush(nullptr);
     const pid_t child = ::fork();
@@ -148,7 +157,7 @@ RunResult RunTool(const std::vector<std::string>& args, const std::string& workD
         switch (output) {
         case StandardOutput::Captured: Redirect(outPath, WRITE, 1); break;
         case StandardOutput::MergedWithErrors: ::dup2(2, 1); break;
-        case StandardOutput::DeviceFull: Redirect("/dev/full", O_WRONLY, 1); break;
+        case StandardOutput::DeviceFull: Redirect(fullDevice, O_WRONLY, 1); break;
         case StandardOutput::Closed: ::close(1); break;
         }
         if (::chdir(workDir.c_str()) != 0) {

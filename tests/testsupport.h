@@ -15,6 +15,10 @@ namespace testsupport {
 // A folder of the running test's own, under the build tree, empty when the
 // test first asks for it.
 std::string ScratchDir();
+// A character device of the test's own, beside its scratch folder, that
+// fails every write with ENOSPC as the system's full device does; its path,
+// or empty (with errno) where this process may not make a device node.
+std::string FullDevice();
 // A file of the scratch folder holding `bytes`; returns its path.
 std::string WriteScratchFile(const std::string& name, const testimage::Bytes& bytes);
 
@@ -50,7 +54,7 @@ std::string ToolProgramName();
 enum class StandardOutput {
     Captured,          // a file of its own, returned as `out`
     MergedWithErrors,  // one file with the standard error stream, returned as `out`
-    DeviceFull,        // /dev/full, where every write fails
+    DeviceFull,        // FullDevice(), where every write fails
     Closed,            // no descriptor at all
 };
 

@@ -1,7 +1,8 @@
-// Output files whose write or close fails, as a full disk or a network file
-// system may report only at close, and a removal that fails after them.
-// The linker's --wrap puts the failing call under the tool for one file of
-// our choosing.
+// System calls that fail under the tool, through the linker's --wrap: an
+// output file whose write or close fails, as a full disk or a network file
+// system may report only at close, and a removal that fails after them; and
+// a put's copy whose flush to the device, or whose rename over the new
+// file's name, fails.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,6 +30,8 @@ struct FaultPlan {
 
 FaultPlan plan;
 std::FILE* streamToFail = nullptr;
+bool fsyncFails = false;
+bool renameFails = false;
 
 }  // namespace
 
@@ -37,6 +40,8 @@ std::FILE* __real_fopen(const char* path, const char* mode);
 std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
 int __real_fclose(std::FILE* stream);
 int __real_unlink(const char* path);
+int __real_fsync(int descriptor);
+int __real_rename(const char* from, const char* to);
 
 std::FILE* __wrap_fopen(const char* path, const char* mode) {
     std::FILE* stream = __real_fopen(path, mode);
@@ -74,6 +79,22 @@ int __wrap_unlink(const char* path) {
         return -1;
     }
     return __real_unlink(path);
+}
+
+int __wrap_fsync(int descriptor) {
+    if (fsyncFails) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(descriptor);
+}
+
+int __wrap_rename(const char* from, const char* to) {
+    if (renameFails) {
+        errno = EXDEV;
+        return -1;
+    }
+    return __real_rename(from, to);
 }
 }
 
@@ -130,5 +151,40 @@ INSTANTIATE_TEST_SUITE_P(
                   CannotWrite("EFFECT", ENOSPC) + "cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
                   true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return testsupport::CaseName(info.param.what); });
+
+// A put of a folder with none of the files, which copies the image whole
+// to NEW.d88 of the scratch folder, with `fails` set while it runs.
+struct PutRun {
+    InProcessRun run;
+    std::string out;
+};
+PutRun PutWhile(bool& fails) {
+    fails = true;
+    ::testing::internal::CaptureStdout();
+    const InProcessRun run = RunInScratchFolder(testimage::MasterDisk(9).ToImage().Serialize(), {"--put=NEW.d88"});
+    fails = false;
+    return PutRun{run, ::testing::internal::GetCapturedStdout()};
+}
+
+TEST(Put, CopyWhoseFlushFailsLeavesNoTemporaryFile) {
+    const PutRun put = PutWhile(fsyncFails);
+    EXPECT_EQ(put.run.status, 1);
+    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(put.out, "");
+    EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), std::vector<std::string>{"image.d88"});
+}
+
+// The rename that would put the copy in place of the old NEW.d88 fails:
+// said, status 1, the old file as it was and no temporary file beside it.
+TEST(Put, RenameOverTheNewFileThatFailsIsReported) {
+    const testimage::Bytes old = {1, 2, 3};
+    testimage::WriteFile(testsupport::ScratchDir() + "/NEW.d88", old);
+    const PutRun put = PutWhile(renameFails);
+    EXPECT_EQ(put.run.status, 1);
+    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(EXDEV)) + "\n");
+    EXPECT_EQ(put.out, "");
+    EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), (std::vector<std::string>{"NEW.d88", "image.d88"}));
+    EXPECT_EQ(testimage::ReadFile(testsupport::ScratchDir() + "/NEW.d88"), old);
+}
 
 }  // namespace

@@ -34,46 +34,66 @@ TEST(CommandLine, EmptyArgumentListNamesTheTool) {
 
 // The parser is started afresh on every call, however the one before ended
 // (here inside a group of short options), and reads the caller's array
-// without reordering it.
+// without reordering it, options after operands included.
 TEST(CommandLine, EachCallParsesItsOwnArguments) {
     const char* const stopped[] = {"d88cut", "-lx", "image.d88", nullptr};
-    const char* const operandFirst[] = {"d88cut", "image.d88", "-l", nullptr};
+    const char* const operandsAround[] = {"d88cut", "a.d88", "-l", "b.d88", nullptr};
+    const char* const operandsOnly[] = {"d88cut", "a.d88", "b.d88", nullptr};
     const char* const version[] = {"d88cut", "-V", nullptr};
-    const std::vector<const char*> asGiven(std::begin(operandFirst), std::end(operandFirst));
+    const std::vector<const char*> asGiven(std::begin(operandsAround), std::end(operandsAround));
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(RunD88Cut(3, stopped), 1);
-    EXPECT_EQ(RunD88Cut(3, operandFirst), 1);
+    EXPECT_EQ(RunD88Cut(4, operandsAround), 1);
+    EXPECT_EQ(RunD88Cut(3, operandsOnly), 1);
     EXPECT_EQ(RunD88Cut(2, version), 0);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "d88cut " D88CUT_VERSION "\n");
     EXPECT_EQ(err,
               "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
+              "d88cut: name only one image file\nTry 'd88cut --help' for more information.\n"
               "Usage: d88cut [d88file]\n");
-    EXPECT_EQ(std::vector<const char*>(std::begin(operandFirst), std::end(operandFirst)), asGiven);
+    EXPECT_EQ(std::vector<const char*>(std::begin(operandsAround), std::end(operandsAround)), asGiven);
 }
 
-// The system's iconv, for a second opinion on the tool's own converter.
-std::string ShiftJisToUtf8ByIconv(const std::string& text) {
-    iconv_t converter = iconv_open("UTF-8", "SHIFT_JIS");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        return "(no iconv for Shift_JIS here)";
+// The system's iconv from code page 932, for a second opinion on the tool's
+// own table; not known() where it has no CP932.
+class Cp932ByIconv {
+public:
+    explicit Cp932ByIconv(const char* to) : converter(iconv_open(to, "CP932")) {}
+    ~Cp932ByIconv() {
+        if (known()) {
+            iconv_close(converter);
+        }
     }
-    std::string in = text;
-    std::string out(4 * text.size() + 4, '\0');
-    char* from = in.data();
-    char* to = out.data();
-    std::size_t left = in.size();
-    std::size_t room = out.size();
-    const std::size_t result = iconv(converter, &from, &left, &to, &room);
-    iconv_close(converter);
-    out.resize(out.size() - room);
-    return result == static_cast<std::size_t>(-1) ? "(iconv failed)" : out;
-}
+    Cp932ByIconv(const Cp932ByIconv&) = delete;
+    Cp932ByIconv& operator=(const Cp932ByIconv&) = delete;
+    bool known() const { return converter != reinterpret_cast<iconv_t>(-1); }
+    // All of `text` converted, or "(no character)" where iconv refuses it.
+    std::string Convert(const std::string& text) {
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        std::string in = text;
+        std::string out(4 * text.size() + 4, '\0');
+        char* from = in.data();
+        char* to = out.data();
+        std::size_t left = in.size();
+        std::size_t room = out.size();
+        const std::size_t result = iconv(converter, &from, &left, &to, &room);
+        out.resize(out.size() - room);
+        return result == static_cast<std::size_t>(-1) ? "(no character)" : out;
+    }
+
+private:
+    iconv_t converter;
+};
 
 // Each Japanese line is stated once, in Shift_JIS; its UTF-8 form on a
 // terminal must be the same text.
 TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
+    Cp932ByIconv iconvUtf8("UTF-8");
+    if (!iconvUtf8.known()) {
+        GTEST_SKIP() << "no CP932 in iconv here";
+    }
     std::vector<std::string> lines = {OPEN_FAILED};
     for (const DiskLabel& label : DISK_LABELS) {
         lines.emplace_back(label.message);
@@ -81,11 +101,74 @@ TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
     for (const std::string& line : lines) {
         char converted[256];
         ASSERT_TRUE(ShiftJisToUtf8(line.c_str(), converted, sizeof converted)) << line;
-        EXPECT_EQ(converted, ShiftJisToUtf8ByIconv(line));
+        EXPECT_EQ(converted, iconvUtf8.Convert(line));
     }
-    char tooSmall[8];
-    EXPECT_FALSE(ShiftJisToUtf8(lines[0].c_str(), tooSmall, sizeof tooSmall));
-    EXPECT_FALSE(ShiftJisToUtf8("\x88\x9f", tooSmall, sizeof tooSmall)) << "a character no line uses";
+}
+
+// The text converted whole, or nothing: bytes that make no character, or
+// too little room for the text and its terminator.
+TEST(JapaneseLines, ConvertWholeOrNotAtAll) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::size_t room;
+        const char* converted;  // null where the conversion fails
+    } cases[] = {
+        {"ASCII, the backslash and tilde kept", "\\~", 3, "\\~"},
+        {"a half-width katakana", "\xb1", 4, u8"\uff71"},
+        {"a character whose second byte is a backslash", "\x83\x5c", 4, u8"\u30bd"},
+        {"room for the text and no terminator", "ABC", 3, nullptr},
+        {"no room at all", "", 0, nullptr},
+        {"a character of three bytes without room", "A\x82\xa0", 4, nullptr},
+        {"a lead byte at the end", "AB\x83", 16, nullptr},
+        {"a lead byte of no pairs", "\x85\x40", 16, nullptr},
+        {"a byte that is no character", "\xa0", 16, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char out[16] = "untouched";
+        ASSERT_LE(c.room, sizeof out);
+        EXPECT_EQ(ShiftJisToUtf8(c.text, out, c.room), c.converted != nullptr);
+        if (c.converted != nullptr) {
+            EXPECT_STREQ(out, c.converted);
+        }
+    }
+}
+
+// Every byte, alone and before every other byte, starts the character that
+// iconv's CP932 makes of it, or none where it makes none: the generated
+// table and the lookup in it, checked together.
+TEST(Cp932Table, EveryByteAndPairAsIconvHasIt) {
+    Cp932ByIconv iconvUtf16("UTF-16BE");
+    if (!iconvUtf16.known()) {
+        GTEST_SKIP() << "no CP932 in iconv here";
+    }
+    // The one UTF-16 unit of iconv's answer; 0 for none, or for more.
+    const auto unitOf = [](const std::string& utf16) {
+        const auto byte = [&utf16](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(utf16[i])); };
+        return utf16.size() == 2 ? (byte(0) << 8) | byte(1) : 0;
+    };
+    int wrong = 0;
+    int pairs = 0;
+    for (int lead = 1; lead < 0x100; ++lead) {
+        const char32_t single = unitOf(iconvUtf16.Convert(std::string(1, static_cast<char>(lead))));
+        for (int trail = 0; trail < 0x100; ++trail) {
+            const char text[] = {static_cast<char>(lead), static_cast<char>(trail), '\0'};
+            const char32_t pair = unitOf(iconvUtf16.Convert(std::string(text, 2)));
+            const Cp932Character expected = single != 0 ? Cp932Character{single, 1}
+                                            : pair != 0 ? Cp932Character{pair, 2}
+                                                        : Cp932Character{0, 0};
+            const Cp932Character got = DecodeCp932(text);
+            pairs += expected.length == 2 ? 1 : 0;
+            if ((got.length != expected.length || (got.length != 0 && got.codePoint != expected.codePoint)) && ++wrong <= 5) {
+                ADD_FAILURE() << std::hex << "bytes 0x" << lead << " 0x" << trail << ": U+"
+                              << static_cast<unsigned>(got.codePoint) << " of " << got.length << " bytes, iconv U+"
+                              << static_cast<unsigned>(expected.codePoint) << " of " << expected.length;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(pairs, 7000) << "a table of the whole code page";
 }
 
 // A span that does not fit the primary buffer is neither read nor written.
@@ -133,9 +216,10 @@ TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
 // must still be reported.
 TEST(StandardOutput, WriteThatFailsBeforeTheFinalFlushIsAnError) {
     std::FILE* const realOut = stdout;
-    std::FILE* const full = std::fopen("/dev/full", "wb");
+    const std::string device = testsupport::FullDevice();
+    std::FILE* const full = device.empty() ? nullptr : std::fopen(device.c_str(), "wb");
     if (full == nullptr) {
-        GTEST_SKIP() << "no /dev/full here";
+        GTEST_SKIP() << "no device node may be made here";
     }
     std::setvbuf(full, nullptr, _IONBF, 0);
     stdout = full;

@@ -4,8 +4,6 @@
 
 #ifdef __linux__
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #endif
 
 #include <cerrno>
@@ -573,17 +571,6 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
                   .InTheWay("MA005"));
 }
 
-// A character device of the test's own that fails every write, as the
-// system's full device does; false where this process may not make one.
-bool MakeFullDevice(const fs::path& path) {
-#ifdef __linux__
-    return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
-#else
-    errno = ENOSYS;
-    return false;
-#endif
-}
-
 // The cut removes the name whose write failed: here a link, and the device
 // that it names stays.
 TEST(Output, FileThatCannotBeWrittenIsAnError) {
@@ -591,8 +578,8 @@ TEST(Output, FileThatCannotBeWrittenIsAnError) {
         GTEST_SKIP() << "Wine cannot remove a name that leads to a device; the full file system's test "
                         "shows the Windows build's removal";
     }
-    const fs::path device = fs::path(testsupport::ScratchDir()) / "full";
-    if (!MakeFullDevice(device)) {
+    const fs::path device = testsupport::FullDevice();
+    if (device.empty()) {
         GTEST_SKIP() << "no device node may be made here: " << std::strerror(errno);
     }
     const MasterDisk disk(33);
@@ -703,8 +690,8 @@ TEST(Messages, MergedStreamsReadInTheOrderOfEvents) {
 // closed standard output must not hand its descriptor to an output file,
 // where the cutting lines would land.
 TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full here";
+    if (testsupport::FullDevice().empty()) {
+        GTEST_SKIP() << "no device node may be made here";
     }
     const struct {
         const char* what;

@@ -48,14 +48,15 @@ bool Fail(const char* target, int reason) {
 
 }  // namespace
 
-bool WritePatchedCopy(const char* image, const char* target, const Patch* patches, int patchCount) {
+bool WritePatchedCopy(const char* image, const char* target, const char* file, const Patch* patches,
+                      int patchCount) {
     errno = 0;
     std::FILE* in = OpenImageFile(image);
     if (in == nullptr) {
         return Fail(image, errno);
     }
     errno = 0;
-    std::FILE* out = CreateFileBeside(target, temporary, sizeof temporary);
+    std::FILE* out = CreateFileBeside(file, temporary, sizeof temporary);
     if (out == nullptr) {
         const int reason = errno;
         std::fclose(in);
@@ -71,7 +72,7 @@ bool WritePatchedCopy(const char* image, const char* target, const Patch* patche
         reason = errno != 0 ? errno : EIO;
     }
     if (reason == 0) {
-        reason = MoveOverTarget(temporary, target);
+        reason = MoveOverTarget(temporary, file);
     }
     if (reason != 0) {
         RemoveFile(temporary);

@@ -14,10 +14,12 @@ struct Patch {
     const std::uint8_t* bytes;
 };
 
-// Copies `image` to `target` with the patches applied, through a file of a
-// unique name beside it that is flushed to the device and renamed over
-// `target`; on any failure, says why, removes that file and leaves `target`
-// as it was, and returns false.
-bool WritePatchedCopy(const char* image, const char* target, const Patch* patches, int patchCount);
+// Copies `image` to `file` (the file that `target` names, or where a link
+// there leads) with the patches applied, through a file of a unique name
+// beside it that is flushed to the device and renamed over `file`; on any
+// failure, says why of `target`, removes that file and leaves `file` as it
+// was, and returns false.
+bool WritePatchedCopy(const char* image, const char* target, const char* file, const Patch* patches,
+                      int patchCount);
 
 #endif

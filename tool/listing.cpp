@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "platform.h"
 #include "recognition.h"
+#include "shift_jis.h"
 
 namespace {
 
@@ -30,36 +31,19 @@ const char* KindName(const Recognition& recognition) {
     return recognition.label->listed;
 }
 
-// How a disk name is written: as stored to a file or pipe; on a terminal,
-// which cannot be relied on to show Shift_JIS, with every byte beyond ASCII
-// escaped; in a Windows console, converted from Shift_JIS by the console's
-// own path for the Japanese lines.
+// How a disk name is written: as stored to a file or pipe; on a terminal
+// that does not show UTF-8 (nor is asked to by --encoding), with every byte
+// beyond ASCII escaped; and converted from code page 932 where the
+// standard output takes UTF-8, with a byte that makes no character escaped.
 enum class NameForm { Stored,
                       Escaped,
-                      Console };
+                      Utf8 };
 
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-
-// Whether byte `p` of `name` is written as \xNN: the bytes that would break
-// a line or be taken for an escape always, bytes beyond ASCII on a
-// terminal, and in a console a lead byte whose character the name cuts off.
-bool Escaped(const char* name, const char* p, NameForm form) {
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x20 || byte == 0x7F || byte == '\\' || (name[0] == '-' && name[1] == '\0')) {
-        return true;
-    }
-    if (byte < 0x80 || form == NameForm::Stored) {
-        return false;
-    }
-    if (form == NameForm::Escaped) {
-        return true;
-    }
-    // A lead byte at the end has lost its second byte; a byte after a whole
-    // character, or after one escaped, starts a character of its own.
-    if (IsLeadByte(byte)) {
-        return p[1] == '\0';
-    }
-    return false;
+// Whether `byte` of `name` is written as \xNN in every form: the bytes that
+// would break a line or be taken for an escape, and a name "-", which would
+// read as no name.
+bool AlwaysEscaped(const char* name, unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == '\\' || (name[0] == '-' && name[1] == '\0');
 }
 
 // An empty name is "-", and a name "-" is escaped to tell the two apart.
@@ -68,28 +52,28 @@ void PrintDiskName(const char* name, NameForm form) {
         SayText("-\n");
         return;
     }
-    // Sixteen bytes of a name, each at most four characters long.
+    // Sixteen bytes of a name, each at most four bytes long as shown.
     char shown[4 * d88::NAME_LENGTH + 2];
     std::size_t used = 0;
-    for (const char* p = name; *p != '\0' && used + 5 < sizeof shown; ++p) {
-        if (Escaped(name, p, form)) {
-            std::snprintf(shown + used, sizeof shown - used, "\\x%02x", static_cast<unsigned char>(*p));
+    for (const char* p = name; *p != '\0' && used + 5 < sizeof shown;) {
+        const auto byte = static_cast<unsigned char>(*p);
+        // In UTF-8 the second byte of a character goes with it, a backslash
+        // too; elsewhere each byte stands alone.
+        const Cp932Character character = form == NameForm::Utf8 ? DecodeCp932(p) : Cp932Character{byte, 1};
+        if (AlwaysEscaped(name, byte) || (byte >= 0x80 && (form == NameForm::Escaped || character.length == 0))) {
+            std::snprintf(shown + used, sizeof shown - used, "\\x%02x", byte);
             used += 4;
+            ++p;
+        } else if (form == NameForm::Utf8) {
+            used += static_cast<std::size_t>(PutUtf8(character.codePoint, shown + used));
+            p += character.length;
         } else {
-            shown[used++] = *p;
-            // The second byte of a character goes with it, whatever it is.
-            if (form == NameForm::Console && IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != '\0') {
-                shown[used++] = *++p;
-            }
+            shown[used++] = *p++;
         }
     }
     shown[used++] = '\n';
     shown[used] = '\0';
-    if (form == NameForm::Console) {
-        SayJapanese(shown);
-    } else {
-        SayText(shown);
-    }
+    SayText(shown);
 }
 
 void PrintImageProblems(const D88Reader& reader, int number, std::int64_t fileSize) {
@@ -195,7 +179,7 @@ int ListImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     const std::int64_t fileSize = FileSizeOf(options.image);
-    const NameForm names = StreamIsConsole(stdout)      ? NameForm::Console
+    const NameForm names = OutputTakesUtf8()            ? NameForm::Utf8
                            : StandardOutputIsTerminal() ? NameForm::Escaped
                                                         : NameForm::Stored;
     if (options.imageNumber == 0) {

@@ -47,11 +47,11 @@ TextForm FormOf(std::FILE* stream, Encoding encoding) {
 // `text` (UTF-8, or Shift_JIS when `shiftJis`) on `stream` in its form;
 // false when a console write failed.
 bool Write(std::FILE* stream, TextForm form, const char* text, bool shiftJis) {
-    if (form == TextForm::Console) {
-        return WriteToConsole(stream, text, shiftJis);
-    }
-    if (shiftJis && form == TextForm::Utf8 && ShiftJisToUtf8(text, line, sizeof line)) {
+    if (shiftJis && form != TextForm::ShiftJis && ShiftJisToUtf8(text, line, sizeof line)) {
         text = line;
+    }
+    if (form == TextForm::Console) {
+        return WriteToConsole(stream, text);
     }
     std::fputs(text, stream);
     return true;
@@ -74,6 +74,8 @@ void ChooseTextForms(Encoding encoding) {
     outputForm = FormOf(stdout, encoding);
     errorForm = FormOf(stderr, encoding);
 }
+
+bool OutputTakesUtf8() { return outputForm != TextForm::ShiftJis; }
 
 const char* DescribeError(int error) { return std::strerror(error != 0 ? error : EIO); }
 

@@ -24,6 +24,10 @@ enum class Encoding { Auto,
 // Decides, once for the run, the form of each standard stream.
 void ChooseTextForms(Encoding encoding);
 
+// Whether the standard output shows the characters of UTF-8 text: UTF-8 is
+// its form, or it is a Windows console.
+bool OutputTakesUtf8();
+
 // The system's wording of errno value `error`. Not every C library sets
 // errno for every stream failure, so 0 reads as an input/output error.
 const char* DescribeError(int error);

@@ -15,9 +15,11 @@ constexpr int MAX_IMAGE_NUMBER = 64;
 // Long options without a short form, past every letter.
 constexpr int ENCODING_OPTION = 0x100;
 
-// "+": options end at the first operand, whatever POSIXLY_CORRECT says, so
-// the parser never reorders the caller's arguments.
-constexpr char SHORT_OPTIONS[] = "+:hVlnd:i:p:";
+// "-": each operand comes back in order as option 1, so options may follow
+// the image while the parser never reorders the caller's arguments, whatever
+// POSIXLY_CORRECT says. '--' still ends the options.
+constexpr char SHORT_OPTIONS[] = "-:hVlnd:i:p:";
+constexpr int OPERAND = 1;
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -105,13 +107,34 @@ bool ParseImageNumber(const char* text, int& number) {
     return true;
 }
 
+// Whether `text` is `name` but for the case of its ASCII letters, whatever
+// the locale says.
+bool SameNameInAnyCase(const char* text, const char* name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; *name != '\0'; ++text, ++name) {
+        if (lower(*text) != *name) {
+            return false;
+        }
+    }
+    return *text == '\0';
+}
+
+// The names people give the two encodings, in any case.
 bool ParseEncoding(const char* text, Encoding& encoding) {
     const struct {
         const char* name;
         Encoding encoding;
-    } names[] = {{"auto", Encoding::Auto}, {"sjis", Encoding::ShiftJis}, {"utf-8", Encoding::Utf8}};
+    } names[] = {
+        {"auto", Encoding::Auto},
+        {"utf-8", Encoding::Utf8},
+        {"utf8", Encoding::Utf8},
+        {"sjis", Encoding::ShiftJis},
+        {"shift_jis", Encoding::ShiftJis},
+        {"shift-jis", Encoding::ShiftJis},
+        {"cp932", Encoding::ShiftJis},
+    };
     for (const auto& name : names) {
-        if (std::strcmp(text, name.name) == 0) {
+        if (SameNameInAnyCase(text, name.name)) {
             encoding = name.encoding;
             return true;
         }
@@ -119,28 +142,85 @@ bool ParseEncoding(const char* text, Encoding& encoding) {
     return false;
 }
 
-// Whether `mode` may be set, with -h, -V and -l exclusive of each other.
-bool SetMode(Options& options, Mode mode) {
+// `mode` set, with -h, -V and -l exclusive of each other; the same one
+// again is no clash.
+ParseResult TakeMode(Options& options, Mode mode) {
     if (options.mode != Mode::Cut && options.mode != mode) {
-        return false;
+        return OptionError("use only one of --help, --version and --list");
     }
     options.mode = mode;
-    return true;
+    return ParseResult::Run;
 }
 
-}  // namespace
-
-const char* ProgramName(int argc, const char* const* argv) {
-    return argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+// The value of the option `letter`, in optarg, into `options`.
+ParseResult TakeValue(int letter, Options& options) {
+    if (optarg[0] == '\0') {
+        return MissingValue(letter);
+    }
+    switch (letter) {
+    case 'd':
+        options.directory = optarg;
+        break;
+    case 'i':
+        if (!ParseImageNumber(optarg, options.imageNumber)) {
+            return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
+        }
+        break;
+    case 'p':
+        options.putTarget = optarg;
+        break;
+    case ENCODING_OPTION:
+        if (!ParseEncoding(optarg, options.encoding)) {
+            return OptionError("the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not ", optarg);
+        }
+        break;
+    default: break;
+    }
+    return ParseResult::Run;
 }
 
-ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
-    options = Options{};
+// What the parser returned for `argument`, the argument it was reading,
+// into `options`; Run when nothing is wrong with it.
+ParseResult TakeOption(int letter, const char* argument, Options& options) {
+    switch (letter) {
+    case 'h': return TakeMode(options, Mode::Help);
+    case 'V': return TakeMode(options, Mode::Version);
+    case 'l': return TakeMode(options, Mode::List);
+    case 'n': options.dryRun = true; return ParseResult::Run;
+    case 'd':
+    case 'i':
+    case 'p':
+    case ENCODING_OPTION: return TakeValue(letter, options);
+    case ':':
+        // MinGW-w64's parser also comes here for a value given to an
+        // option that takes none.
+        if (std::strncmp(argument, "--", 2) == 0 && std::strchr(argument, '=') != nullptr) {
+            return UnknownOption(argument);
+        }
+        return MissingValue(optopt);
+    default: return UnknownOption(argument);
+    }
+}
+
+// The operands, wherever they stand among the options.
+struct Operands {
+    int count = 0;
+    const char* last = nullptr;  // the image, where there is only one
+
+    void Add(const char* operand) {
+        last = operand;
+        ++count;
+    }
+};
+
+// Every option into `options` and every operand into `operands`, in the
+// order given; stops at the first option at fault.
+ParseResult ReadArguments(int argc, const char* const* argv, Options& options, Operands& operands) {
     // 0 starts glibc's and MinGW-w64's parsers afresh, whatever a call
     // before this one left.
     optind = 0;
     opterr = 0;
-    // With "+" the parser only reads the array, so it is safe to hand it
+    // With "-" the parser only reads the array, so it is safe to hand it
     // the caller's constant one.
     char* const* arguments = const_cast<char* const*>(argv);
     int letter = 0;
@@ -148,60 +228,22 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     // of short options, where optind has not yet moved past it.
     int reading = 1;
     while (argc > 0 && (letter = getopt_long(argc, arguments, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
-        switch (letter) {
-        case 'h':
-        case 'V':
-        case 'l':
-            if (!SetMode(options, letter == 'h' ? Mode::Help : letter == 'V' ? Mode::Version
-                                                                             : Mode::List)) {
-                return OptionError("use only one of --help, --version and --list");
-            }
-            break;
-        case 'd':
-            if (optarg[0] == '\0') {
-                return MissingValue(letter);
-            }
-            options.directory = optarg;
-            break;
-        case 'i':
-            if (optarg[0] == '\0') {
-                return MissingValue(letter);
-            }
-            if (!ParseImageNumber(optarg, options.imageNumber)) {
-                return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
-            }
-            break;
-        case 'p':
-            if (optarg[0] == '\0') {
-                return MissingValue(letter);
-            }
-            options.putTarget = optarg;
-            break;
-        case 'n':
-            options.dryRun = true;
-            break;
-        case ENCODING_OPTION:
-            if (optarg[0] == '\0') {
-                return MissingValue(letter);
-            }
-            if (!ParseEncoding(optarg, options.encoding)) {
-                return OptionError("the encoding is auto, sjis or utf-8, not ", optarg);
-            }
-            break;
-        case ':':
-            // MinGW-w64's parser also comes here for a value given to an
-            // option that takes none.
-            if (std::strncmp(argv[reading], "--", 2) == 0 && std::strchr(argv[reading], '=') != nullptr) {
-                return UnknownOption(argv[reading]);
-            }
-            return MissingValue(optopt);
-        default:
-            return UnknownOption(argv[reading]);
+        if (letter == OPERAND) {
+            operands.Add(optarg);
+        } else if (TakeOption(letter, argv[reading], options) != ParseResult::Run) {
+            return ParseResult::Failed;
         }
         reading = optind;
     }
-    const int first = argc > 0 ? optind : 0;
-    const bool anyOption = first > 1;
+    // What follows "--".
+    for (int index = argc > 0 ? optind : argc; index < argc; ++index) {
+        operands.Add(argv[index]);
+    }
+    return ParseResult::Run;
+}
+
+// The options that do not go together, and the mode that --put gives.
+ParseResult CheckCombination(Options& options) {
     if (options.mode == Mode::List && options.directory != nullptr) {
         return OptionError("--directory does not go with --list, which writes no file");
     }
@@ -213,16 +255,39 @@ ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     } else if (options.dryRun) {
         return OptionError("--dry-run goes only with --put");
     }
-    if (options.mode == Mode::Help || options.mode == Mode::Version) {
-        return ParseResult::Run;
-    }
-    const int operands = argc - first;
-    if (operands != 1) {
+    return ParseResult::Run;
+}
+
+// The one image operand. Without any option (where "--" counts as one),
+// anything but one argument gives the usage line, as it always has.
+ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
+    if (operands.count != 1) {
+        // Each argument that is no operand is an option, its value or "--".
+        const bool anyOption = argc - 1 > operands.count;
         if (!anyOption) {
             return ParseResult::UsageLine;
         }
-        return OptionError(operands == 0 ? "no image file named" : "name only one image file");
+        return OptionError(operands.count == 0 ? "no image file named" : "name only one image file");
     }
-    options.image = argv[first];
+    options.image = operands.last;
     return ParseResult::Run;
+}
+
+}  // namespace
+
+const char* ProgramName(int argc, const char* const* argv) {
+    return argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
+}
+
+ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
+    options = Options{};
+    Operands operands;
+    if (ReadArguments(argc, argv, options, operands) != ParseResult::Run ||
+        CheckCombination(options) != ParseResult::Run) {
+        return ParseResult::Failed;
+    }
+    if (options.mode == Mode::Help || options.mode == Mode::Version) {
+        return ParseResult::Run;
+    }
+    return TakeImage(argc, operands, options);
 }

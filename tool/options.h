@@ -1,5 +1,5 @@
-// The command line: options before one image operand, parsed with the C
-// library's getopt_long.
+// The command line: options and one image operand, in any order, parsed
+// with the C library's getopt_long.
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
@@ -23,7 +23,7 @@ struct Options {
 
 enum class ParseResult {
     Run,        // `options` says what to do
-    UsageLine,  // no option and not exactly one operand: the usage line, as ever
+    UsageLine,  // no option and not exactly one argument: the usage line, as ever
     Failed,     // an option error, already reported on the standard error stream
 };
 

@@ -21,6 +21,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -132,9 +133,14 @@ int MakeDirectory(const char* path) {
     return _wmkdir(widePath) == 0 ? 0 : errno;
 }
 
+// Asked of the system, which takes a name that ends in a separator
+// ("../"), where the C library's _wstat64 does not.
 bool IsDirectory(const char* path) {
-    struct _stat64 status {};
-    return ToWide(path, widePath) && _wstat64(widePath, &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+    if (!ToWide(path, widePath)) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(widePath);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
@@ -158,6 +164,75 @@ bool SameFile(const char* first, const char* second) {
     BY_HANDLE_FILE_INFORMATION b{};
     return identity(widePath, a) && identity(secondWide, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+namespace {
+
+// The final path of the file behind `file`, in UTF-8, in `named` (room for
+// `room` bytes); false when it cannot be had or does not fit.
+bool FinalPathOf(HANDLE file, char* named, int room) {
+    static wchar_t wide[MAX_COMMAND_LINE];
+    const DWORD length = GetFinalPathNameByHandleW(file, wide, MAX_COMMAND_LINE, FILE_NAME_NORMALIZED);
+    return length > 0 && length < MAX_COMMAND_LINE &&
+           WideCharToMultiByte(CP_UTF8, 0, wide, -1, named, room, nullptr, nullptr) > 0;
+}
+
+TargetFile InspectOpened(HANDLE file, const char* path) {
+    static char named[4096 + 1];
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        return TargetFile{TargetKind::NotAFile, 0, path};
+    }
+    if (GetFileInformationByHandle(file, &info) == 0) {
+        return TargetFile{TargetKind::Unknown, EIO, path};
+    }
+    if (!FinalPathOf(file, named, static_cast<int>(sizeof named))) {
+        return TargetFile{TargetKind::Unknown, ENAMETOOLONG, path};
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return TargetFile{TargetKind::Folder, 0, named};
+    }
+    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return TargetFile{readOnly ? TargetKind::ReadOnly : TargetKind::File, 0, named};
+}
+
+bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+}  // namespace
+
+// The file is opened for no access at all, through any link, to learn
+// what it is and where it finally lies: Wine shows a link to a file as
+// that file, and a device, FIFO or socket as a name without attributes.
+TargetFile InspectTarget(const char* path) {
+    if (!ToWide(path, widePath)) {
+        return TargetFile{TargetKind::Unknown, EINVAL, path};
+    }
+    const DWORD attributes = GetFileAttributesW(widePath);
+    const DWORD attributesError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    if (NotFound(attributesError)) {
+        return TargetFile{TargetKind::Nothing, ENOENT, path};
+    }
+    if (attributesError == ERROR_ACCESS_DENIED) {
+        return TargetFile{TargetKind::Unknown, EACCES, path};
+    }
+    if (attributesError == ERROR_CANT_RESOLVE_FILENAME) {
+        return TargetFile{TargetKind::LinkToNothing, ELOOP, path};
+    }
+    const HANDLE file = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (attributesError != 0) {
+            return TargetFile{TargetKind::NotAFile, 0, path};
+        }
+        if (NotFound(error) || error == ERROR_CANT_RESOLVE_FILENAME) {
+            return TargetFile{TargetKind::LinkToNothing, ENOENT, path};
+        }
+        return TargetFile{TargetKind::Unknown, error == ERROR_ACCESS_DENIED ? EACCES : EIO, path};
+    }
+    const TargetFile found = InspectOpened(file, path);
+    CloseHandle(file);
+    return found;
 }
 
 std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
@@ -216,10 +291,9 @@ bool StreamIsConsole(std::FILE* stream) {
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-bool WriteToConsole(std::FILE* stream, const char* text, bool shiftJis) {
+bool WriteToConsole(std::FILE* stream, const char* text) {
     static wchar_t wide[MAX_COMMAND_LINE * 2];
-    const UINT codePage = shiftJis ? 932 : CP_UTF8;
-    const int length = MultiByteToWideChar(codePage, 0, text, -1, wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, static_cast<int>(sizeof wide / sizeof wide[0]));
     if (length <= 0) {
         return false;
     }
@@ -291,6 +365,56 @@ bool SameFile(const char* first, const char* second) {
     return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+namespace {
+
+TargetKind KindOf(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) {
+        return TargetKind::Folder;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return TargetKind::NotAFile;
+    }
+    return (status.st_mode & 0222) == 0 ? TargetKind::ReadOnly : TargetKind::File;
+}
+
+// The file a new file replaces keeps its owner and group where the process
+// may set them (the group alone, when only that), then its permission
+// bits, which a change of owner may clear.
+void TakeOwnerAndModeOf(const char* original, int descriptor) {
+    struct stat status {};
+    if (stat(original, &status) != 0) {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(descriptor, 0666 & ~mask);
+        return;
+    }
+    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
+        fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
+    }
+    fchmod(descriptor, status.st_mode & 0777);
+}
+
+}  // namespace
+
+TargetFile InspectTarget(const char* path) {
+    struct stat status {};
+    if (lstat(path, &status) != 0) {
+        const int error = errno;
+        const bool nothing = error == ENOENT || error == ENOTDIR;
+        return TargetFile{nothing ? TargetKind::Nothing : TargetKind::Unknown, error, path};
+    }
+    if (!S_ISLNK(status.st_mode)) {
+        return TargetFile{KindOf(status), 0, path};
+    }
+    static char named[PATH_MAX];
+    if (realpath(path, named) == nullptr || stat(named, &status) != 0) {
+        const int error = errno;
+        const bool nowhere = error == ENOENT || error == ENOTDIR || error == ELOOP;
+        return TargetFile{nowhere ? TargetKind::LinkToNothing : TargetKind::Unknown, error, path};
+    }
+    return TargetFile{KindOf(status), 0, named};
+}
+
 std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
     const int length = std::snprintf(path, room, "%s.XXXXXX", target);
     if (length < 0 || static_cast<std::size_t>(length) >= room) {
@@ -301,10 +425,9 @@ std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
     if (descriptor < 0) {
         return nullptr;
     }
-    // mkstemp makes the file private; a new file gets what the umask leaves.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
+    // mkstemp makes the file private: it gets the permissions of the file it
+    // replaces, or what the umask leaves a new one.
+    TakeOwnerAndModeOf(target, descriptor);
     std::FILE* stream = fdopen(descriptor, "wb");
     if (stream == nullptr) {
         const int reason = errno;
@@ -330,7 +453,7 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool StreamIsConsole(std::FILE*) { return false; }
 
-bool WriteToConsole(std::FILE*, const char*, bool) { return false; }
+bool WriteToConsole(std::FILE*, const char*) { return false; }
 
 namespace {
 

@@ -46,10 +46,32 @@ bool IsPathSeparator(char c);
 // (the same volume and file index on Windows). False when either is missing.
 bool SameFile(const char* first, const char* second);
 
+// What stands where a new file is to replace whatever is there, a link
+// followed to the file it finally names.
+enum class TargetKind {
+    Nothing,        // no file (its folder may be missing too)
+    File,           // a regular file with a write permission bit
+    ReadOnly,       // a regular file with none (the read-only attribute on Windows)
+    Folder,         // a folder, or a link to one
+    NotAFile,       // a device, FIFO or socket
+    LinkToNothing,  // a link whose chain ends nowhere, or goes round
+    Unknown,        // cannot be told: the errno value is in `error`
+};
+struct TargetFile {
+    TargetKind kind;
+    int error;
+    // The path of the file to replace: the path asked about, or the one a
+    // link finally names (static storage, until the next call).
+    const char* file;
+};
+// Looks at `path` without opening anything there for reading or writing.
+TargetFile InspectTarget(const char* path);
+
 // Creates a file of a unique name beside `target` (its name and a suffix),
-// exclusively, for binary writing, with the permissions a new file gets;
-// its path goes to `path` (room for `room` bytes). Null, with errno, when
-// that fails.
+// exclusively, for binary writing, with the permissions a new file gets,
+// or those of the file at `target` (and on POSIX systems its owner and
+// group, where the process may set them); its path goes to `path` (room
+// for `room` bytes). Null, with errno, when that fails.
 std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room);
 // Flushes `stream` and its file's data to the device; 0, or the errno
 // value of the failure.
@@ -67,9 +89,9 @@ bool StandardOutputIsTerminal();
 // Whether `stream` is a Windows console, which is written as UTF-16
 // through WriteToConsole. Never on other systems.
 bool StreamIsConsole(std::FILE* stream);
-// Writes UTF-8 `text` (Shift_JIS when `shiftJis`) to the console behind
-// `stream`; false when that fails.
-bool WriteToConsole(std::FILE* stream, const char* text, bool shiftJis);
+// Writes UTF-8 `text` to the console behind `stream`; false when that
+// fails. Shift_JIS is turned into UTF-8 before, by the tool's own table.
+bool WriteToConsole(std::FILE* stream, const char* text);
 
 // Whether `stream` is a terminal whose encoding is UTF-8: the codeset of
 // the user's locale for the character type, or where that locale is not

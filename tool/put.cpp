@@ -67,19 +67,13 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
     return -1;
 }
 
-// The faults of the new file's name: the image itself, a folder, or in a
-// folder that does not exist.
-int CheckTarget(const Options& options) {
-    const char* target = options.putTarget;
-    if (std::strcmp(target, options.image) == 0 || SameFile(target, options.image)) {
-        ReportError("%s is the image itself; put writes a new file\n", target);
-        return 1;
-    }
-    if (IsDirectory(target)) {
-        ReportError("cannot write %s: %s\n", target, DescribeError(EISDIR));
-        return 1;
-    }
-    // Its folder: all up to the last separator, or the current one.
+int RefuseTarget(const char* target, const char* reason) {
+    ReportError("cannot write %s: %s\n", target, reason);
+    return 1;
+}
+
+// A new file's folder: all up to the last separator, or the current one.
+int CheckFolderOf(const char* target) {
     static char folder[4096 + 1];
     const std::size_t length = std::min(std::strlen(target), sizeof folder - 1);
     std::size_t end = length;
@@ -90,11 +84,32 @@ int CheckTarget(const Options& options) {
         std::memcpy(folder, target, end);
         folder[end] = '\0';
         if (!IsDirectory(folder)) {
-            ReportError("cannot write %s: %s\n", target, DescribeError(ENOENT));
-            return 1;
+            return RefuseTarget(target, DescribeError(ENOENT));
         }
     }
     return 0;
+}
+
+// The faults of what stands at the new file's name, told before anything
+// is written: only nothing, or a regular file that may be written, is
+// replaced; never the image, by whatever path.
+int CheckTarget(const Options& options, const char*& replacedFile) {
+    const char* target = options.putTarget;
+    if (std::strcmp(target, options.image) == 0 || SameFile(target, options.image)) {
+        ReportError("%s is the image itself; put writes a new file\n", target);
+        return 1;
+    }
+    const TargetFile found = InspectTarget(target);
+    replacedFile = found.file;
+    switch (found.kind) {
+    case TargetKind::Nothing: return CheckFolderOf(target);
+    case TargetKind::File: return 0;
+    case TargetKind::ReadOnly: return RefuseTarget(target, "it is read-only");
+    case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
+    case TargetKind::NotAFile: return RefuseTarget(target, "not a regular file");
+    case TargetKind::LinkToNothing: return RefuseTarget(target, "the link names nothing");
+    default: return RefuseTarget(target, DescribeError(found.error));
+    }
 }
 
 // "putting ... NAME" for each file that differs from the image's, in cut
@@ -149,7 +164,7 @@ void Plan(MasterModel& model, const PutStorage& storage, PutPlan& plan) {
 
 int PutImageFile(const Options& options, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckTarget(options);
+    plan.faults = CheckTarget(options, plan.replacedFile);
     SetOutputDirectory(options.directory);
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;
@@ -169,7 +184,8 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     SayWhatIsPut(model, plan);
-    if (!options.dryRun && !WritePatchedCopy(options.image, options.putTarget, plan.patches, plan.patchCount)) {
+    if (!options.dryRun &&
+        !WritePatchedCopy(options.image, options.putTarget, plan.replacedFile, plan.patches, plan.patchCount)) {
         return EXIT_FAILED;
     }
     SaySummary(options, plan);

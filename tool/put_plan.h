@@ -46,6 +46,9 @@ struct ImageRange {
 };
 
 struct PutPlan {
+    // The file the new image replaces: NEW.d88, or the file that a link
+    // there finally names, which is then replaced in its own folder.
+    const char* replacedFile;
     int areaCount;
     int itemsPerSeries;
     AreaPlan areas[MAX_AREAS];

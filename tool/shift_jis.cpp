@@ -1,79 +1,59 @@
 #include "shift_jis.h"
 
-#include <cstdint>
+#include <cstring>
 
-namespace {
+#include "cp932_table.h"
 
-// Every double-byte character of the tool's Japanese lines, with its code
-// point: the messages of labels.h and the open failure. A test converts each
-// line with the system's iconv as well, and compares.
-struct Character {
-    std::uint16_t shiftJis;
-    std::uint16_t codePoint;
-};
-constexpr Character CHARACTERS[] = {
-    {0x815B, 0x30FC},  // ー
-    {0x82AB, 0x304D},  // き
-    {0x82B5, 0x3057},  // し
-    {0x82B9, 0x305B},  // せ
-    {0x82BD, 0x305F},  // た
-    {0x82C5, 0x3067},  // で
-    {0x82DC, 0x307E},  // ま
-    {0x82F0, 0x3092},  // を
-    {0x82F1, 0x3093},  // ん
-    {0x8340, 0x30A1},  // ァ
-    {0x8342, 0x30A3},  // ィ
-    {0x8343, 0x30A4},  // イ
-    {0x8349, 0x30AA},  // オ
-    {0x834E, 0x30AF},  // ク
-    {0x8355, 0x30B6},  // ザ
-    {0x8358, 0x30B9},  // ス
-    {0x8366, 0x30C7},  // デ
-    {0x8374, 0x30D5},  // フ
-    {0x8376, 0x30D7},  // プ
-    {0x8386, 0x30E6},  // ユ
-    {0x838B, 0x30EB},  // ル
-    {0x8393, 0x30F3},  // ン
-    {0x8EAF, 0x8B58},  // 識
-    {0x9446, 0x8A8D},  // 認
-};
-
-int CodePointOf(std::uint16_t shiftJis) {
-    for (const Character& character : CHARACTERS) {
-        if (character.shiftJis == shiftJis) {
-            return character.codePoint;
-        }
+Cp932Character DecodeCp932(const char* text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return {lead, 1};
     }
-    return -1;
+    if (CP932_SINGLE_BYTES[lead - 0x80] != 0) {
+        return {CP932_SINGLE_BYTES[lead - 0x80], 1};
+    }
+    const Cp932Row& row = CP932_ROWS[lead - 0x80];
+    // Unsigned, so that a trail byte below the row's first is past its end.
+    const unsigned index = static_cast<unsigned char>(text[1]) - static_cast<unsigned>(row.firstTrail);
+    const char32_t codePoint = index < row.count ? CP932_PAIRS[row.start + index] : 0;
+    return {codePoint, codePoint != 0 ? 2 : 0};
 }
 
-}  // namespace
+int PutUtf8(char32_t codePoint, char* out) {
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 3;
+}
 
 bool ShiftJisToUtf8(const char* shiftJis, char* out, std::size_t room) {
-    if (room == 0) {
-        return false;
-    }
     std::size_t used = 0;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(shiftJis); *p != 0; ++p) {
-        if (*p < 0x80) {
-            if (used + 1 >= room) {
-                return false;
-            }
-            out[used++] = static_cast<char>(*p);
-            continue;
-        }
-        if (p[1] == 0) {
+    for (const char* p = shiftJis; *p != '\0';) {
+        const Cp932Character character = DecodeCp932(p);
+        if (character.length == 0) {
             return false;
         }
-        const int codePoint = CodePointOf(static_cast<std::uint16_t>((p[0] << 8) | p[1]));
-        ++p;
-        // Every character of the table needs three bytes of UTF-8.
-        if (codePoint < 0 || used + 3 >= room) {
+        char bytes[3];
+        const auto length = static_cast<std::size_t>(PutUtf8(character.codePoint, bytes));
+        // Room for the character and the terminator.
+        if (used + length >= room) {
             return false;
         }
-        out[used++] = static_cast<char>(0xE0 | (codePoint >> 12));
-        out[used++] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out[used++] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        std::memcpy(out + used, bytes, length);
+        used += length;
+        p += character.length;
+    }
+    if (used >= room) {
+        return false;
     }
     out[used] = '\0';
     return true;

@@ -1,0 +1,316 @@
+// What stands at NEW.d88 decides what a put does there: nothing or a
+// regular file that may be written is replaced (a link followed to the
+// file it finally names, which keeps its permissions, owner and group);
+// anything else is refused before a byte is written, with --dry-run too.
+// Every row compares the whole work folder before and after, as lstat sees
+// it, so that a link replaced by a file, a FIFO or device node replaced, a
+// permission lost or a temporary file left behind all show.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "d88builder.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using testimage::Bytes;
+using testsupport::RunResult;
+using testsupport::RunTool;
+
+namespace {
+
+// One entry of a folder as lstat sees it; a regular file's bytes by their
+// size and hash.
+struct Entry {
+    mode_t type = 0;
+    mode_t permissions = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    std::string link;
+    std::size_t size = 0;
+    std::size_t hash = 0;
+    bool operator==(const Entry& other) const {
+        return type == other.type && permissions == other.permissions && owner == other.owner &&
+               group == other.group && link == other.link && size == other.size && hash == other.hash;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Entry& entry) {
+    return os << "{type " << std::oct << entry.type << ", mode " << entry.permissions << std::dec << ", owner "
+              << entry.owner << ":" << entry.group << ", link '" << entry.link << "', " << entry.size
+              << " bytes, hash " << entry.hash << "}";
+}
+
+std::size_t HashOf(const Bytes& bytes) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+using Tree = std::map<std::string, Entry>;
+
+// Every entry under `folder`, by its path from `root`; a link is never
+// followed.
+void AddEntries(const fs::path& root, const fs::path& folder, Tree& tree) {
+    for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(item.path().c_str(), &status), 0) << item.path();
+        Entry entry;
+        entry.type = status.st_mode & S_IFMT;
+        entry.permissions = status.st_mode & 07777;
+        entry.owner = status.st_uid;
+        entry.group = status.st_gid;
+        if (S_ISLNK(status.st_mode)) {
+            entry.link = fs::read_symlink(item.path()).string();
+        } else if (S_ISREG(status.st_mode)) {
+            const Bytes bytes = testimage::ReadFile(item.path().string());
+            entry.size = bytes.size();
+            entry.hash = HashOf(bytes);
+        } else if (S_ISDIR(status.st_mode)) {
+            AddEntries(root, item.path(), tree);
+        }
+        tree[item.path().lexically_relative(root).generic_string()] = entry;
+    }
+}
+
+Tree Snapshot(const fs::path& root) {
+    Tree tree;
+    AddEntries(root, root, tree);
+    return tree;
+}
+
+// The entries that differ, each with what it was to be and what it is.
+::testing::AssertionResult SameTree(const Tree& expected, const Tree& actual) {
+    std::ostringstream differences;
+    for (const auto& [name, entry] : expected) {
+        const auto found = actual.find(name);
+        if (found == actual.end()) {
+            differences << name << ": missing, was to be " << entry << '\n';
+        } else if (!(found->second == entry)) {
+            differences << name << ": " << found->second << ", was to be " << entry << '\n';
+        }
+    }
+    for (const auto& [name, entry] : actual) {
+        if (expected.count(name) == 0) {
+            differences << name << ": " << entry << ", not to be there\n";
+        }
+    }
+    if (differences.str().empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << differences.str();
+}
+
+struct TargetCase {
+    const char* what;
+    // Makes what stands at new.d88 in the work folder; why this system
+    // cannot, or "".
+    std::function<std::string(const fs::path&)> make;
+    std::string err;       // "" when the put writes
+    const char* replaced;  // then, the file that holds the new image
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.what; }
+
+class PutTargetTest : public ::testing::TestWithParam<TargetCase> {};
+
+const Bytes& OldBytes() {
+    static const Bytes bytes(5000, 0x5A);
+    return bytes;
+}
+
+// The folder of a put: MA007 of the sample changed at its size.
+void WriteFiles(const fs::path& folder) {
+    fs::create_directories(folder);
+    const testimage::MasterDisk disk(101);
+    for (const auto& [name, bytes] : disk.CutFiles()) {
+        Bytes changed = bytes;
+        if (name == "MA007") {
+            changed.assign(changed.size(), 0xA5);
+        }
+        testimage::WriteFile((folder / name).string(), changed);
+    }
+}
+
+TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
+    const TargetCase& c = GetParam();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", testimage::MasterDisk(101).ToImage().Serialize());
+    const fs::path scratch = testsupport::ScratchDir();
+    const fs::path work = scratch / "work";
+    WriteFiles(work / "files");
+    ASSERT_EQ(RunTool({"--put=../reference.d88", "-d", "files", imagePath}, work.string()).status, 0);
+    const Bytes reference = testimage::ReadFile((scratch / "reference.d88").string());
+    const std::string cannot = c.make(work);
+    if (!cannot.empty()) {
+        GTEST_SKIP() << cannot;
+    }
+    const Tree before = Snapshot(work);
+    const bool writes = c.err.empty();
+    const RunResult dry = RunTool({"-n", "--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(dry.err, c.err) << "the dry run checks the same";
+    EXPECT_EQ(dry.out, writes ? "putting ... MA007\nwould write new.d88: MA area in place\n" : "");
+    EXPECT_EQ(dry.status, writes ? 0 : 1);
+    EXPECT_TRUE(SameTree(before, Snapshot(work))) << "the dry run writes nothing";
+    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(put.err, c.err);
+    EXPECT_EQ(put.out, writes ? "putting ... MA007\nwrote new.d88: MA area in place\n" : "");
+    EXPECT_EQ(put.status, writes ? 0 : 1);
+    const Tree after = Snapshot(work);
+    Tree expected = before;
+    if (writes) {
+        Entry& replaced = expected[c.replaced];
+        // A new file has what the umask leaves; a Windows build keeps only
+        // the read-only attribute, which is refused.
+        if (before.count(c.replaced) == 0 || testsupport::ToolIsWindowsBuild()) {
+            replaced = after.count(c.replaced) > 0 ? after.at(c.replaced) : Entry{};
+        }
+        replaced.type = S_IFREG;
+        replaced.link.clear();
+        replaced.size = reference.size();
+        replaced.hash = HashOf(reference);
+    }
+    EXPECT_TRUE(SameTree(expected, after));
+    EXPECT_EQ(testimage::ReadFile(imagePath), testimage::MasterDisk(101).ToImage().Serialize()) << "the image is only read";
+}
+
+// The existing file's owner and group are set to others where the test
+// may, so that keeping them shows.
+std::string OldFile(const fs::path& path, mode_t permissions) {
+    testimage::WriteFile(path.string(), OldBytes());
+    EXPECT_EQ(::chmod(path.c_str(), permissions), 0);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    }
+    return "";
+}
+
+std::string Link(const fs::path& at, const char* to) {
+    fs::create_symlink(to, at);
+    return "";
+}
+
+std::string NoFile(const fs::path&) { return ""; }
+
+std::string OldFileAtNew(const fs::path& work) { return OldFile(work / "new.d88", 0640); }
+
+// new.d88 a link to real/target.d88, an old file of these permissions.
+std::string LinkToAnOldFile(const fs::path& work, mode_t permissions) {
+    fs::create_directory(work / "real");
+    OldFile(work / "real" / "target.d88", permissions);
+    return Link(work / "new.d88", "real/target.d88");
+}
+
+std::string LinkToAFileElsewhere(const fs::path& work) { return LinkToAnOldFile(work, 0600); }
+
+std::string ChainOfLinks(const fs::path& work) {
+    LinkToAFileElsewhere(work);
+    fs::rename(work / "new.d88", work / "middle.d88");
+    return Link(work / "new.d88", "middle.d88");
+}
+
+std::string LinkToNothing(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        return "Wine shows a link that names nothing as no file at all";
+    }
+    fs::create_directory(work / "real");
+    return Link(work / "new.d88", "real/missing.d88");
+}
+
+std::string LinkToItself(const fs::path& work) { return Link(work / "new.d88", "new.d88"); }
+
+std::string ReadOnlyFile(const fs::path& work) { return OldFile(work / "new.d88", 0444); }
+
+std::string LinkToAReadOnlyFile(const fs::path& work) { return LinkToAnOldFile(work, 0444); }
+
+std::string Folder(const fs::path& work) {
+    fs::create_directory(work / "new.d88");
+    return "";
+}
+
+std::string LinkToAFolder(const fs::path& work) {
+    fs::create_directory(work / "real");
+    return Link(work / "new.d88", "real");
+}
+
+std::string Fifo(const fs::path& work) {
+    return ::mkfifo((work / "new.d88").c_str(), 0644) == 0 ? "" : "cannot make a FIFO here";
+}
+
+// A node of the null device, in the test's own folder; nothing opens it.
+std::string DeviceNode(const fs::path& work) {
+    if (::mknod((work / "new.d88").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        return std::string("cannot make a device node here (it takes root, or CAP_MKNOD): ") + std::strerror(errno);
+    }
+    return "";
+}
+
+// Bound through the folder's descriptor, so that a long path still fits
+// the socket's address.
+std::string Socket(const fs::path& work) {
+    const int folder = ::open(work.c_str(), O_PATH | O_DIRECTORY);
+    const std::string at = "/proc/self/fd/" + std::to_string(folder) + "/new.d88";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    bool bound = false;
+    if (folder >= 0 && at.size() < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, at.c_str(), at.size() + 1);
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        bound = socket >= 0 && ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(socket);
+    }
+    ::close(folder);
+    return bound ? "" : "cannot bind a socket in the test's folder here";
+}
+
+std::string LinkToTheImage(const fs::path& work) { return Link(work / "new.d88", "../image.d88"); }
+
+std::string HardLinkToTheImage(const fs::path& work) {
+    fs::create_hard_link(work / ".." / "image.d88", work / "new.d88");
+    return "";
+}
+
+std::string HardLinkToAnotherFile(const fs::path& work) {
+    OldFile(work / "other.d88", 0640);
+    fs::create_hard_link(work / "other.d88", work / "new.d88");
+    return "";
+}
+
+std::string Refused(const std::string& why) { return "cannot write new.d88: " + why + "\n"; }
+
+const std::string IS_THE_IMAGE = "new.d88 is the image itself; put writes a new file\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PutTargetTest,
+    ::testing::Values(
+        TargetCase{"nothing there", NoFile, "", "new.d88"},
+        TargetCase{"a regular file keeps its permissions owner and group", OldFileAtNew, "", "new.d88"},
+        TargetCase{"a link replaces the file it names in its folder", LinkToAFileElsewhere, "", "real/target.d88"},
+        TargetCase{"a chain of links is followed to its end", ChainOfLinks, "", "real/target.d88"},
+        TargetCase{"a file with another hard link leaves that name the old image", HardLinkToAnotherFile, "", "new.d88"},
+        TargetCase{"a file with no write bit", ReadOnlyFile, Refused("it is read-only"), ""},
+        TargetCase{"a link to a file with no write bit", LinkToAReadOnlyFile, Refused("it is read-only"), ""},
+        TargetCase{"a link that names nothing", LinkToNothing, Refused("the link names nothing"), ""},
+        TargetCase{"a link to itself", LinkToItself, Refused("the link names nothing"), ""},
+        TargetCase{"a folder", Folder, Refused(std::strerror(EISDIR)), ""},
+        TargetCase{"a link to a folder", LinkToAFolder, Refused(std::strerror(EISDIR)), ""},
+        TargetCase{"a FIFO", Fifo, Refused("not a regular file"), ""},
+        TargetCase{"a device node", DeviceNode, Refused("not a regular file"), ""},
+        TargetCase{"a socket", Socket, Refused("not a regular file"), ""},
+        TargetCase{"a link to the image", LinkToTheImage, IS_THE_IMAGE, ""},
+        TargetCase{"a hard link to the image", HardLinkToTheImage, IS_THE_IMAGE, ""}),
+    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+
+}  // namespace
