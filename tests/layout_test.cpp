@@ -11,6 +11,7 @@
 #include "d88builder.h"
 #include "d88cut.h"
 #include "master_layout.h"
+#include "put_plan.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;

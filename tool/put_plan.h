@@ -9,6 +9,7 @@
 
 #include "image_copy.h"
 #include "master_model.h"
+#include "workspace.h"
 
 enum class AreaChange { None,
                         Whole,
@@ -58,16 +59,6 @@ struct PutPlan {
     int patchCount;
     Patch patches[MAX_AREAS * MAX_AREA_SECTORS];
     int faults;
-};
-
-// Where a put keeps the areas and their edits: for each area of the
-// layout, AREA_BUFFER_SIZE bytes of each; one more such buffer for a file
-// that does not fit its staging and for a series rebuilt; and the plan.
-struct PutStorage {
-    std::uint8_t* const* areaBytes;
-    std::uint8_t* const* staging;
-    std::uint8_t* scratch;
-    PutPlan* plan;
 };
 
 // Starts `plan` for the master disk of `model`, whose storage holds one

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "put_plan.h"
 #include "workspace.h"
 
 constexpr int TITLE_AREA_COUNT = TITLE_LAYOUT.areaCount;

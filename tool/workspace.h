@@ -4,10 +4,23 @@
 #ifndef D88CUT_TOOL_WORKSPACE_H
 #define D88CUT_TOOL_WORKSPACE_H
 
+#include <cstdint>
+
 #include "d88reader.h"
 #include "master_layout.h"
 #include "master_model.h"
-#include "put_plan.h"
+
+struct PutPlan;
+
+// Where a put keeps the areas and their edits: for each area of the
+// layout, AREA_BUFFER_SIZE bytes of each; one more such buffer for a file
+// that does not fit its staging and for a series rebuilt; and the plan.
+struct PutStorage {
+    std::uint8_t* const* areaBytes;
+    std::uint8_t* const* staging;
+    std::uint8_t* scratch;
+    PutPlan* plan;
+};
 
 struct Workspace {
     D88Reader& reader;
