@@ -1,4 +1,4 @@
-# Makes tool/cp932_table.cpp again with GENERATOR (make_cp932_table, from
+# Makes tool/text/cp932_table.cpp again with GENERATOR (make_cp932_table, from
 # this system's iconv) and compares it with the committed TABLE byte for
 # byte. Skipped with a word where iconv has no CP932.
 #   cmake -DGENERATOR=... -DTABLE=... -DSCRATCH=... -P check_cp932_table.cmake

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "d88builder.h"
-#include "d88cut.h"
 #include "fuzz_input.h"
 #include "labels.h"
 #include "list_records.h"
 #include "master_layout.h"
+#include "run.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;

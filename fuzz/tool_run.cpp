@@ -6,8 +6,8 @@
 #include <iterator>
 #include <new>
 
-#include "d88cut.h"
 #include "fuzz_input.h"
+#include "run.h"
 #include "run_storage.h"
 
 namespace fuzzing {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "d88builder.h"
-#include "d88cut.h"
+#include "run.h"
 #include "run_storage.h"
 #include "testsupport.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "d88builder.h"
-#include "d88cut.h"
 #include "master_layout.h"
 #include "put_plan.h"
+#include "run.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;

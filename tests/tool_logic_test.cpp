@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "cut_master.h"
 #include "d88builder.h"
-#include "d88cut.h"
 #include "expected_lines.h"
-#include "extraction.h"
 #include "in_process.h"
 #include "labels.h"
 #include "master_layout.h"
+#include "run.h"
 #include "run_storage.h"
 #include "shift_jis.h"
 #include "testsupport.h"

@@ -1,8 +1,8 @@
-// Writes tool/cp932_table.cpp, the tool's table from code page 932 to
+// Writes tool/text/cp932_table.cpp, the tool's table from code page 932 to
 // Unicode, on the standard output, from the C library's iconv (CP932 to
 // UTF-16BE) asked about every byte and every pair of bytes. Run once when
 // the table is made, from the source folder after the test preset:
-//   build/tests/make_cp932_table > tool/cp932_table.cpp
+//   build/tests/make_cp932_table > tool/text/cp932_table.cpp
 // The suite runs it again and compares its output with the committed file.
 // Exits with status 77 where iconv knows no CP932, and 1 where its CP932
 // does not keep ASCII as it is, which the tool relies on.

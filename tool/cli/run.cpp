@@ -1,8 +1,8 @@
-#include "d88cut.h"
+#include "run.h"
 
 #include "cut.h"
 #include "help.h"
-#include "listing.h"
+#include "list.h"
 #include "messages.h"
 #include "options.h"
 #include "put.h"

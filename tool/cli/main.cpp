@@ -1,5 +1,5 @@
-#include "d88cut.h"
 #include "platform.h"
+#include "run.h"
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();

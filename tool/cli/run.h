@@ -1,7 +1,7 @@
 // The tool's entry logic, apart from main so that it can be tested and
 // driven without a process of its own.
-#ifndef D88CUT_TOOL_D88CUT_H
-#define D88CUT_TOOL_D88CUT_H
+#ifndef D88CUT_TOOL_RUN_H
+#define D88CUT_TOOL_RUN_H
 
 #include "exit_status.h"
 #include "workspace.h"

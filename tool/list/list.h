@@ -1,7 +1,7 @@
 // The listing (-l): what the image file holds and what a cut of it would
 // give, read the way a cut reads it, with no file written.
-#ifndef D88CUT_TOOL_LISTING_H
-#define D88CUT_TOOL_LISTING_H
+#ifndef D88CUT_TOOL_LIST_H
+#define D88CUT_TOOL_LIST_H
 
 #include "options.h"
 #include "workspace.h"

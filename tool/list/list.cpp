@@ -1,6 +1,6 @@
 // One record a line, a word first saying what the line is, then fields in a
 // fixed order separated by one space; the README lists them.
-#include "listing.h"
+#include "list.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #include "cut.h"
 
+#include "cut_master.h"
 #include "exit_status.h"
-#include "extraction.h"
 #include "messages.h"
 #include "output_files.h"
 #include "recognition.h"

@@ -1,7 +1,7 @@
 // The cut's walk over one master disk: each file of the model written, in
 // cut order, into the output folder.
-#ifndef D88CUT_TOOL_EXTRACTION_H
-#define D88CUT_TOOL_EXTRACTION_H
+#ifndef D88CUT_TOOL_CUT_MASTER_H
+#define D88CUT_TOOL_CUT_MASTER_H
 
 #include <cstdint>
 

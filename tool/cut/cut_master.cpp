@@ -1,4 +1,4 @@
-#include "extraction.h"
+#include "cut_master.h"
 
 #include <cerrno>
 #include <cstdio>
