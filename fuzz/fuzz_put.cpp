@@ -6,17 +6,24 @@
 // puts the cut back unchanged (the copy must be byte-identical), puts the
 // changed files back and cuts the result again (it must give them), and
 // checks that the new image differs from the old one only inside sector
-// data, never in a header, and that a put refused wrote nothing.
+// data, never in a header. All of that runs in memory, on the master disk
+// model and the put's plan. One input in FILE_SYSTEM_EVERY also runs the
+// whole tool on files: a put refused writes nothing and leaves no temporary
+// file, and a put done writes the image the plan gave.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "d88builder.h"
 #include "fuzz_input.h"
+#include "master_model.h"
+#include "put.h"
+#include "recognition.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +131,149 @@ void CheckNothingWritten(const char* target) {
     }
 }
 
+// The checks that need files run on one input in this many; a replay of
+// the seeds runs them on every input.
+#ifdef D88CUT_REPLAY
+constexpr std::uint32_t FILE_SYSTEM_EVERY = 1;
+#else
+constexpr std::uint32_t FILE_SYSTEM_EVERY = 32;
+#endif
+
+// The reader and the put's storage of the checks in memory, static as the
+// tool's are.
+struct Memory {
+    D88Reader reader;
+    std::uint8_t label[AREA_BUFFER_SIZE];
+    std::uint8_t areas[TITLE_LAYOUT.areaCount][AREA_BUFFER_SIZE];
+    std::uint8_t staging[TITLE_LAYOUT.areaCount][AREA_BUFFER_SIZE];
+    std::uint8_t scratch[AREA_BUFFER_SIZE];
+    PutPlan plan;
+};
+Memory memory;
+
+// The edited files of a put, held in memory.
+class MemoryFiles final : public EditedFiles {
+public:
+    explicit MemoryFiles(const Files& files) : files(files) {}
+    const char* PathOf(const char* name) override { return name; }
+    FileRead Read(const char* path, std::uint8_t* bytes) override {
+        const auto found = files.find(path);
+        if (found == files.end()) {
+            return FileRead{false, 0, 0};
+        }
+        const Bytes& content = found->second;
+        std::copy_n(content.begin(), std::min<std::size_t>(content.size(), AREA_BUFFER_SIZE), bytes);
+        return FileRead{true, 0, static_cast<long long>(content.size())};
+    }
+
+private:
+    const Files& files;
+};
+
+// The master disk model of `image`, held in memory, with a buffer for each
+// area; false when the image is no master disk.
+bool OpenMaster(const Bytes& image) {
+    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(image.data()), image.size(), "rb");
+    const Recognition recognition = memory.reader.OpenStream(stream) ? RecognizeImage(memory.reader, 0, memory.label)
+                                                                     : Recognition{false, nullptr, 0};
+    return recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
+}
+
+MasterModel ModelOf() {
+    std::uint8_t* const buffers[] = {memory.areas[0], memory.areas[1], memory.areas[2], memory.areas[3]};
+    return MasterModel(memory.reader, TITLE_LAYOUT, AreaStorage{buffers, TITLE_LAYOUT.areaCount, true});
+}
+
+// The files a cut of the open master disk writes, in memory.
+Files CutInMemory() {
+    MasterModel model = ModelOf();
+    Files files;
+    for (int i = 0; i < model.StepCount(); ++i) {
+        const CutStep step = model.Step(i);
+        if (step.read) {
+            const AreaState& area = model.Read(step.area);
+            if (area.delivered == 0 && area.area->use == AreaUse::ItemSeries) {
+                break;
+            }
+            continue;
+        }
+        const CutFile file = model.File(step);
+        if ((file.problems & NOT_CUT) == 0) {
+            const std::uint8_t* bytes = model.Area(file.area).bytes + file.offset;
+            files[file.name.text] = Bytes(bytes, bytes + file.size);
+        }
+    }
+    return files;
+}
+
+// The put of `files` into the open master disk, planned in memory: the new
+// image, or nothing when the put is refused.
+std::optional<Bytes> PutInMemory(const Bytes& image, const Files& files) {
+    PutPlan& plan = memory.plan;
+    plan.replacedFile = nullptr;
+    plan.faults = 0;
+    plan.imageCount = 1;
+    plan.master = 0;
+    plan.images[0] = ImageRange{memory.reader.GetDiskOffset(), memory.reader.GetDiskSize()};
+    std::uint8_t* const areas[] = {memory.areas[0], memory.areas[1], memory.areas[2], memory.areas[3]};
+    std::uint8_t* const staging[] = {memory.staging[0], memory.staging[1], memory.staging[2], memory.staging[3]};
+    MasterModel model = ModelOf();
+    MemoryFiles source(files);
+    PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan}, plan);
+    if (plan.faults > 0) {
+        return std::nullopt;
+    }
+    Bytes after = image;
+    for (int i = 0; i < plan.patchCount; ++i) {
+        const Patch& patch = plan.patches[i];
+        std::copy_n(patch.bytes, patch.length, after.begin() + patch.position);
+    }
+    return after;
+}
+
+bool Unchanged(const PutPlan& plan) {
+    return std::all_of(plan.areas, plan.areas + plan.areaCount, [](const AreaPlan& area) { return area.change == AreaChange::None; });
+}
+
+// The whole tool on files: the cut, the put of it unchanged, the put of
+// `edited`, each as in memory (`same` and `changed`, the images planned).
+void CheckWithTheTool(const Bytes& image, const Files& cut, const std::optional<Bytes>& same, const Files& edited,
+                      const std::optional<Bytes>& changed) {
+    fuzzing::WriteWhole("image.d88", image);
+    std::error_code ignored;
+    for (const char* old : {"cut", "edit", "same.d88", "new.d88"}) {
+        fs::remove_all(old, ignored);
+    }
+    fs::create_directory("cut");
+    fuzzing::StartAsAFreshProcess();
+    fuzzing::RunCapturingStreams({"d88cut", "-d", "cut", "image.d88"});
+    Check(ReadFolder("cut") == cut, "the tool's cut gives the files of the model's");
+    const fuzzing::Run put = Put("same.d88", "cut");
+    if (put.status == 0) {
+        Check(same.has_value() && fuzzing::ReadWhole("same.d88") == *same, "the tool's put writes the plan's image");
+        Check(put.out == "wrote same.d88: nothing changed\n", "an unchanged put says so");
+    } else {
+        CheckNothingWritten("same.d88");
+    }
+    WriteFolder("edit", edited);
+    if (Put("new.d88", "edit").status != 0) {
+        Check(!changed.has_value(), "the tool refuses a put that the plan refuses");
+        CheckNothingWritten("new.d88");
+        return;
+    }
+    Check(changed.has_value() && fuzzing::ReadWhole("new.d88") == *changed, "the tool's put writes the plan's image");
+}
+
+// Whether the checks on files run for this input: one in FILE_SYSTEM_EVERY,
+// by the input's bytes.
+bool OnFiles(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 16777619u;
+    }
+    return hash % FILE_SYSTEM_EVERY == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -135,42 +285,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArgumentSource recipe(data, size);
     const MasterDisk disk = DiskOf(recipe);
     const Bytes image = ImageOf(recipe, disk);
-    fuzzing::WriteWhole("image.d88", image);
-    std::error_code ignored;
-    for (const char* old : {"cut", "edit", "again", "same.d88", "new.d88"}) {
-        fs::remove_all(old, ignored);
+    const bool master = OpenMaster(image);
+    const Files cut = master ? CutInMemory() : Files{};
+    const std::optional<Bytes> same = master ? PutInMemory(image, cut) : std::nullopt;
+    if (same.has_value()) {
+        Check(*same == image, "a cut put back unchanged gives a byte-identical copy");
+        Check(Unchanged(memory.plan), "an unchanged put changes no area");
     }
-    fs::create_directory("cut");
-    fuzzing::StartAsAFreshProcess();
-    fuzzing::RunCapturingStreams({"d88cut", "-d", "cut", "image.d88"});
-    const Files cut = ReadFolder("cut");
-
-    const fuzzing::Run same = Put("same.d88", "cut");
-    if (same.status == 0) {
-        Check(fuzzing::ReadWhole("same.d88") == image, "a cut put back unchanged gives a byte-identical copy");
-        Check(same.out == "wrote same.d88: nothing changed\n",
-              "an unchanged put says so");
-    } else {
-        CheckNothingWritten("same.d88");
-    }
-
     Files edited = cut;
     Edit(recipe, edited);
-    WriteFolder("edit", edited);
-    if (Put("new.d88", "edit").status != 0) {
-        CheckNothingWritten("new.d88");
+    const std::optional<Bytes> changed = master ? PutInMemory(image, edited) : std::nullopt;
+    memory.reader.Open(nullptr);
+    if (OnFiles(data, size)) {
+        CheckWithTheTool(image, cut, same, edited, changed);
+    }
+    if (!changed.has_value()) {
         return 0;
     }
-    const Bytes after = fuzzing::ReadWhole("new.d88");
+    const Bytes& after = *changed;
     Check(after.size() == image.size(), "the new image is as long as the old");
     const std::vector<bool> header = HeaderBytes(image);
     for (std::size_t i = 0; i < image.size() && i < after.size(); ++i) {
         Check(image[i] == after[i] || !header[i], "only sector data changes");
     }
-    fs::create_directory("again");
-    fuzzing::StartAsAFreshProcess();
-    fuzzing::RunCapturingStreams({"d88cut", "-d", "again", "new.d88"});
-    const Files again = ReadFolder("again");
+    Check(OpenMaster(after), "the new image is a master disk still");
+    const Files again = CutInMemory();
+    memory.reader.Open(nullptr);
     for (const auto& [name, bytes] : edited) {
         const auto found = again.find(name);
         Check(found != again.end() && found->second == bytes, "a cut of the new image gives the files put back");

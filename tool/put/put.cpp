@@ -148,19 +148,16 @@ void SaySummary(const Options& options, const PutPlan& plan) {
     SayText(any ? "\n" : " nothing changed\n");
 }
 
-// The put's plan for the master disk of `model`: its faults counted, and
-// its patches when there are none.
-void Plan(MasterModel& model, const PutStorage& storage, PutPlan& plan) {
+}  // namespace
+
+void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, PutPlan& plan) {
     StartPlan(model, storage.staging, plan);
-    FolderFiles files;
     PlanEdits(model, files, plan, storage.scratch);
     CheckWhereBytesLand(model, plan);
     if (plan.faults == 0) {
         CollectPatches(plan);
     }
 }
-
-}  // namespace
 
 int PutImageFile(const Options& options, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
@@ -179,7 +176,8 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
     }
     RecognizeImage(workspace.reader, plan.master, workspace.areas.buffers[0]);
     MasterModel model(workspace.reader, workspace.layout, AreaStorage{workspace.put.areaBytes, workspace.layout.areaCount, true});
-    Plan(model, workspace.put, plan);
+    FolderFiles files;
+    PlanPut(model, files, workspace.put, plan);
     if (plan.faults > 0) {
         return EXIT_FAILED;
     }

@@ -4,8 +4,17 @@
 #ifndef D88CUT_TOOL_PUT_H
 #define D88CUT_TOOL_PUT_H
 
+#include "master_model.h"
 #include "options.h"
+#include "put_edits.h"
+#include "put_plan.h"
 #include "workspace.h"
+
+// The put's plan for the master disk of `model`, read into the put's
+// storage, with the edited files of `files`: every fault reported and
+// counted, and the patches of the new file when there is none. The images
+// of `plan` and its faults so far are as the caller found them.
+void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, PutPlan& plan);
 
 // Returns the exit status: 1, with every fault said, when nothing could be
 // written or the copy failed.
