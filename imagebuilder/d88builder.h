@@ -2,8 +2,8 @@
 // the benchmark. The layout is written out here on its own, byte by byte,
 // and so is the title's (the label texts, where the areas lie), so that the
 // reader and the tool are checked against an independent statement of both.
-#ifndef D88CUT_TESTS_D88BUILDER_H
-#define D88CUT_TESTS_D88BUILDER_H
+#ifndef D88CUT_IMAGEBUILDER_D88BUILDER_H
+#define D88CUT_IMAGEBUILDER_D88BUILDER_H
 
 #include <array>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // targets: one record a line, its words split at single spaces, an image
 // line's name kept whole as its last field. The format is stated here on its
 // own, apart from the tool's code that writes it.
-#ifndef D88CUT_TESTS_LIST_RECORDS_H
-#define D88CUT_TESTS_LIST_RECORDS_H
+#ifndef D88CUT_IMAGEBUILDER_LIST_RECORDS_H
+#define D88CUT_IMAGEBUILDER_LIST_RECORDS_H
 
 #include <map>
 #include <string>

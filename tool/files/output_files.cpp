@@ -8,9 +8,8 @@
 
 namespace {
 
-// Room for the longest folder path that the systems the tool runs on
-// accept, and a file name after it.
-constexpr std::size_t MAX_PATH_LENGTH = 4096;
+// Room for the longest folder path (MAX_PATH_LENGTH) and a file name after
+// it.
 constexpr std::size_t MAX_NAME_LENGTH = 16;
 
 const char* outputDirectory = nullptr;
@@ -37,6 +36,21 @@ int MakeDirectories(std::size_t length) {
         return made;
     }
     return IsDirectory(path) ? 0 : ENOTDIR;
+}
+
+// Makes the folder of -d, `length` bytes long, and its missing parents; 0,
+// or the reason it cannot be made. It is made and looked at without its
+// trailing separators, which not every system's calls accept.
+int MakeOutputDirectory(std::size_t length) {
+    std::size_t folderLength = length;
+    while (folderLength > 1 && IsPathSeparator(outputDirectory[folderLength - 1])) {
+        --folderLength;
+    }
+    std::memcpy(path, outputDirectory, folderLength);
+    path[folderLength] = '\0';
+    const int reason = MakeDirectories(folderLength);
+    std::memcpy(path, outputDirectory, length + 1);
+    return reason;
 }
 
 // The folder's path, held in `path`, as the prefix of every file's.
@@ -79,19 +93,7 @@ bool PrepareOutputDirectory() {
         return true;
     }
     const std::size_t length = std::strlen(outputDirectory);
-    int reason = ENAMETOOLONG;
-    if (length <= MAX_PATH_LENGTH) {
-        // Made and looked at without its trailing separators, which not
-        // every system's calls accept.
-        std::size_t folderLength = length;
-        while (folderLength > 1 && IsPathSeparator(outputDirectory[folderLength - 1])) {
-            --folderLength;
-        }
-        std::memcpy(path, outputDirectory, folderLength);
-        path[folderLength] = '\0';
-        reason = MakeDirectories(folderLength);
-        std::memcpy(path, outputDirectory, length + 1);
-    }
+    const int reason = length <= MAX_PATH_LENGTH ? MakeOutputDirectory(length) : ENAMETOOLONG;
     if (reason != 0) {
         ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));
         return false;

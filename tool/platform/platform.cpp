@@ -178,7 +178,7 @@ bool FinalPathOf(HANDLE file, char* named, int room) {
 }
 
 TargetFile InspectOpened(HANDLE file, const char* path) {
-    static char named[4096 + 1];
+    static char named[MAX_PATH_LENGTH + 1];
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file) != FILE_TYPE_DISK) {
         return TargetFile{TargetKind::NotAFile, 0, path};

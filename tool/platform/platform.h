@@ -22,6 +22,9 @@ struct Arguments {
 };
 Arguments Utf8Arguments(int argc, char** argv);
 
+// Room for the longest path that the systems the tool runs on accept.
+constexpr std::size_t MAX_PATH_LENGTH = 4096;
+
 // Opens the image file for binary reading; its name is UTF-8 on Windows.
 std::FILE* OpenImageFile(const char* path);
 

@@ -12,7 +12,7 @@ namespace {
 constexpr int BLOCK_SIZE = 65536;
 std::uint8_t block[BLOCK_SIZE];
 // The temporary file's name: the target's and a suffix.
-char temporary[4096 + 64];
+char temporary[MAX_PATH_LENGTH + 64];
 
 // The parts of the patches that fall in the block that starts at `start`.
 void ApplyPatches(std::int64_t start, int length, const Patch* patches, int patchCount) {
