@@ -28,13 +28,12 @@ void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) 
     }
 }
 
-// The image (from 0) to put the files into, or -1 after saying why none.
-// Every image's place goes into `plan`.
-int ChooseMasterDisk(const Options& options, const Workspace& workspace, int diskCount, PutPlan& plan) {
+// Recognises every image, marking the master disks in `isMaster` and
+// noting each image's place in `plan`; returns how many are master disks,
+// and the last of them in `last`.
+int FindMasterDisks(const Workspace& workspace, int diskCount, PutPlan& plan, bool* isMaster, int& last) {
     D88Reader& reader = workspace.reader;
-    bool isMaster[d88::MAX_DISKS] = {};
     int masters = 0;
-    int last = -1;
     plan.imageCount = diskCount;
     for (int i = 0; i < diskCount; ++i) {
         const Recognition recognition = RecognizeImage(reader, i, workspace.areas.buffers[0]);
@@ -45,6 +44,14 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
             last = i;
         }
     }
+    return masters;
+}
+
+// The image (from 0) to put the files into, or -1 after saying why none.
+int ChooseMasterDisk(const Options& options, const Workspace& workspace, int diskCount, PutPlan& plan) {
+    bool isMaster[d88::MAX_DISKS] = {};
+    int last = -1;
+    const int masters = FindMasterDisks(workspace, diskCount, plan, isMaster, last);
     char list[d88::MAX_DISKS * 4];
     ListMasters(isMaster, diskCount, list, sizeof list);
     if (options.imageNumber > 0) {
