@@ -12,6 +12,7 @@
 // file, and a put done writes the image the plan gave.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,8 +40,12 @@ using Files = std::map<std::string, Bytes>;
 
 // The disk of the recipe: tables changed a little, items within the area
 // mostly, sometimes past it or overlapping.
+// The builder's disks are kept by seed, of which there are 256: filling a
+// disk's bytes from its seed costs more than all the checks of an input.
 MasterDisk DiskOf(ArgumentSource& recipe) {
-    MasterDisk disk(static_cast<std::uint32_t>(recipe.Byte()));
+    static std::map<std::uint32_t, MasterDisk> bySeed;
+    const auto seed = static_cast<std::uint32_t>(recipe.Byte());
+    MasterDisk disk = bySeed.try_emplace(seed, seed).first->second;
     const int changes = recipe.Range(0, 6);
     for (int i = 0; i < changes; ++i) {
         const MasterDisk::Area& area = recipe.Byte() % 2 == 0 ? MasterDisk::MA : MasterDisk::MB;
@@ -104,17 +109,21 @@ void WriteFolder(const fs::path& folder, const Files& files) {
     }
 }
 
-// Every record of the image as the builder laid it out: its header is
-// never to change, its data may.
-std::vector<bool> HeaderBytes(const Bytes& image) {
-    std::vector<bool> header(image.size(), false);
-    std::fill(header.begin(), header.begin() + std::min<std::size_t>(image.size(), DiskImage::HEADER_SIZE), true);
+// Whether `length` bytes at `at` are the same in both images.
+bool SameAt(const Bytes& image, const Bytes& after, std::size_t at, std::size_t length) {
+    return std::memcmp(image.data() + at, after.data() + at, length) == 0;
+}
+
+// The image header and every record header of the image as the builder
+// laid it out are never to change; sector data may.
+void CheckOnlySectorDataChanges(const Bytes& image, const Bytes& after) {
+    const std::size_t size = std::min(image.size(), after.size());
+    Check(SameAt(image, after, 0, std::min<std::size_t>(size, DiskImage::HEADER_SIZE)), "only sector data changes");
     std::size_t at = DiskImage::HEADER_SIZE;
-    while (at + 16 <= image.size()) {
-        std::fill(header.begin() + static_cast<std::ptrdiff_t>(at), header.begin() + static_cast<std::ptrdiff_t>(at + 16), true);
+    while (at + 16 <= size) {
+        Check(SameAt(image, after, at, 16), "only sector data changes");
         at += 16 + static_cast<std::size_t>(image[at + 14] | image[at + 15] << 8);
     }
-    return header;
 }
 
 fuzzing::Run Put(const char* target, const char* folder) {
@@ -170,11 +179,12 @@ private:
     const Files& files;
 };
 
-// The master disk model of `image`, held in memory, with a buffer for each
-// area; false when the image is no master disk.
+// Opens `image` in the reader, from a file of the scratch folder, which
+// lies on a memory file system where there is one (glibc's fmemopen reads
+// an unbuffered stream a byte at a time); false when it is no master disk.
 bool OpenMaster(const Bytes& image) {
-    std::FILE* stream = fmemopen(const_cast<std::uint8_t*>(image.data()), image.size(), "rb");
-    const Recognition recognition = memory.reader.OpenStream(stream) ? RecognizeImage(memory.reader, 0, memory.label)
+    fuzzing::WriteWhole("memory.d88", image);
+    const Recognition recognition = memory.reader.Open("memory.d88") ? RecognizeImage(memory.reader, 0, memory.label)
                                                                      : Recognition{false, nullptr, 0};
     return recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
 }
@@ -304,10 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const Bytes& after = *changed;
     Check(after.size() == image.size(), "the new image is as long as the old");
-    const std::vector<bool> header = HeaderBytes(image);
-    for (std::size_t i = 0; i < image.size() && i < after.size(); ++i) {
-        Check(image[i] == after[i] || !header[i], "only sector data changes");
-    }
+    CheckOnlySectorDataChanges(image, after);
     Check(OpenMaster(after), "the new image is a master disk still");
     const Files again = CutInMemory();
     memory.reader.Open(nullptr);
