@@ -190,7 +190,10 @@ bool OpenMaster(const Bytes& image) {
 }
 
 MasterModel ModelOf() {
-    std::uint8_t* const buffers[] = {memory.areas[0], memory.areas[1], memory.areas[2], memory.areas[3]};
+    std::uint8_t* buffers[TITLE_LAYOUT.areaCount];
+    for (int k = 0; k < TITLE_LAYOUT.areaCount; ++k) {
+        buffers[k] = memory.areas[k];
+    }
     return MasterModel(memory.reader, TITLE_LAYOUT, AreaStorage{buffers, TITLE_LAYOUT.areaCount, true});
 }
 
@@ -225,8 +228,12 @@ std::optional<Bytes> PutInMemory(const Bytes& image, const Files& files) {
     plan.imageCount = 1;
     plan.master = 0;
     plan.images[0] = ImageRange{memory.reader.GetDiskOffset(), memory.reader.GetDiskSize()};
-    std::uint8_t* const areas[] = {memory.areas[0], memory.areas[1], memory.areas[2], memory.areas[3]};
-    std::uint8_t* const staging[] = {memory.staging[0], memory.staging[1], memory.staging[2], memory.staging[3]};
+    std::uint8_t* areas[TITLE_LAYOUT.areaCount];
+    std::uint8_t* staging[TITLE_LAYOUT.areaCount];
+    for (int k = 0; k < TITLE_LAYOUT.areaCount; ++k) {
+        areas[k] = memory.areas[k];
+        staging[k] = memory.staging[k];
+    }
     MasterModel model = ModelOf();
     MemoryFiles source(files);
     PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan}, plan);

@@ -27,9 +27,12 @@ int RunMode(const Options& options, const Workspace& workspace) {
 int RunD88Cut(int argc, const char* const* argv) {
     RunStorage& s = runStorage;
     std::uint8_t* const shared[] = {s.primary, s.secondary};
-    std::uint8_t* const putAreas[] = {s.putAreas[0], s.putAreas[1], s.putAreas[2], s.putAreas[3]};
-    std::uint8_t* const putStaging[] = {s.putStaging[0], s.putStaging[1], s.putStaging[2], s.putStaging[3]};
-    static_assert(sizeof putAreas / sizeof putAreas[0] == TITLE_AREA_COUNT, "a put buffer for each area");
+    std::uint8_t* putAreas[TITLE_AREA_COUNT];
+    std::uint8_t* putStaging[TITLE_AREA_COUNT];
+    for (int k = 0; k < TITLE_AREA_COUNT; ++k) {
+        putAreas[k] = s.putAreas[k];
+        putStaging[k] = s.putStaging[k];
+    }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, 2, false},
                               PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
     return RunD88Cut(argc, argv, workspace);

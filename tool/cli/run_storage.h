@@ -13,6 +13,17 @@
 
 constexpr int TITLE_AREA_COUNT = TITLE_LAYOUT.areaCount;
 
+constexpr int SeriesIn(const MasterLayout& layout) {
+    int count = 0;
+    for (int k = 0; k < layout.areaCount; ++k) {
+        count += layout.areas[k].use == AreaUse::ItemSeries ? 1 : 0;
+    }
+    return count;
+}
+// The cut and the list hold every series at once, each in a buffer of its
+// own: a third series in the title's layout needs a third buffer here.
+static_assert(SeriesIn(TITLE_LAYOUT) <= 2, "a shared buffer for each series");
+
 struct RunStorage {
     D88Reader reader;
     // The label sector, the whole-file areas and MA, each read to its start.

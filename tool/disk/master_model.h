@@ -15,7 +15,8 @@
 // Shared buffers hold the areas as a cut needs them: every whole-file area
 // and the first series in buffer 0, each whole-file area cut before the next
 // area is read, and series k in buffer k. With one buffer per area (the put,
-// which needs every area at once), area k is held in buffer k.
+// which needs every area at once), area k is held in buffer k. `count` is
+// at least the layout's series, or its areas with one buffer per area.
 struct AreaStorage {
     std::uint8_t* const* buffers;
     int count;
