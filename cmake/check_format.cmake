@@ -16,7 +16,7 @@ endif()
 file(GLOB_RECURSE sources RELATIVE "${SOURCE}"
      "${SOURCE}/d88/*.cpp" "${SOURCE}/d88/*.h" "${SOURCE}/tool/*.cpp" "${SOURCE}/tool/*.h"
      "${SOURCE}/imagebuilder/*.cpp" "${SOURCE}/imagebuilder/*.h" "${SOURCE}/tests/*.cpp" "${SOURCE}/tests/*.h"
-     "${SOURCE}/fuzz/*.cpp" "${SOURCE}/fuzz/*.h")
+     "${SOURCE}/fuzz/*.cpp" "${SOURCE}/fuzz/*.h" "${SOURCE}/web/*.cpp")
 execute_process(COMMAND "${FORMATTER}" --dry-run --Werror ${sources}
                 WORKING_DIRECTORY "${SOURCE}" RESULT_VARIABLE status ERROR_VARIABLE complaints)
 if(NOT status EQUAL 0)

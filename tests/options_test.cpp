@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("put with list", {"--put=new.d88", "-l", "IMAGE"}, "--put does not go with --help, --version or --list"),
         Refused("put with help", {"-h", "-p", "new.d88"}, "--put does not go with --help, --version or --list"),
         Refused("a dry run without put", {"--dry-run", "IMAGE"}, "--dry-run goes only with --put"),
+        Refused("json without list", {"--json", "IMAGE"}, "--json goes only with --list"),
+        Refused("json with put", {"IMAGE", "--json", "--put=new.d88"}, "--json goes only with --list"),
         Refused("put without a value", {"--put"}, "option '-p' (--put) needs a value"),
         Refused("an empty put", {"-p", "", "IMAGE"}, "option '-p' (--put) needs a value"),
         Refused("dry and directory prefixes are ambiguous", {"--d=x", "IMAGE"}, "option '--d=x' is ambiguous"),

@@ -14,6 +14,7 @@ constexpr char HELP[] =
     "  -i, --image=N        look only at image N of the file (from 1)\n"
     "  -l, --list           list the images, what a cut would give and the\n"
     "                       sectors it lacks; write no file\n"
+    "      --json           with --list: the list as one JSON document\n"
     "  -p, --put=NEW.d88    put the files of DIR (or of the current folder) back\n"
     "                       into a copy of IMAGE.d88 written as NEW.d88\n"
     "  -n, --dry-run        with --put: every check and line, nothing written\n"

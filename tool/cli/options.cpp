@@ -14,6 +14,7 @@ namespace {
 constexpr int MAX_IMAGE_NUMBER = 64;
 // Long options without a short form, past every letter.
 constexpr int ENCODING_OPTION = 0x100;
+constexpr int JSON_OPTION = 0x101;
 
 // "-": each operand comes back in order as option 1, so options may follow
 // the image while the parser never reorders the caller's arguments, whatever
@@ -29,6 +30,7 @@ const option LONG_OPTIONS[] = {
     {"encoding", required_argument, nullptr, ENCODING_OPTION},
     {"put", required_argument, nullptr, 'p'},
     {"dry-run", no_argument, nullptr, 'n'},
+    {"json", no_argument, nullptr, JSON_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -187,6 +189,7 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     case 'V': return TakeMode(options, Mode::Version);
     case 'l': return TakeMode(options, Mode::List);
     case 'n': options.dryRun = true; return ParseResult::Run;
+    case JSON_OPTION: options.json = true; return ParseResult::Run;
     case 'd':
     case 'i':
     case 'p':
@@ -254,6 +257,9 @@ ParseResult CheckCombination(Options& options) {
         options.mode = Mode::Put;
     } else if (options.dryRun) {
         return OptionError("--dry-run goes only with --put");
+    }
+    if (options.json && options.mode != Mode::List) {
+        return OptionError("--json goes only with --list");
     }
     return ParseResult::Run;
 }

@@ -19,6 +19,7 @@ struct Options {
     Encoding encoding = Encoding::Auto;  // --encoding: the form of the Japanese lines
     const char* putTarget = nullptr;     // -p: the new image file that edited files are put into
     bool dryRun = false;                 // -n: every check of -p, and nothing written
+    bool json = false;                   // --json: the list as one JSON document
 };
 
 enum class ParseResult {

@@ -377,21 +377,29 @@ TargetKind KindOf(const struct stat& status) {
     return (status.st_mode & 0222) == 0 ? TargetKind::ReadOnly : TargetKind::File;
 }
 
+// Gives the file of `descriptor` the owner and group of `status`, or the
+// group alone, as far as the process may; false where it may give neither,
+// and the file keeps the process's own.
+bool GiveOwnerOf(const struct stat& status, int descriptor) {
+    return fchown(descriptor, status.st_uid, status.st_gid) == 0 ||
+           fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) == 0;
+}
+
 // The file a new file replaces keeps its owner and group where the process
-// may set them (the group alone, when only that), then its permission
-// bits, which a change of owner may clear.
-void TakeOwnerAndModeOf(const char* original, int descriptor) {
+// may set them, then its permission bits, which a change of owner may
+// clear. 0, or the errno value of a failure to set the bits.
+int TakeOwnerAndModeOf(const char* original, int descriptor) {
     struct stat status {};
-    if (stat(original, &status) != 0) {
+    mode_t mode = 0;
+    if (stat(original, &status) == 0) {
+        GiveOwnerOf(status, descriptor);
+        mode = status.st_mode & 0777;
+    } else {
         const mode_t mask = umask(0);
         umask(mask);
-        fchmod(descriptor, 0666 & ~mask);
-        return;
+        mode = 0666 & ~mask;
     }
-    if (fchown(descriptor, status.st_uid, status.st_gid) != 0) {
-        fchown(descriptor, static_cast<uid_t>(-1), status.st_gid);
-    }
-    fchmod(descriptor, status.st_mode & 0777);
+    return fchmod(descriptor, mode) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -427,10 +435,10 @@ std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
     }
     // mkstemp makes the file private: it gets the permissions of the file it
     // replaces, or what the umask leaves a new one.
-    TakeOwnerAndModeOf(target, descriptor);
-    std::FILE* stream = fdopen(descriptor, "wb");
+    const int modeFailure = TakeOwnerAndModeOf(target, descriptor);
+    std::FILE* stream = modeFailure == 0 ? fdopen(descriptor, "wb") : nullptr;
     if (stream == nullptr) {
-        const int reason = errno;
+        const int reason = modeFailure != 0 ? modeFailure : errno;
         close(descriptor);
         unlink(path);
         errno = reason;

@@ -1,0 +1,284 @@
+#!/usr/bin/python3
+"""The page d88cut.html in headless Chromium, opened from file://, against
+the native program of the same source: the tables it shows, the files and
+the zip it hands out, the image a put gives, the lines for bad input, and
+that it asks for nothing beyond file:, data: and blob:.
+
+The tables are checked against the record lines of the native `--list`,
+which hold the same facts as `--list --json`; the page reads them through
+its stand-in (web/list_records.js) until the tool writes --json itself.
+"""
+import argparse
+import base64
+import io
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zipfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+ARGS = None
+WAIT_SECONDS = 20
+LOCAL_SCHEMES = ("file:", "data:", "blob:")
+
+
+def records(lines):
+    """The native --list, as (image rows, file rows)."""
+    images, files = [], []
+    for line in lines.split(b"\n"):
+        fields = line.split(b" ")
+        if fields[0] == b"image":
+            name = b" ".join(fields[6:])
+            text = "-" if name == b"-" else name.decode("shift_jis")
+            images.append([fields[1].decode(), fields[5].decode(), text, fields[3].decode(), fields[4].decode()])
+        elif fields[0] == b"cut":
+            files.append([f.decode() for f in fields[1:4]])
+    return images, files
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.scratch = pathlib.Path(ARGS.scratch)
+        shutil.rmtree(self.scratch, ignore_errors=True)
+        self.downloads = self.scratch / "downloads"
+        self.downloads.mkdir(parents=True)
+        self.sample = self.scratch / "sample.d88"
+        subprocess.run([ARGS.sample, "master", str(self.sample)], check=True)
+        self.browser = self.start_browser()
+        self.browser.get(pathlib.Path(ARGS.page).resolve().as_uri())
+        self.wait_for("ready")
+
+    def tearDown(self):
+        self.assert_nothing_beyond_local()
+        self.browser.quit()
+
+    def start_browser(self):
+        options = webdriver.ChromeOptions()
+        options.binary_location = ARGS.chromium
+        options.add_argument("--headless=new")
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        for flag in ("--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--no-first-run", "--disable-default-apps", "--lang=en-US",
+                     "--user-data-dir=" + str(self.scratch / "profile")):
+            options.add_argument(flag)
+        options.add_experimental_option("prefs", {
+            "download.default_directory": str(self.downloads), "download.prompt_for_download": False,
+            "intl.accept_languages": "en-US"})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        browser = webdriver.Chrome(service=Service(executable_path=ARGS.chromedriver), options=options)
+        browser.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(self.downloads)})
+        return browser
+
+    # ---- helpers ---------------------------------------------------------
+
+    def native(self, *args, cwd=None):
+        return subprocess.run([ARGS.tool, *args], cwd=cwd or self.scratch, capture_output=True)
+
+    def wait_for(self, *states, attribute="state"):
+        WebDriverWait(self.browser, WAIT_SECONDS).until(
+            lambda b: b.execute_script("return document.body.dataset[arguments[0]]", attribute) in states)
+        return self.browser.execute_script("return document.body.dataset[arguments[0]]", attribute)
+
+    def choose(self, element_id, *paths):
+        self.browser.find_element(By.ID, element_id).send_keys("\n".join(str(p) for p in paths))
+
+    def drop(self, path, target="body"):
+        data = base64.b64encode(pathlib.Path(path).read_bytes()).decode("ascii")
+        self.browser.execute_script("""
+            const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], arguments[1]));
+            document.querySelector(arguments[2]).dispatchEvent(
+                new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            """, data, pathlib.Path(path).name, target)
+
+    def rows(self, table_id, columns):
+        return self.browser.execute_script("""
+            return Array.from(document.getElementById(arguments[0]).tBodies[0].rows,
+                (row) => Array.from(row.cells).slice(0, arguments[1]).map((cell) => cell.textContent));
+            """, table_id, columns)
+
+    def downloaded(self, name):
+        path = self.downloads / name
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not path.exists() or any(self.downloads.glob("*.crdownload")):
+            self.assertLess(time.monotonic(), deadline, "no download of " + name)
+            time.sleep(0.05)
+        return path.read_bytes()
+
+    def status(self, element_id="status"):
+        return self.browser.find_element(By.ID, element_id).text
+
+    def check_tables(self, image):
+        images, files = records(self.native("--list", str(image)).stdout)
+        shown = [[n, kind, name, media.split(" ")[0], size] for n, kind, name, media, size in self.rows("image-table", 5)]
+        self.assertEqual(shown, images)
+        self.assertEqual(self.rows("file-table", 3), files)
+        self.assertEqual(len(files), 62)
+
+    def assert_nothing_beyond_local(self):
+        urls = []
+        for entry in self.browser.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            # The browser's own pages (the new tab it starts with) are not the page's.
+            if message["method"] == "Network.requestWillBeSent" and \
+                    not message["params"].get("documentURL", "").startswith("chrome://"):
+                urls.append(message["params"]["request"]["url"])
+        self.assertIn(pathlib.Path(ARGS.page).resolve().as_uri(), urls)
+        self.maxDiff = None
+        self.assertEqual([url for url in urls if not url.startswith(LOCAL_SCHEMES)], [])
+        errors = [entry["message"] for entry in self.browser.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    def timings(self):
+        return self.browser.execute_script("return window.d88cutTimings")
+
+    # ---- the tests ---------------------------------------------------------
+
+    def test_chooser_table_matches_native(self):
+        self.choose("image-file", self.sample)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        self.check_tables(self.sample)
+        self.assertIn("sample.d88: 1 image", self.status())
+        self.assertIn("cutting ... MB030", self.browser.find_element(By.ID, "lines").text)
+        print("open to table: %.1f ms" % self.timings()["open"])
+
+    def test_drop_table_matches_native(self):
+        self.drop(self.sample)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        self.check_tables(self.sample)
+
+    def test_zip_matches_native_cut(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        cut = self.scratch / "cut"
+        cut.mkdir()
+        self.assertEqual(self.native("-d", str(cut), str(self.sample)).returncode, 0)
+        self.browser.find_element(By.ID, "zip").click()
+        archive = zipfile.ZipFile(io.BytesIO(self.downloaded("sample.zip")))
+        expected = sorted(p.name for p in cut.iterdir())
+        self.assertEqual(sorted(archive.namelist()), expected)
+        self.assertEqual(len(expected), 62)
+        for name in expected:
+            self.assertEqual(archive.read(name), (cut / name).read_bytes(), name)
+        print("zip click to download: %.1f ms" % self.timings()["zip"])
+
+    def test_file_download_matches_native(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        cut = self.scratch / "cut"
+        cut.mkdir()
+        self.native("-d", str(cut), str(self.sample))
+        for name in ("DRIVER", "MB017"):
+            self.browser.find_element(By.CSS_SELECTOR, '#file-table tr[data-name="%s"] button' % name).click()
+            self.assertEqual(self.downloaded(name), (cut / name).read_bytes(), name)
+
+    def test_put_matches_native(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        cut = self.scratch / "cut"
+        cut.mkdir()
+        self.native("-d", str(cut), str(self.sample))
+        edit = self.scratch / "edit"
+        edit.mkdir()
+        (edit / "MA007").write_bytes(bytes(reversed((cut / "MA007").read_bytes())) + b"\x01\x02\x03")
+        expected = self.native("--encoding=utf-8", "--put=sample-edited.d88", "-d", "edit", "sample.d88")
+        self.assertEqual(expected.returncode, 0, expected.stderr)
+        # Once as a file, once inside a zip of the folder.
+        with zipfile.ZipFile(self.scratch / "edits.zip", "w") as archive:
+            archive.write(edit / "MA007", "edit/MA007")
+        for chosen in (edit / "MA007", self.scratch / "edits.zip"):
+            self.browser.execute_script("document.body.dataset.put = ''")
+            self.choose("edit-files", chosen)
+            self.assertEqual(self.wait_for("done", "refused", attribute="put"), "done")
+            self.assertIn(expected.stdout.decode("utf-8"), self.browser.find_element(By.ID, "lines").text + "\n")
+            link = self.browser.find_element(By.ID, "edited")
+            self.assertEqual(link.get_attribute("download"), "sample-edited.d88")
+            link.click()
+            self.assertEqual(self.downloaded("sample-edited.d88"), (self.scratch / "sample-edited.d88").read_bytes())
+            (self.downloads / "sample-edited.d88").unlink()
+
+    def test_put_refusal_shows_the_lines(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        edit = self.scratch / "edit"
+        edit.mkdir()
+        (edit / "DRIVER").write_bytes(b"too short")
+        expected = self.native("--encoding=utf-8", "--put=sample-edited.d88", "-d", "edit", "sample.d88")
+        self.assertEqual(expected.returncode, 1)
+        self.choose("edit-files", edit / "DRIVER")
+        self.assertEqual(self.wait_for("done", "refused", attribute="put"), "refused")
+        pane = self.browser.find_element(By.ID, "lines").text
+        for line in (expected.stdout + expected.stderr).decode("utf-8").splitlines():
+            self.assertIn(line, pane)
+        self.assertIn("refused", self.status("put-status"))
+        self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
+
+    def test_bad_input_messages(self):
+        cases = {
+            "empty.d88": (b"", "empty.d88 is empty"),
+            "notes.d88": (b"these are just some notes, not a disk\n" * 30, "notes.d88 is not a D88 disk image"),
+            "short.d88": (self.sample.read_bytes()[:100000], "short.d88 is a damaged image"),
+        }
+        for name, (content, message) in cases.items():
+            (self.scratch / name).write_bytes(content)
+        huge = self.scratch / "huge.d88"
+        with open(huge, "wb") as sparse:
+            sparse.truncate(256 * 1024 * 1024 + 1)
+        cases["huge.d88"] = (None, "huge.d88 is larger than 256 MiB")
+        for name, (_, message) in cases.items():
+            with self.subTest(name):
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", self.scratch / name)
+                self.assertIn(self.wait_for("error", "damaged"), ("error", "damaged"))
+                self.assertIn(message, self.status())
+                # The page goes on: the next file opens as usual.
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", self.sample)
+                self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+
+    def test_japanese_switch(self):
+        heading = self.browser.find_element(By.ID, "open-title")
+        self.assertEqual(heading.text, "Open a disk image")
+        self.browser.find_element(By.ID, "language").click()
+        self.assertEqual(heading.text, "ディスクイメージを開く")
+        self.assertEqual(self.browser.execute_script("return document.documentElement.lang"), "ja")
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        self.assertIn("イメージ 1 個", self.status())
+        self.browser.find_element(By.ID, "language").click()
+        self.assertIn("1 image", self.status())
+
+    def test_no_request_leaves_the_page(self):
+        # Everything the page does, after which tearDown reads the log.
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        self.browser.find_element(By.ID, "zip").click()
+        self.downloaded("sample.zip")
+        policy = self.browser.execute_script(
+            "return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        self.assertTrue(policy.startswith("default-src 'none'"), policy)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    for name in ("page", "tool", "sample", "chromium", "chromedriver", "scratch"):
+        parser.add_argument("--" + name, required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
