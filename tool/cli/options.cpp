@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "d88format.h"
 #include "messages.h"
 
 namespace {
 
-constexpr int MAX_IMAGE_NUMBER = 64;
+// The reader finds at most this many images in a file.
+constexpr int MAX_IMAGE_NUMBER = d88::MAX_DISKS;
 // Long options without a short form, past every letter.
 constexpr int ENCODING_OPTION = 0x100;
 constexpr int JSON_OPTION = 0x101;
@@ -165,6 +167,7 @@ ParseResult TakeValue(int letter, Options& options) {
         break;
     case 'i':
         if (!ParseImageNumber(optarg, options.imageNumber)) {
+            static_assert(MAX_IMAGE_NUMBER == 64, "the line below names the largest image number");
             return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
         }
         break;
