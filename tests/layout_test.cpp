@@ -159,6 +159,7 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(LayoutTest, CutListAndPutAgree) {
     const LayoutCase& c = GetParam();
     const MasterLayout layout{c.areas, 5, TITLE_LAYOUT.sectors, ITEMS};
+    ASSERT_TRUE(LayoutFits(layout));
     std::vector<std::string> order;
     Files files;
     testsupport::WriteScratchFile("image.d88", ImageWith(c.added, order, files));

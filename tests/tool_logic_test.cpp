@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cut_master.h"
 #include "d88builder.h"
 #include "expected_lines.h"
 #include "in_process.h"
@@ -171,44 +170,32 @@ TEST(Cp932Table, EveryByteAndPairAsIconvHasIt) {
     EXPECT_GT(pairs, 7000) << "a table of the whole code page";
 }
 
-// A span that does not fit the primary buffer is neither read nor written.
-TEST(ExtractArea, RefusesASpanPastThePrimaryBuffer) {
-    const fs::path dir = testsupport::ScratchDir();
-    const std::string image = testsupport::WriteScratchFile(
-        "master.d88", testimage::MasterDisk(5).ToImage().Serialize());
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    D88Reader& reader = runStorage.reader;
-    ASSERT_TRUE(reader.Open(image.c_str()));
-    ASSERT_TRUE(reader.SelectDisk(0));
-    reader.SetSectorRange(TITLE_LAYOUT.sectors.first, TITLE_LAYOUT.sectors.last);
+// The layouts the tool can hold: an area larger than a buffer, or a series
+// too short for its own table, would be read past the buffer's end.
+TEST(Layout, FitsOnlyWhereEveryAreaFitsItsBuffer) {
+    const MasterArea tooLong{"LONG", DRIVER_AREA.start, AREA_BUFFER_SIZE + 1, AreaUse::WholeFile};
+    const MasterArea whole{"WHOLE", DRIVER_AREA.start, AREA_BUFFER_SIZE, AreaUse::WholeFile};
+    const MasterArea shortSeries{"SHORT", MA_AREA.start, TITLE_LAYOUT.ItemTableSize() - 1, AreaUse::ItemSeries};
+    const MasterArea justTable{"TABLE", MA_AREA.start, TITLE_LAYOUT.ItemTableSize(), AreaUse::ItemSeries};
+    const MasterArea nine[MAX_AREAS + 1] = {DRIVER_AREA, DRIVER_AREA, DRIVER_AREA, DRIVER_AREA, DRIVER_AREA,
+                                            DRIVER_AREA, DRIVER_AREA, DRIVER_AREA, DRIVER_AREA};
     const struct {
-        const char* name;
-        int offset, length;
-        AreaResult result;
-    } cases[] = {{"FITS", 65536 - 17408, 17408, AreaResult::Written},
-                 {"ONE_PAST", 65536 - 17408 + 1, 17408, AreaResult::NotRead},
-                 {"NEGATIVE_OFFSET", -1, 1024, AreaResult::NotRead},
-                 {"NEGATIVE_LENGTH", 0, -1, AreaResult::NotRead},
-                 {"BOTH_HUGE", 0x7FFFFFFF, 0x7FFFFFFF, AreaResult::NotRead}};
-    for (const auto& area : cases) {
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const MasterArea named{area.name, DRIVER_AREA.start, DRIVER_AREA.length, AreaUse::WholeFile};
-        EXPECT_EQ(ExtractArea(reader, runStorage.primary, named, area.offset, area.length), area.result)
-            << area.name;
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        const bool written = area.result == AreaResult::Written;
-        EXPECT_EQ(out, written ? "cutting ... " + std::string(area.name) + "\n" : "") << area.name;
-        EXPECT_EQ(err, "") << area.name;
-        EXPECT_EQ(fs::exists(area.name), written) << area.name;
-        if (written) {
-            EXPECT_EQ(fs::file_size(area.name), static_cast<std::uintmax_t>(area.length));
-        }
+        const char* what;
+        MasterLayout layout;
+        bool fits;
+    } cases[] = {
+        {"the title's", TITLE_LAYOUT, true},
+        {"an area of a whole buffer", {&whole, 1, TITLE_LAYOUT.sectors, 30}, true},
+        {"an area one byte past a buffer", {&tooLong, 1, TITLE_LAYOUT.sectors, 30}, false},
+        {"a series of just its table", {&justTable, 1, TITLE_LAYOUT.sectors, 30}, true},
+        {"a series shorter than its table", {&shortSeries, 1, TITLE_LAYOUT.sectors, 30}, false},
+        {"more items than the model keeps", {TITLE_AREAS, 4, TITLE_LAYOUT.sectors, MAX_SERIES_ITEMS + 1}, false},
+        {"more areas than the model keeps", {nine, MAX_AREAS + 1, TITLE_LAYOUT.sectors, 30}, false},
+        {"no area", {TITLE_AREAS, 0, TITLE_LAYOUT.sectors, 30}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LayoutFits(c.layout), c.fits) << c.what;
     }
-    reader.Open(nullptr);
-    fs::current_path(previous);
 }
 
 // An unbuffered (or line-buffered) standard output fails at the write

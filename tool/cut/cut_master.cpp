@@ -15,13 +15,6 @@ void SayIfShort(const MasterArea& area, int delivered, int length) {
     }
 }
 
-// Reads an area and says so when it comes up short.
-int ReadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
-    const int delivered = LoadArea(reader, area, buffer, length);
-    SayIfShort(area, delivered, length);
-    return delivered;
-}
-
 WriteResult ReportWriteFailure(const char* path, int reason) {
     ReportError("cannot write %s: %s\n", path, DescribeError(reason));
     return WriteResult::Failed;
@@ -58,20 +51,6 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file) {
 }
 
 }  // namespace
-
-AreaResult ExtractArea(D88Reader& reader, std::uint8_t* buffer, const MasterArea& area, int offset, int length) {
-    if (offset < 0 || length < 0 || offset > AREA_BUFFER_SIZE - length) {
-        return AreaResult::NotRead;
-    }
-    if (ReadArea(reader, area, buffer, offset + length) == 0) {
-        return AreaResult::NotRead;
-    }
-    switch (WriteItem(area.name, buffer + offset, length)) {
-    case WriteResult::Written: return AreaResult::Written;
-    case WriteResult::Failed: return AreaResult::WriteFailed;
-    default: return AreaResult::DirectoryUnusable;
-    }
-}
 
 WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
     if (!PrepareOutputDirectory()) {

@@ -7,18 +7,6 @@
 
 #include "master_model.h"
 
-enum class AreaResult { Written,
-                        NotRead,
-                        WriteFailed,
-                        DirectoryUnusable };
-
-// Reads offset + length bytes of `area`'s run of sectors into `buffer`
-// (AREA_BUFFER_SIZE bytes) and writes `length` of them, from `offset` on, to
-// the file of the area's name. Nothing is read or written when the read
-// delivers nothing, or when offset + length does not fit the buffer:
-// NotRead then.
-AreaResult ExtractArea(D88Reader& reader, std::uint8_t* buffer, const MasterArea& area, int offset, int length);
-
 enum class WriteResult { Written,
                          Failed,
                          DirectoryUnusable };

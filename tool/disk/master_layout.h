@@ -78,4 +78,23 @@ inline constexpr MasterArea MB_AREA{"MB", {18, 0, 1, 3}, 55808, AreaUse::ItemSer
 inline constexpr MasterArea TITLE_AREAS[] = {DRIVER_AREA, EFFECT_AREA, MA_AREA, MB_AREA};
 inline constexpr MasterLayout TITLE_LAYOUT{TITLE_AREAS, 4, {1, 5}, 30};
 
+// Whether the tool can hold `layout`: each area read whole into one of its
+// buffers, each series' table inside its area, and no more areas or items
+// than the model keeps room for.
+constexpr bool LayoutFits(const MasterLayout& layout) {
+    if (layout.areaCount < 1 || layout.areaCount > MAX_AREAS || layout.itemsPerSeries < 0 ||
+        layout.itemsPerSeries > MAX_SERIES_ITEMS) {
+        return false;
+    }
+    for (int k = 0; k < layout.areaCount; ++k) {
+        const MasterArea& area = layout.areas[k];
+        const int least = area.use == AreaUse::ItemSeries ? layout.ItemTableSize() : 0;
+        if (area.length < least || area.length > AREA_BUFFER_SIZE) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(LayoutFits(TITLE_LAYOUT), "every area of the title is read whole into one buffer");
+
 #endif
