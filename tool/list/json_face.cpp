@@ -1,6 +1,6 @@
 #include "json_face.h"
 
-#include <cstdio>
+#include <cstddef>
 #include <initializer_list>
 
 #include "shift_jis.h"
@@ -80,9 +80,12 @@ void JsonFace::Image(const ListedImage& image) {
 
 // The bytes in hex, and as text only where every byte decodes.
 void JsonFace::WriteName(const char* name) {
+    static const char DIGITS[] = "0123456789abcdef";
     char hex[2 * d88::NAME_LENGTH + 1] = {};
-    for (int i = 0; i < d88::NAME_LENGTH && name[i] != '\0'; ++i) {
-        std::snprintf(hex + 2 * i, 3, "%02x", static_cast<unsigned char>(name[i]));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(d88::NAME_LENGTH) && name[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        hex[2 * i] = DIGITS[byte >> 4];
+        hex[2 * i + 1] = DIGITS[byte & 0xFu];
     }
     // Each byte becomes at most three bytes of UTF-8.
     char text[3 * d88::NAME_LENGTH + 1];
