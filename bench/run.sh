@@ -3,8 +3,8 @@
 # same binary and input, whatever else the machine is doing) and system
 # calls with strace, where it is installed. The runs: the sample master disk;
 # 1 and 64 blank high-density disks (about 1.28 MB each), whose cost should
-# grow with the number of images, not with their bytes; a listing and a put
-# of the sample; and 1 and 64 master
+# grow with the number of images, not with their bytes; a listing (as
+# records and as JSON) and a put of the sample; and 1 and 64 master
 # disks whose every track entry points at one track of 65,535 records with
 # the sectors read last, the most a lookup can be made to pass.
 set -euo pipefail
@@ -70,6 +70,7 @@ row() {
 printf '%-44s %14s %13s\n' "run" "instructions" "system calls"
 row "sample master disk (62 files)" master.d88
 row "--list of the sample master disk" master.d88 --list
+row "--list --json of the sample master disk" master.d88 --list --json
 row "--put into the sample, one item changed" master.d88 --put=new.d88 -d "$work/put-files"
 row "1 blank HD disk (1.28 MB)" hd1.d88
 row "64 blank HD disks (82 MB)" hd64.d88

@@ -17,6 +17,7 @@
 
 #include "d88builder.h"
 #include "expected_lines.h"
+#include "list_document.h"
 #include "list_records.h"
 #include "testsupport.h"
 
@@ -194,6 +195,24 @@ struct RunSetup {
     }
 };
 
+// `--list --json` of the same image: one line that parses, with each fact
+// of the records (the names' text as --encoding=utf-8 gives it), and the
+// same status.
+void ExpectJsonToAgree(const fs::path& image, const fs::path& folder, const std::vector<listing::Record>& records,
+                       int status) {
+    const testsupport::RunResult json = testsupport::RunTool({"--list", "--json", image.string()}, folder.string());
+    const testsupport::RunResult utf8 =
+        testsupport::RunTool({"--list", "--encoding=utf-8", image.string()}, folder.string());
+    EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.status, status);
+    EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
+    const nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << json.out;
+    const nlohmann::json expected = listing::DocumentOf(records, listing::Records(utf8.out));
+    EXPECT_EQ(parsed, expected) << "written: " << parsed.dump() << "\nfrom the records: " << expected.dump();
+}
+
 // The list of the same image, made in an empty folder: it writes nothing,
 // follows its format, gives every file the cut made the size it has, and
 // fails exactly where the cut would stop.
@@ -218,6 +237,7 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
     }
     EXPECT_EQ(listed, cut) << "the sizes the list gives";
     EXPECT_EQ(list.status, listing::CutStops(records) ? 1 : 0);
+    ExpectJsonToAgree(image, folder, records, list.status);
 }
 
 // Runs d88cut on `file` as `setup` says, and checks everything it leaves

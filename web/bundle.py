@@ -33,7 +33,6 @@ def main():
         read(args.module),
         'const D88CUT_WASM = "%s";' % wasm,
         'const D88CUT_VERSION = "%s";' % args.version,
-        read(source / "list_records.js"),
         read(source / "page.js"),
     ]))
     style = guarded(read(source / "page.css"))

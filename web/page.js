@@ -112,14 +112,11 @@ function emptyFolder(FS, folder) {
   }
 }
 
-// The listing as doc/list-json.md gives it: the tool's --list --json, or
-// where this build's tool has no --json yet, its record lines read into it.
+// The listing as doc/list-json.md gives it: the tool's own --list --json.
 function listDocument(module, name) {
-  const json = runTool(module, ["--list", "--json", "--", name]);
-  if (json.out.length > 0 && json.out[0] === 0x7b) {
-    return JSON.parse(new TextDecoder().decode(json.out));
-  }
-  return ListRecords.toDocument(runTool(module, ["--list", "--", name]).out, null);
+  const result = runTool(module, ["--list", "--json", "--", name]);
+  if (result.out.length === 0) throw new Error(utf8.decode(result.err).trim() || "no listing");
+  return JSON.parse(utf8.decode(result.out));
 }
 
 // ---- what the page shows --------------------------------------------------

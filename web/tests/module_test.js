@@ -88,6 +88,9 @@ async function main() {
 
   const rows = [
     ["list", ["--encoding=utf-8", "--list", "sample.d88"]],
+    ["listJson", ["--list", "--json", "sample.d88"]],
+    ["listJsonDamaged", ["--list", "--json", "short.d88"]],
+    ["listJsonNotD88", ["--encoding=sjis", "--list", "--json", "text.d88"]],
     ["cut", ["--encoding=utf-8", "-d", "out", "sample.d88"]],
     ["cutOneImage", ["--encoding=utf-8", "-i", "1", "-d", "out", "sample.d88"]],
     ["listNotD88", ["--encoding=utf-8", "--list", "text.d88"]],

@@ -4,9 +4,8 @@ the native program of the same source: the tables it shows, the files and
 the zip it hands out, the image a put gives, the lines for bad input, and
 that it asks for nothing beyond file:, data: and blob:.
 
-The tables are checked against the record lines of the native `--list`,
-which hold the same facts as `--list --json`; the page reads them through
-its stand-in (web/list_records.js) until the tool writes --json itself.
+The tables are checked against the native program's `--list --json` of the
+same file, as doc/list-json.md gives it.
 """
 import argparse
 import base64
@@ -32,18 +31,28 @@ WAIT_SECONDS = 20
 LOCAL_SCHEMES = ("file:", "data:", "blob:")
 
 
-def records(lines):
-    """The native --list, as (image rows, file rows)."""
-    images, files = [], []
-    for line in lines.split(b"\n"):
-        fields = line.split(b" ")
-        if fields[0] == b"image":
-            name = b" ".join(fields[6:])
-            text = "-" if name == b"-" else name.decode("shift_jis")
-            images.append([fields[1].decode(), fields[5].decode(), text, fields[3].decode(), fields[4].decode()])
-        elif fields[0] == b"cut":
-            files.append([f.decode() for f in fields[1:4]])
-    return images, files
+def name_shown(name):
+    """A name as the page shows it: its text, or its bytes as \\xNN."""
+    if name is None:
+        return "-"
+    if "text" in name:
+        return name["text"]
+    return "".join("\\x" + name["hex"][i:i + 2] for i in range(0, len(name["hex"]), 2))
+
+
+def tables(document, chosen):
+    """The native --list --json, as the rows of the page's three tables:
+    images, and the areas and files of master disk `chosen`."""
+    images = [[str(image["number"]), image["kind"], name_shown(image["name"]), image["media_name"] or "-",
+               "-" if image["size"] is None else str(image["size"])] for image in document["images"]]
+    master = next(image["master"] for image in document["images"] if image["number"] == chosen)
+    areas = [[area["name"], "%d / %d" % (area["delivered"], area["length"]),
+              "; ".join("%d/%d/%d: %d / %d" % (m["c"], m["h"], m["r"], m["held"], m["needed"])
+                        for m in area["missing"])] for area in master["areas"]]
+    files = [[file["name"], "-" if file["size"] is None else str(file["size"]),
+              file["state"] if file["state"] != "cut" else ",".join(file["problems"]) or "ok"]
+             for file in master["files"]]
+    return images, areas, files
 
 
 class PageTest(unittest.TestCase):
@@ -120,10 +129,12 @@ class PageTest(unittest.TestCase):
     def status(self, element_id="status"):
         return self.browser.find_element(By.ID, element_id).text
 
-    def check_tables(self, image):
-        images, files = records(self.native("--list", str(image)).stdout)
+    def check_tables(self, image, chosen=1):
+        listed = self.native("--list", "--json", str(image))
+        images, areas, files = tables(json.loads(listed.stdout), chosen)
         shown = [[n, kind, name, media.split(" ")[0], size] for n, kind, name, media, size in self.rows("image-table", 5)]
         self.assertEqual(shown, images)
+        self.assertEqual(self.rows("area-table", 3), areas)
         self.assertEqual(self.rows("file-table", 3), files)
         self.assertEqual(len(files), 62)
 
@@ -158,6 +169,7 @@ class PageTest(unittest.TestCase):
         self.drop(self.sample)
         self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
         self.check_tables(self.sample)
+        print("drop to table: %.1f ms" % self.timings()["open"])
 
     def test_zip_matches_native_cut(self):
         self.choose("image-file", self.sample)
@@ -243,6 +255,8 @@ class PageTest(unittest.TestCase):
                 self.choose("image-file", self.scratch / name)
                 self.assertIn(self.wait_for("error", "damaged"), ("error", "damaged"))
                 self.assertIn(message, self.status())
+                if name == "short.d88":
+                    self.check_tables(self.scratch / name)
                 # The page goes on: the next file opens as usual.
                 self.browser.execute_script("document.body.dataset.state = ''")
                 self.choose("image-file", self.sample)

@@ -1,0 +1,23 @@
+# Checks that the README's example of `d88cut --list --json` is the document
+# the tool writes for the demo's sample master disk.
+#   cmake -DTOOL=... -DSAMPLE=... -DREADME=... -DSCRATCH=... -P check_readme_json.cmake
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND "${SAMPLE}" master "${SCRATCH}/sample.d88" RESULT_VARIABLE made)
+execute_process(COMMAND "${TOOL}" --list --json "${SCRATCH}/sample.d88" OUTPUT_VARIABLE written RESULT_VARIABLE status)
+if(NOT made EQUAL 0 OR NOT status EQUAL 0)
+  message(FATAL_ERROR "the sample or its list failed (${made}, ${status})")
+endif()
+file(READ "${README}" readme)
+string(FIND "${readme}" "```json\n{" start)
+if(start LESS 0)
+  message(FATAL_ERROR "the README holds no JSON example")
+endif()
+string(SUBSTRING "${readme}" ${start} -1 rest)
+string(FIND "${rest}" "\n```" end)
+string(SUBSTRING "${rest}" 8 ${end} example)
+string(JSON same EQUAL "${example}" "${written}")
+if(NOT same)
+  message(FATAL_ERROR "the README's example is not what the tool writes:\n${written}")
+endif()
+message(STATUS "the README's --list --json example is what the tool writes")

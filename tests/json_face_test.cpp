@@ -1,0 +1,32 @@
+// The JSON face of the list told what no image file built for a test can
+// make the walk meet: an image whose header can no longer be read, as when
+// the file shrinks after it was opened.
+#include "json_face.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+void Collect(const char* bytes, std::size_t length, void* context) {
+    static_cast<std::string*>(context)->append(bytes, length);
+}
+
+TEST(JsonFace, UnreadableImageKeepsEveryKey) {
+    std::string written;
+    JsonFace face(Collect, &written);
+    face.Images(2, 0);
+    face.Unreadable(1);
+    face.Image(ListedImage{2, 0x10, 1000, "data", "D", false});
+    face.EndImage();
+    ASSERT_TRUE(face.Finish());
+    const nlohmann::json document = nlohmann::json::parse(written);
+    EXPECT_EQ(document["images"][0], nlohmann::json::parse(R"({"number": 1, "kind": "unreadable", "media": null,
+        "media_name": null, "size": null, "name": null, "problems": []})"));
+    EXPECT_EQ(document["images"][1]["kind"], "data");
+    EXPECT_FALSE(document["images"][1].contains("master"));
+}
+
+}  // namespace

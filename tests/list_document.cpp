@@ -1,0 +1,128 @@
+#include "list_document.h"
+
+#include <sstream>
+#include <string>
+
+namespace listing {
+
+namespace {
+
+using nlohmann::json;
+
+long long Number(const std::string& field) { return std::stoll(field); }
+
+// A name field's bytes into `bytes`: "-" is the empty name and \xNN a
+// byte. False for text where a byte at or past 0x80 is escaped, since it
+// makes no character.
+bool Unescape(const std::string& field, bool asText, std::string& bytes) {
+    bytes.clear();
+    if (field == "-") {
+        return true;
+    }
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field.compare(i, 2, "\\x") == 0 && i + 4 <= field.size()) {
+            const int byte = std::stoi(field.substr(i + 2, 2), nullptr, 16);
+            if (asText && byte >= 0x80) {
+                return false;
+            }
+            bytes += static_cast<char>(byte);
+            i += 3;
+        } else {
+            bytes += field[i];
+        }
+    }
+    return true;
+}
+
+json NameOf(const std::string& storedField, const std::string& utf8Field) {
+    std::string bytes;
+    Unescape(storedField, false, bytes);
+    std::ostringstream hex;
+    for (const char byte : bytes) {
+        static const char DIGITS[] = "0123456789abcdef";
+        const auto value = static_cast<unsigned char>(byte);
+        hex << DIGITS[value >> 4] << DIGITS[value & 15];
+    }
+    json name = {{"hex", hex.str()}};
+    if (Unescape(utf8Field, true, bytes)) {
+        name["text"] = bytes;
+    }
+    return name;
+}
+
+json ImageOf(const Record& stored, const Record& utf8) {
+    if (stored[5] == "unreadable") {
+        return {{"number", Number(stored[1])}, {"kind", "unreadable"}, {"media", nullptr}, {"media_name", nullptr}, {"size", nullptr}, {"name", nullptr}, {"problems", json::array()}};
+    }
+    return {{"number", Number(stored[1])}, {"kind", stored[5]}, {"media", Number(stored[2])}, {"media_name", stored[3]}, {"size", Number(stored[4])}, {"name", NameOf(stored[6], utf8[6])}, {"problems", json::array()}};
+}
+
+json ProblemOf(const Record& r) {
+    if (r[2] == "size-past-file-end") {
+        return {{"what", r[2]}, {"held", Number(r[3])}};
+    }
+    if (r[2] == "size-below-header") {
+        return {{"what", r[2]}, {"size", Number(r[3])}};
+    }
+    json tracks = json::array();
+    std::istringstream list(r[3]);
+    for (std::string track; std::getline(list, track, ',');) {
+        tracks.push_back(Number(track));
+    }
+    return {{"what", r[2]}, {"tracks", tracks}};
+}
+
+json FileOf(const Record& r) {
+    if (r[2] == "-") {
+        return {{"name", r[1]}, {"state", r[3]}, {"size", nullptr}, {"problems", json::array()}};
+    }
+    json problems = json::array();
+    std::istringstream list(r[3]);
+    for (std::string problem; std::getline(list, problem, ',');) {
+        if (problem != "ok") {
+            problems.push_back(problem);
+        }
+    }
+    return {{"name", r[1]}, {"state", "cut"}, {"size", Number(r[2])}, {"problems", problems}};
+}
+
+json& MasterOf(json& image) {
+    if (!image.contains("master")) {
+        image["master"] = {{"areas", json::array()}, {"files", json::array()}};
+    }
+    return image["master"];
+}
+
+}  // namespace
+
+json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& utf8, int imageCount, int only) {
+    json document = {{"format", 1}, {"image_count", imageCount}, {"only", nullptr}, {"images", json::array()}};
+    if (only != 0) {
+        document["only"] = only;
+    }
+    json& images = document["images"];
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const Record& r = stored[i];
+        if (r[0] == "images") {
+            document["image_count"] = Number(r[1]);
+        } else if (r[0] == "image") {
+            images.push_back(ImageOf(r, i < utf8.size() ? utf8[i] : r));
+        } else if (r[0] == "problem") {
+            images.back()["problems"].push_back(ProblemOf(r));
+        } else if (r[0] == "area") {
+            MasterOf(images.back())["areas"].push_back(
+                {{"name", r[1]}, {"delivered", Number(r[2])}, {"length", Number(r[3])}, {"missing", json::array()}});
+        } else if (r[0] == "missing") {
+            for (json& area : MasterOf(images.back())["areas"]) {
+                if (area["name"] == r[1]) {
+                    area["missing"].push_back({{"c", Number(r[2])}, {"h", Number(r[3])}, {"r", Number(r[4])}, {"held", Number(r[5])}, {"needed", Number(r[6])}});
+                }
+            }
+        } else if (r[0] == "cut") {
+            MasterOf(images.back())["files"].push_back(FileOf(r));
+        }
+    }
+    return document;
+}
+
+}  // namespace listing

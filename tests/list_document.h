@@ -1,0 +1,24 @@
+// The document that `d88cut --list --json` is to write, made from the
+// record lines of `--list` of the same file: every fact of a record is the
+// same fact in the document. Stated here on its own, from the README's and
+// doc/list-json.md's words, apart from the tool's code that writes either.
+#ifndef D88CUT_TESTS_LIST_DOCUMENT_H
+#define D88CUT_TESTS_LIST_DOCUMENT_H
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "list_records.h"
+
+namespace listing {
+
+// `stored` are the records as written to a file, `utf8` the same with
+// --encoding=utf-8 (which gives each name's text); `imageCount` is the
+// file's count where no `images` record says it (with -i), `only` N of -i N
+// or 0.
+nlohmann::json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& utf8, int imageCount = -1,
+                          int only = 0);
+
+}  // namespace listing
+
+#endif

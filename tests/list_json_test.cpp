@@ -1,0 +1,151 @@
+// `d88cut --list --json` on images made for one part of the document each:
+// -i N, names the code page cannot decode or that need escapes, the
+// problems of a header, and the runs with nothing to list. That the
+// document agrees with the record lines on every image of the end-to-end
+// table is checked with that table, in tool_test.cpp.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "d88builder.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testimage::Bytes;
+using testimage::DiskImage;
+using testimage::MasterDisk;
+
+namespace {
+
+struct JsonCase {
+    std::string what;
+    Bytes file;
+    std::vector<std::string> options;
+    std::size_t imagesListed;
+    // Parts of the document, each by its JSON pointer, and bytes it holds as
+    // written.
+    std::vector<std::pair<std::string, json>> parts;
+    std::vector<std::string> written;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.what; }
+
+Bytes Named(const std::string& name) {
+    DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
+    image.name = name;
+    return image.Serialize();
+}
+
+JsonCase NameCase(const std::string& what, const std::string& name, const json& expected,
+                  std::vector<std::string> written = {}, std::vector<std::string> options = {}) {
+    return JsonCase{what, Named(name), std::move(options), 1, {{"/images/0/name", expected}}, std::move(written)};
+}
+
+// Its size past the file's end, and tracks 3 and 7 past its size.
+JsonCase HeaderProblemsCase() {
+    DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
+    const auto held = static_cast<std::uint32_t>(image.Serialize().size());
+    image.sizeField = held + 100;
+    image.trackOffsetOverrides[3] = held + 101;
+    image.trackOffsetOverrides[7] = 0xFFFFFFF0u;
+    return JsonCase{"problems of a header",
+                    image.Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/size", held + 100},
+                     {"/images/0/problems",
+                      json::array({{{"what", "size-past-file-end"}, {"held", held}},
+                                   {{"what", "tracks-past-size"}, {"tracks", {3, 7}}}})}},
+                    {}};
+}
+
+std::vector<JsonCase> Cases() {
+    const Bytes three = testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
+                                           MasterDisk(5).ToImage().Serialize(),
+                                           testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize()});
+    return {
+        JsonCase{"one image of three with -i",
+                 three,
+                 {"-i", "2"},
+                 1,
+                 {{"/image_count", 3}, {"/only", 2}, {"/images/0/number", 2}, {"/images/0/kind", "master"}},
+                 {}},
+        JsonCase{"every image of three without -i",
+                 three,
+                 {},
+                 3,
+                 {{"/image_count", 3}, {"/only", nullptr}, {"/images/0/kind", "data"}, {"/images/2/kind", "user"}},
+                 {}},
+        NameCase("a name with bytes that make no character has no text", "AB\x85\x40", {{"hex", "41428540"}}),
+        NameCase("a character cut off at byte 16 has no text", "ABCDEFGHIJKLMNO\x83\x66",
+                 {{"hex", "4142434445464748494a4b4c4d4e4f83"}}),
+        NameCase("quotes, backslashes and control bytes escaped", "A\"B\\C\x01\x1f\x7f",
+                 {{"hex", "4122425c43011f7f"}, {"text", "A\"B\\C\x01\x1f\x7f"}},
+                 {R"("text":"A\"B\\C\u0001\u001f\u007f")"}),
+        NameCase("Shift_JIS as UTF-8 whatever the encoding asked", "\x83\x66\x83\x42\x83\x5c\xb1",
+                 {{"hex", "83668342835cb1"}, {"text", u8"\u30c7\u30a3\u30bd\uff71"}},
+                 {u8"\"text\":\"\u30c7\u30a3\u30bd\uff71\""}, {"--encoding=sjis"}),
+        NameCase("an empty name", "", {{"hex", ""}, {"text", ""}}),
+        NameCase("a name that is a dash", "-", {{"hex", "2d"}, {"text", "-"}}),
+        HeaderProblemsCase(),
+    };
+}
+
+class ListJsonTest : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(ListJsonTest, WritesThePartsOfTheDocument) {
+    const JsonCase& c = GetParam();
+    const std::string image = testsupport::WriteScratchFile("image.d88", c.file);
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::create_directories(work);
+    std::vector<std::string> args = {"--list", "--json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(image);
+    const testsupport::RunResult result = testsupport::RunTool(args, work.string());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::is_empty(work));
+    const json document = json::parse(result.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << result.out;
+    EXPECT_EQ(document["format"], 1);
+    EXPECT_EQ(document["images"].size(), c.imagesListed);
+    for (const auto& [pointer, value] : c.parts) {
+        EXPECT_EQ(document.value(json::json_pointer(pointer), json()), value) << pointer;
+    }
+    for (const std::string& bytes : c.written) {
+        EXPECT_NE(result.out.find(bytes), std::string::npos) << bytes << "\nin " << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Json, ListJsonTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<JsonCase>& info) {
+                             return testsupport::CaseName(info.param.what);
+                         });
+
+// Where --list writes no record, --list --json writes no document: the
+// same line on the standard error stream, and the same status.
+TEST(ListJson, NothingToListWritesNoDocument) {
+    const std::string image = testsupport::WriteScratchFile("image.d88", MasterDisk(6).ToImage().Serialize());
+    const std::string missing = (fs::path(testsupport::ScratchDir()) / "none.d88").string();
+    const std::vector<std::vector<std::string>> runs = {{"-i", "2", image}, {missing}};
+    for (const std::vector<std::string>& run : runs) {
+        SCOPED_TRACE(run.back());
+        std::vector<std::string> list = {"--list"};
+        list.insert(list.end(), run.begin(), run.end());
+        std::vector<std::string> json = list;
+        json.insert(json.begin() + 1, "--json");
+        const testsupport::RunResult records = testsupport::RunTool(list, testsupport::ScratchDir());
+        const testsupport::RunResult document = testsupport::RunTool(json, testsupport::ScratchDir());
+        EXPECT_EQ(document.out, "");
+        EXPECT_EQ(document.err, records.err);
+        EXPECT_NE(document.err, "");
+        EXPECT_EQ(document.status, 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "json_face.h"
+
+#include <cstddef>
+#include <initializer_list>
+
+#include "shift_jis.h"
+
+namespace {
+
+// The most files a master disk of any layout gives.
+constexpr int MAX_LISTED_FILES = MAX_AREAS * MAX_SERIES_ITEMS;
+
+// One master disk's files, held until its areas are written.
+CutFile heldFiles[MAX_LISTED_FILES];
+
+const char* ProblemName(ProblemKind kind) {
+    switch (kind) {
+    case ProblemKind::SizeBelowHeader: return "size-below-header";
+    case ProblemKind::SizePastFileEnd: return "size-past-file-end";
+    default: return "tracks-past-size";
+    }
+}
+
+}  // namespace
+
+void JsonFace::Images(int count, int only) {
+    json_.BeginObject();
+    json_.Key("format");
+    json_.Integer(1);
+    json_.Key("image_count");
+    json_.Integer(count);
+    json_.Key("only");
+    if (only == 0) {
+        json_.Null();
+    } else {
+        json_.Integer(only);
+    }
+    json_.Key("images");
+    json_.BeginArray();
+}
+
+// Every key of a readable image, each null, and no problem.
+void JsonFace::Unreadable(int number) {
+    json_.BeginObject();
+    json_.Key("number");
+    json_.Integer(number);
+    json_.Key("kind");
+    json_.String("unreadable");
+    for (const char* key : {"media", "media_name", "size", "name"}) {
+        json_.Key(key);
+        json_.Null();
+    }
+    json_.Key("problems");
+    json_.BeginArray();
+    json_.EndArray();
+    json_.EndObject();
+}
+
+void JsonFace::Image(const ListedImage& image) {
+    json_.BeginObject();
+    json_.Key("number");
+    json_.Integer(image.number);
+    json_.Key("kind");
+    json_.String(image.kind);
+    json_.Key("media");
+    json_.Integer(image.mediaType);
+    json_.Key("media_name");
+    json_.String(MediaName(image.mediaType));
+    json_.Key("size");
+    json_.Integer(image.size);
+    json_.Key("name");
+    WriteName(image.name);
+    json_.Key("problems");
+    json_.BeginArray();
+    master_ = image.master;
+    problemsOpen_ = true;
+    areaOpen_ = false;
+    heldFiles_ = 0;
+}
+
+// The bytes in hex, and as text only where every byte decodes.
+void JsonFace::WriteName(const char* name) {
+    static const char DIGITS[] = "0123456789abcdef";
+    char hex[2 * d88::NAME_LENGTH + 1] = {};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(d88::NAME_LENGTH) && name[i] != '\0'; ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        hex[2 * i] = DIGITS[byte >> 4];
+        hex[2 * i + 1] = DIGITS[byte & 0xFu];
+    }
+    // Each byte becomes at most three bytes of UTF-8.
+    char text[3 * d88::NAME_LENGTH + 1];
+    json_.BeginObject();
+    json_.Key("hex");
+    json_.String(hex);
+    if (ShiftJisToUtf8(name, text, sizeof text)) {
+        json_.Key("text");
+        json_.String(text);
+    }
+    json_.EndObject();
+}
+
+void JsonFace::Problem(int, const ImageProblem& problem) {
+    json_.BeginObject();
+    json_.Key("what");
+    json_.String(ProblemName(problem.kind));
+    switch (problem.kind) {
+    case ProblemKind::SizeBelowHeader:
+        json_.Key("size");
+        json_.Integer(problem.value);
+        break;
+    case ProblemKind::SizePastFileEnd:
+        json_.Key("held");
+        json_.Integer(problem.value);
+        break;
+    default:
+        json_.Key("tracks");
+        json_.BeginArray();
+        for (int i = 0; i < problem.trackCount; ++i) {
+            json_.Integer(problem.tracks[i]);
+        }
+        json_.EndArray();
+    }
+    json_.EndObject();
+}
+
+// The problems end where the master disk's areas begin.
+void JsonFace::EndProblems() {
+    if (!problemsOpen_) {
+        return;
+    }
+    json_.EndArray();
+    problemsOpen_ = false;
+    if (master_) {
+        json_.Key("master");
+        json_.BeginObject();
+        json_.Key("areas");
+        json_.BeginArray();
+    }
+}
+
+void JsonFace::EndArea() {
+    if (areaOpen_) {
+        json_.EndArray();
+        json_.EndObject();
+        areaOpen_ = false;
+    }
+}
+
+void JsonFace::Area(const AreaState& area) {
+    EndProblems();
+    EndArea();
+    json_.BeginObject();
+    json_.Key("name");
+    json_.String(area.area->name);
+    json_.Key("delivered");
+    json_.Integer(area.delivered);
+    json_.Key("length");
+    json_.Integer(area.area->length);
+    json_.Key("missing");
+    json_.BeginArray();
+    areaOpen_ = true;
+}
+
+void JsonFace::Missing(const MasterArea&, const SectorLack& lack) {
+    json_.BeginObject();
+    const char* const keys[] = {"c", "h", "r", "held", "needed"};
+    const int values[] = {lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed};
+    for (int i = 0; i < 5; ++i) {
+        json_.Key(keys[i]);
+        json_.Integer(values[i]);
+    }
+    json_.EndObject();
+}
+
+void JsonFace::File(const CutFile& file) {
+    if (heldFiles_ < MAX_LISTED_FILES) {
+        heldFiles[heldFiles_++] = file;
+    }
+}
+
+void JsonFace::WriteFile(const CutFile& file) {
+    json_.BeginObject();
+    json_.Key("name");
+    json_.String(file.name.text);
+    json_.Key("state");
+    json_.String(FileState(file));
+    const bool cut = (file.problems & (NOT_CUT | NOT_REACHED)) == 0;
+    json_.Key("size");
+    if (cut) {
+        json_.Integer(file.size);
+    } else {
+        json_.Null();
+    }
+    json_.Key("problems");
+    json_.BeginArray();
+    for (const FileProblemWord& problem : FILE_PROBLEM_WORDS) {
+        if (cut && (file.problems & problem.bit) != 0) {
+            json_.String(problem.word);
+        }
+    }
+    json_.EndArray();
+    json_.EndObject();
+}
+
+void JsonFace::EndImage() {
+    EndProblems();
+    if (master_) {
+        EndArea();
+        json_.EndArray();
+        json_.Key("files");
+        json_.BeginArray();
+        for (int i = 0; i < heldFiles_; ++i) {
+            WriteFile(heldFiles[i]);
+        }
+        json_.EndArray();
+        json_.EndObject();
+    }
+    json_.EndObject();
+}
+
+bool JsonFace::Finish() {
+    json_.EndArray();
+    json_.EndObject();
+    return json_.Finish();
+}

@@ -1,0 +1,38 @@
+// The list as one JSON document, UTF-8 whatever --encoding says, in the
+// shape doc/list-json.md gives. A master disk's files are held until its
+// areas are written, since the walk meets them between the areas' reads.
+#ifndef D88CUT_TOOL_JSON_FACE_H
+#define D88CUT_TOOL_JSON_FACE_H
+
+#include "json_writer.h"
+#include "list_face.h"
+
+class JsonFace final : public ListFace {
+public:
+    // Writes to the standard output unless another sink is given.
+    JsonFace(JsonSink sink = JsonToStandardOutput, void* context = nullptr) : json_(sink, context) {}
+
+    void Images(int count, int only) override;
+    void Unreadable(int number) override;
+    void Image(const ListedImage& image) override;
+    void Problem(int number, const ImageProblem& problem) override;
+    void Area(const AreaState& area) override;
+    void Missing(const MasterArea& area, const SectorLack& lack) override;
+    void File(const CutFile& file) override;
+    void EndImage() override;
+    bool Finish() override;
+
+private:
+    void EndProblems();
+    void EndArea();
+    void WriteName(const char* name);
+    void WriteFile(const CutFile& file);
+
+    JsonWriter json_;
+    bool master_ = false;        // the image now is a master disk
+    bool problemsOpen_ = false;  // its list of problems is being written
+    bool areaOpen_ = false;      // an area's list of missing sectors is
+    int heldFiles_ = 0;
+};
+
+#endif

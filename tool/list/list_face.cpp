@@ -1,0 +1,19 @@
+#include "list_face.h"
+
+const char* MediaName(int mediaType) {
+    switch (mediaType) {
+    case 0x00: return "2D";
+    case 0x10: return "2DD";
+    case 0x20: return "2HD";
+    case 0x30: return "1D";
+    case 0x40: return "1DD";
+    default: return "unknown";
+    }
+}
+
+const char* FileState(const CutFile& file) {
+    if ((file.problems & NOT_CUT) != 0) {
+        return "not-cut";
+    }
+    return (file.problems & NOT_REACHED) != 0 ? "not-reached" : "cut";
+}

@@ -1,0 +1,66 @@
+// What the list's one walk over the image file finds, told to a face that
+// writes it: the record lines, or the JSON document. The walk alone reads
+// the file and the master disk model; a face only writes.
+#ifndef D88CUT_TOOL_LIST_FACE_H
+#define D88CUT_TOOL_LIST_FACE_H
+
+#include <cstdint>
+
+#include "master_model.h"
+
+// An image whose header could be read.
+struct ListedImage {
+    int number;  // from 1
+    int mediaType;
+    std::uint32_t size;
+    const char* kind;  // as the records name it
+    const char* name;  // as stored, up to its first zero byte
+    bool master;       // its areas and files follow
+};
+
+enum class ProblemKind { SizeBelowHeader,
+                         SizePastFileEnd,
+                         TracksPastSize };
+
+// Something about an image that looks wrong, and its detail: the size for
+// SizeBelowHeader, the bytes held for SizePastFileEnd, the track indexes for
+// TracksPastSize.
+struct ImageProblem {
+    ProblemKind kind;
+    std::int64_t value;
+    const int* tracks;
+    int trackCount;
+};
+
+class ListFace {
+public:
+    // First: the images the file holds, and N with -i N (else 0).
+    virtual void Images(int count, int only) = 0;
+    virtual void Unreadable(int number) = 0;
+    // An image's facts; its problems, areas and files follow, then EndImage.
+    virtual void Image(const ListedImage& image) = 0;
+    virtual void Problem(int number, const ImageProblem& problem) = 0;
+    virtual void Area(const AreaState& area) = 0;
+    // A sector of the area given last that lacks bytes.
+    virtual void Missing(const MasterArea& area, const SectorLack& lack) = 0;
+    virtual void File(const CutFile& file) = 0;
+    virtual void EndImage() = 0;
+    // Last; false when the face could not write what it was told.
+    virtual bool Finish() = 0;
+
+protected:
+    ~ListFace() = default;
+};
+
+// The words both faces use: a media-type byte's name; a file's state,
+// "cut", "not-cut" or "not-reached"; and a file's problems, in order.
+const char* MediaName(int mediaType);
+const char* FileState(const CutFile& file);
+struct FileProblemWord {
+    unsigned bit;
+    const char* word;
+};
+inline constexpr FileProblemWord FILE_PROBLEM_WORDS[] = {
+    {AREA_SHORT, "area-short"}, {PAST_AREA, "past-area"}, {ITEM_CUT, "item-cut"}};
+
+#endif
