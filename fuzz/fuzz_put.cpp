@@ -10,12 +10,14 @@
 // model and the put's plan. One input in FILE_SYSTEM_EVERY also runs the
 // whole tool on files: a put refused writes nothing and leaves no temporary
 // file, and a put done writes the image the plan gave.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,43 +35,164 @@ using fuzzing::Check;
 using testimage::Bytes;
 using testimage::DiskImage;
 using testimage::MasterDisk;
+using testimage::PutU16Le;
+using testimage::PutU32Le;
 
 namespace {
 
 using Files = std::map<std::string, Bytes>;
 
-// The disk of the recipe: tables changed a little, items within the area
-// mostly, sometimes past it or overlapping.
-// The builder's disks are kept by seed, of which there are 256: filling a
-// disk's bytes from its seed costs more than all the checks of an input.
-MasterDisk DiskOf(ArgumentSource& recipe) {
-    static std::map<std::uint32_t, MasterDisk> bySeed;
-    const auto seed = static_cast<std::uint32_t>(recipe.Byte());
-    MasterDisk disk = bySeed.try_emplace(seed, seed).first->second;
-    const int changes = recipe.Range(0, 6);
-    for (int i = 0; i < changes; ++i) {
+// A change of one item's table entry.
+struct ItemChange {
+    const MasterDisk::Area* area;
+    int item;
+    MasterDisk::Item entry;
+};
+
+enum class StructureChange { None,
+                             SectorRemoved,
+                             SectorCut,
+                             TrackElsewhere,
+                             TrackInside };
+
+// The master disk of a recipe: the seed of one built with the image builder,
+// its tables changed a little (items within the area mostly, sometimes past
+// it or overlapping), and at most one change of structure.
+struct DiskRecipe {
+    std::uint32_t seed;
+    int changeCount;
+    ItemChange changes[6];
+    StructureChange structure;
+    int track;
+    int r;
+    int amount;  // the sector's new length, the track pointed at, or how far inside
+};
+
+DiskRecipe ReadDiskRecipe(ArgumentSource& recipe) {
+    DiskRecipe disk{};
+    disk.seed = static_cast<std::uint32_t>(recipe.Byte());
+    disk.changeCount = recipe.Range(0, 6);
+    for (int i = 0; i < disk.changeCount; ++i) {
         const MasterDisk::Area& area = recipe.Byte() % 2 == 0 ? MasterDisk::MA : MasterDisk::MB;
         const int j = recipe.Range(0, MasterDisk::ITEMS - 1);
         const int offset = recipe.Byte() % 8 == 0 ? recipe.Range(0, 65535) : recipe.Range(0, area.length - 1);
         const int size = recipe.Range(0, recipe.Byte() % 4 == 0 ? 65535 : 3000);
-        disk.SetItem(area, j, {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(size)});
+        disk.changes[i] = {&area, j, {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(size)}};
+    }
+    disk.track = recipe.Range(0, MasterDisk::TRACK_COUNT - 1);
+    disk.r = recipe.Range(1, MasterDisk::SECTORS_PER_TRACK);
+    switch (recipe.Byte() % 8) {
+    case 0: disk.structure = StructureChange::SectorRemoved; break;
+    case 1: disk.structure = StructureChange::SectorCut, disk.amount = recipe.Range(0, 1023); break;
+    case 2: disk.structure = StructureChange::TrackElsewhere, disk.amount = recipe.Range(0, MasterDisk::TRACK_COUNT - 1); break;
+    case 3: disk.structure = StructureChange::TrackInside, disk.amount = recipe.Range(1, 2000); break;
+    default: disk.structure = StructureChange::None; break;
     }
     return disk;
 }
 
-// The image of the recipe: the disk, and at most one change of structure.
-Bytes ImageOf(ArgumentSource& recipe, const MasterDisk& disk) {
+// The image of the recipe as the builder makes it.
+Bytes BuiltImage(const DiskRecipe& recipe) {
+    MasterDisk disk(recipe.seed);
+    for (int i = 0; i < recipe.changeCount; ++i) {
+        disk.SetItem(*recipe.changes[i].area, recipe.changes[i].item, recipe.changes[i].entry);
+    }
     DiskImage image = disk.ToImage();
-    const int track = recipe.Range(0, MasterDisk::TRACK_COUNT - 1);
-    const int r = recipe.Range(1, MasterDisk::SECTORS_PER_TRACK);
-    switch (recipe.Byte() % 8) {
-    case 0: image.Remove(track, r); break;
-    case 1: image.Find(track, r)->data.resize(static_cast<std::size_t>(recipe.Range(0, 1023))); break;
-    case 2: image.trackOffsetOverrides[track] = image.TrackStart(recipe.Range(0, MasterDisk::TRACK_COUNT - 1)); break;
-    case 3: image.trackOffsetOverrides[track] = image.TrackStart(track) + static_cast<std::uint32_t>(recipe.Range(1, 2000)); break;
-    default: break;
+    const int track = recipe.track;
+    switch (recipe.structure) {
+    case StructureChange::SectorRemoved: image.Remove(track, recipe.r); break;
+    case StructureChange::SectorCut: image.Find(track, recipe.r)->data.resize(static_cast<std::size_t>(recipe.amount)); break;
+    case StructureChange::TrackElsewhere: image.trackOffsetOverrides[track] = image.TrackStart(recipe.amount); break;
+    case StructureChange::TrackInside: image.trackOffsetOverrides[track] = image.TrackStart(track) + static_cast<std::uint32_t>(recipe.amount); break;
+    case StructureChange::None: break;
     }
     return image.Serialize();
+}
+
+// The builder's master disk image lays its tracks end to end after the
+// header, each of five whole records in R order.
+constexpr std::size_t RECORD_SIZE = 16 + MasterDisk::SECTOR_SIZE;
+
+std::size_t TrackStart(int track) {
+    return DiskImage::HEADER_SIZE + static_cast<std::size_t>(track) * MasterDisk::SECTORS_PER_TRACK * RECORD_SIZE;
+}
+
+std::size_t RecordStart(int track, int r) { return TrackStart(track) + static_cast<std::size_t>(r - 1) * RECORD_SIZE; }
+
+// Where byte `offset` of the disk's flat run of sectors lies in its image.
+std::size_t ImagePositionOf(int offset) {
+    const int sector = offset / MasterDisk::SECTOR_SIZE;
+    return RecordStart(sector / MasterDisk::SECTORS_PER_TRACK, sector % MasterDisk::SECTORS_PER_TRACK + 1) + 16 +
+           static_cast<std::size_t>(offset % MasterDisk::SECTOR_SIZE);
+}
+
+std::uint32_t U32At(const Bytes& image, std::size_t at) {
+    return static_cast<std::uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16) |
+           static_cast<std::uint32_t>(image[at + 3]) << 24;
+}
+
+// The builder's image of a seed's disk, kept by seed, of which there are
+// 256: building it costs more than all the checks of an input.
+const Bytes& BaseImage(std::uint32_t seed) {
+    static std::map<std::uint32_t, Bytes> bySeed;
+    const auto [found, made] = bySeed.try_emplace(seed);
+    if (made) {
+        const MasterDisk disk(seed);
+        found->second = disk.ToImage().Serialize();
+        for (int offset = 0; offset < static_cast<int>(disk.logical.size()); ++offset) {
+            Check(found->second[ImagePositionOf(offset)] == disk.logical[static_cast<std::size_t>(offset)],
+                  "the image lies as the harness expects");
+        }
+    }
+    return found->second;
+}
+
+// Takes `count` bytes at `at`, inside track `track`, out of `image`: the
+// tracks after it start that much sooner, and the image is that much
+// shorter.
+void TakeOut(Bytes& image, std::size_t at, std::size_t count, int track) {
+    const auto from = image.begin() + static_cast<std::ptrdiff_t>(at);
+    image.erase(from, from + static_cast<std::ptrdiff_t>(count));
+    for (int t = track + 1; t < MasterDisk::TRACK_COUNT; ++t) {
+        const std::size_t entry = 32 + 4 * static_cast<std::size_t>(t);
+        PutU32Le(&image[entry], U32At(image, entry) - static_cast<std::uint32_t>(count));
+    }
+    PutU32Le(&image[28], static_cast<std::uint32_t>(image.size()));
+}
+
+// The image of the recipe into `image`, as the builder would make it, made
+// from the kept image of its seed with the changes made in place.
+void EditedImage(const DiskRecipe& recipe, Bytes& image) {
+    image = BaseImage(recipe.seed);
+    for (int i = 0; i < recipe.changeCount; ++i) {
+        const ItemChange& change = recipe.changes[i];
+        const int at = change.area->Start() + 4 * change.item;
+        PutU16Le(&image[ImagePositionOf(at)], change.entry.offset);
+        PutU16Le(&image[ImagePositionOf(at + 2)], change.entry.size);
+    }
+    const int track = recipe.track;
+    const std::size_t record = RecordStart(track, recipe.r);
+    switch (recipe.structure) {
+    case StructureChange::SectorRemoved:
+        TakeOut(image, record, RECORD_SIZE, track);
+        for (int r = 1; r < MasterDisk::SECTORS_PER_TRACK; ++r) {
+            PutU16Le(&image[RecordStart(track, r) + 4], MasterDisk::SECTORS_PER_TRACK - 1);
+        }
+        break;
+    case StructureChange::SectorCut:
+        PutU16Le(&image[record + 14], static_cast<unsigned>(recipe.amount));
+        TakeOut(image, record + 16 + static_cast<std::size_t>(recipe.amount),
+                static_cast<std::size_t>(MasterDisk::SECTOR_SIZE - recipe.amount), track);
+        break;
+    case StructureChange::TrackElsewhere:
+        PutU32Le(&image[32 + 4 * static_cast<std::size_t>(track)], static_cast<std::uint32_t>(TrackStart(recipe.amount)));
+        break;
+    case StructureChange::TrackInside:
+        PutU32Le(&image[32 + 4 * static_cast<std::size_t>(track)],
+                 static_cast<std::uint32_t>(TrackStart(track)) + static_cast<std::uint32_t>(recipe.amount));
+        break;
+    case StructureChange::None: break;
+    }
 }
 
 // The recipe's edits of the cut files: new contents, other sizes, files
@@ -179,13 +302,24 @@ private:
     const Files& files;
 };
 
-// Opens `image` in the reader, from a file of the scratch folder, which
-// lies on a memory file system where there is one (glibc's fmemopen reads
-// an unbuffered stream a byte at a time); false when it is no master disk.
+// A stream of `bytes` for the reader, from one file of the scratch folder
+// kept open and written over in place: it lies on a memory file system
+// where there is one, and its pages stay from one input to the next.
+// (glibc's fmemopen reads an unbuffered stream, as the reader's is, a byte
+// at a time.) The reader seeks before every read, so the descriptor's
+// shared position does not matter.
+std::FILE* StreamOf(const Bytes& bytes) {
+    static const int kept = ::open("memory.d88", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const auto size = static_cast<ssize_t>(bytes.size());
+    Check(kept >= 0 && ::pwrite(kept, bytes.data(), bytes.size(), 0) == size && ::ftruncate(kept, size) == 0,
+          "the reader's file is written");
+    return ::fdopen(::dup(kept), "rb");
+}
+
+// Opens `image` in the reader; false when it is no master disk.
 bool OpenMaster(const Bytes& image) {
-    fuzzing::WriteWhole("memory.d88", image);
-    const Recognition recognition = memory.reader.Open("memory.d88") ? RecognizeImage(memory.reader, 0, memory.label)
-                                                                     : Recognition{false, nullptr, 0};
+    const Recognition recognition = memory.reader.OpenStream(StreamOf(image)) ? RecognizeImage(memory.reader, 0, memory.label)
+                                                                              : Recognition{false, nullptr, 0};
     return recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
 }
 
@@ -219,9 +353,9 @@ Files CutInMemory() {
     return files;
 }
 
-// The put of `files` into the open master disk, planned in memory: the new
-// image, or nothing when the put is refused.
-std::optional<Bytes> PutInMemory(const Bytes& image, const Files& files) {
+// The put of `files` into the open master disk, planned in memory: false
+// when the put is refused, the new image in `after` otherwise.
+bool PutInMemory(const Bytes& image, const Files& files, Bytes& after) {
     PutPlan& plan = memory.plan;
     plan.replacedFile = nullptr;
     plan.faults = 0;
@@ -238,14 +372,14 @@ std::optional<Bytes> PutInMemory(const Bytes& image, const Files& files) {
     MemoryFiles source(files);
     PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan}, plan);
     if (plan.faults > 0) {
-        return std::nullopt;
+        return false;
     }
-    Bytes after = image;
+    after = image;
     for (int i = 0; i < plan.patchCount; ++i) {
         const Patch& patch = plan.patches[i];
         std::copy_n(patch.bytes, patch.length, after.begin() + patch.position);
     }
-    return after;
+    return true;
 }
 
 bool Unchanged(const PutPlan& plan) {
@@ -253,9 +387,9 @@ bool Unchanged(const PutPlan& plan) {
 }
 
 // The whole tool on files: the cut, the put of it unchanged, the put of
-// `edited`, each as in memory (`same` and `changed`, the images planned).
-void CheckWithTheTool(const Bytes& image, const Files& cut, const std::optional<Bytes>& same, const Files& edited,
-                      const std::optional<Bytes>& changed) {
+// `edited`, each as in memory (`same` and `changed`, the images planned,
+// null where the plan refused the put).
+void CheckWithTheTool(const Bytes& image, const Files& cut, const Bytes* same, const Files& edited, const Bytes* changed) {
     fuzzing::WriteWhole("image.d88", image);
     std::error_code ignored;
     for (const char* old : {"cut", "edit", "same.d88", "new.d88"}) {
@@ -267,18 +401,18 @@ void CheckWithTheTool(const Bytes& image, const Files& cut, const std::optional<
     Check(ReadFolder("cut") == cut, "the tool's cut gives the files of the model's");
     const fuzzing::Run put = Put("same.d88", "cut");
     if (put.status == 0) {
-        Check(same.has_value() && fuzzing::ReadWhole("same.d88") == *same, "the tool's put writes the plan's image");
+        Check(same != nullptr && fuzzing::ReadWhole("same.d88") == *same, "the tool's put writes the plan's image");
         Check(put.out == "wrote same.d88: nothing changed\n", "an unchanged put says so");
     } else {
         CheckNothingWritten("same.d88");
     }
     WriteFolder("edit", edited);
     if (Put("new.d88", "edit").status != 0) {
-        Check(!changed.has_value(), "the tool refuses a put that the plan refuses");
+        Check(changed == nullptr, "the tool refuses a put that the plan refuses");
         CheckNothingWritten("new.d88");
         return;
     }
-    Check(changed.has_value() && fuzzing::ReadWhole("new.d88") == *changed, "the tool's put writes the plan's image");
+    Check(changed != nullptr && fuzzing::ReadWhole("new.d88") == *changed, "the tool's put writes the plan's image");
 }
 
 // Whether the checks on files run for this input: one in FILE_SYSTEM_EVERY,
@@ -298,28 +432,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The images of an input, kept from one input to the next, so that none
+// costs an allocation of its size.
+struct Images {
+    Bytes image;    // the recipe's
+    Bytes same;     // the cut put back unchanged
+    Bytes changed;  // the edited files put back
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Images images;
     ArgumentSource recipe(data, size);
-    const MasterDisk disk = DiskOf(recipe);
-    const Bytes image = ImageOf(recipe, disk);
+    const DiskRecipe disk = ReadDiskRecipe(recipe);
+    EditedImage(disk, images.image);
+    const Bytes& image = images.image;
     const bool master = OpenMaster(image);
     const Files cut = master ? CutInMemory() : Files{};
-    const std::optional<Bytes> same = master ? PutInMemory(image, cut) : std::nullopt;
-    if (same.has_value()) {
-        Check(*same == image, "a cut put back unchanged gives a byte-identical copy");
+    const bool same = master && PutInMemory(image, cut, images.same);
+    if (same) {
+        Check(images.same == image, "a cut put back unchanged gives a byte-identical copy");
         Check(Unchanged(memory.plan), "an unchanged put changes no area");
     }
     Files edited = cut;
     Edit(recipe, edited);
-    const std::optional<Bytes> changed = master ? PutInMemory(image, edited) : std::nullopt;
+    const bool changed = master && PutInMemory(image, edited, images.changed);
     memory.reader.Open(nullptr);
     if (OnFiles(data, size)) {
-        CheckWithTheTool(image, cut, same, edited, changed);
+        Check(BuiltImage(disk) == image, "the image made in place is the builder's");
+        CheckWithTheTool(image, cut, same ? &images.same : nullptr, edited, changed ? &images.changed : nullptr);
     }
-    if (!changed.has_value()) {
+    if (!changed) {
         return 0;
     }
-    const Bytes& after = *changed;
+    const Bytes& after = images.changed;
     Check(after.size() == image.size(), "the new image is as long as the old");
     CheckOnlySectorDataChanges(image, after);
     Check(OpenMaster(after), "the new image is a master disk still");
