@@ -14,12 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "d88builder.h"
@@ -40,7 +42,87 @@ using testimage::PutU32Le;
 
 namespace {
 
-using Files = std::map<std::string, Bytes>;
+// The files of a cut, or of a folder: for each name a cut of the title's
+// master disk gives, whether there is such a file and its bytes. Kept from
+// one input to the next, so that the bytes cost no allocation once grown.
+class Files {
+public:
+    static constexpr int NAMES = 2 + 2 * MasterDisk::ITEMS;
+
+    // The place of `name` among the names, or -1 when no cut gives it.
+    static int PlaceOf(const std::string& name);
+    static const std::string& NameAt(int place) { return Names()[static_cast<std::size_t>(place)]; }
+
+    void Clear() { present.fill(false); }
+    void Put(int place, const std::uint8_t* bytes, std::size_t size);
+    void Remove(int place) { present[static_cast<std::size_t>(place)] = false; }
+    const Bytes* Find(int place) const;
+    Bytes& At(int place) { return bytes[static_cast<std::size_t>(place)]; }
+    int Count() const { return static_cast<int>(std::count(present.begin(), present.end(), true)); }
+    // The place of the file that `n` other files come before.
+    int NthPlace(int n) const;
+    bool operator==(const Files& other) const;
+
+private:
+    static const std::vector<std::string>& Names();
+
+    std::array<bool, NAMES> present{};
+    std::array<Bytes, NAMES> bytes;
+};
+
+// The names in cut order, from the builder's own statement of them.
+const std::vector<std::string>& Files::Names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {"DRIVER", "EFFECT"};
+        for (int j = 0; j < MasterDisk::ITEMS; ++j) {
+            all.push_back(MasterDisk::ItemName(MasterDisk::MA.name, j));
+            all.push_back(MasterDisk::ItemName(MasterDisk::MB.name, j));
+        }
+        return all;
+    }();
+    return names;
+}
+
+int Files::PlaceOf(const std::string& name) {
+    static const std::unordered_map<std::string, int> places = [] {
+        std::unordered_map<std::string, int> all;
+        for (int place = 0; place < NAMES; ++place) {
+            all.emplace(NameAt(place), place);
+        }
+        return all;
+    }();
+    const auto found = places.find(name);
+    return found == places.end() ? -1 : found->second;
+}
+
+void Files::Put(int place, const std::uint8_t* from, std::size_t size) {
+    present[static_cast<std::size_t>(place)] = true;
+    bytes[static_cast<std::size_t>(place)].assign(from, from + size);
+}
+
+const Bytes* Files::Find(int place) const {
+    const auto at = static_cast<std::size_t>(place);
+    return place >= 0 && present[at] ? &bytes[at] : nullptr;
+}
+
+int Files::NthPlace(int n) const {
+    for (int place = 0;; ++place) {
+        if (present[static_cast<std::size_t>(place)] && n-- == 0) {
+            return place;
+        }
+    }
+}
+
+bool Files::operator==(const Files& other) const {
+    for (int place = 0; place < NAMES; ++place) {
+        const Bytes* mine = Find(place);
+        const Bytes* theirs = other.Find(place);
+        if ((mine == nullptr) != (theirs == nullptr) || (mine != nullptr && *mine != *theirs)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // A change of one item's table entry.
 struct ItemChange {
@@ -91,24 +173,6 @@ DiskRecipe ReadDiskRecipe(ArgumentSource& recipe) {
     return disk;
 }
 
-// The image of the recipe as the builder makes it.
-Bytes BuiltImage(const DiskRecipe& recipe) {
-    MasterDisk disk(recipe.seed);
-    for (int i = 0; i < recipe.changeCount; ++i) {
-        disk.SetItem(*recipe.changes[i].area, recipe.changes[i].item, recipe.changes[i].entry);
-    }
-    DiskImage image = disk.ToImage();
-    const int track = recipe.track;
-    switch (recipe.structure) {
-    case StructureChange::SectorRemoved: image.Remove(track, recipe.r); break;
-    case StructureChange::SectorCut: image.Find(track, recipe.r)->data.resize(static_cast<std::size_t>(recipe.amount)); break;
-    case StructureChange::TrackElsewhere: image.trackOffsetOverrides[track] = image.TrackStart(recipe.amount); break;
-    case StructureChange::TrackInside: image.trackOffsetOverrides[track] = image.TrackStart(track) + static_cast<std::uint32_t>(recipe.amount); break;
-    case StructureChange::None: break;
-    }
-    return image.Serialize();
-}
-
 // The builder's master disk image lays its tracks end to end after the
 // header, each of five whole records in R order.
 constexpr std::size_t RECORD_SIZE = 16 + MasterDisk::SECTOR_SIZE;
@@ -131,20 +195,44 @@ std::uint32_t U32At(const Bytes& image, std::size_t at) {
            static_cast<std::uint32_t>(image[at + 3]) << 24;
 }
 
-// The builder's image of a seed's disk, kept by seed, of which there are
-// 256: building it costs more than all the checks of an input.
-const Bytes& BaseImage(std::uint32_t seed) {
-    static std::map<std::uint32_t, Bytes> bySeed;
-    const auto [found, made] = bySeed.try_emplace(seed);
-    if (made) {
-        const MasterDisk disk(seed);
-        found->second = disk.ToImage().Serialize();
-        for (int offset = 0; offset < static_cast<int>(disk.logical.size()); ++offset) {
-            Check(found->second[ImagePositionOf(offset)] == disk.logical[static_cast<std::size_t>(offset)],
-                  "the image lies as the harness expects");
-        }
+// A seed's disk from the builder, and its image, kept by seed, of which
+// there are 256: building them costs more than all the checks of an input.
+struct SeedDisk {
+    MasterDisk disk;
+    Bytes image;
+};
+
+const SeedDisk& DiskOfSeed(std::uint32_t seed) {
+    static std::map<std::uint32_t, SeedDisk> bySeed;
+    const auto found = bySeed.find(seed);
+    if (found != bySeed.end()) {
+        return found->second;
     }
-    return found->second;
+    const MasterDisk disk(seed);
+    SeedDisk& kept = bySeed.emplace(seed, SeedDisk{disk, disk.ToImage().Serialize()}).first->second;
+    for (int offset = 0; offset < static_cast<int>(disk.logical.size()); ++offset) {
+        Check(kept.image[ImagePositionOf(offset)] == disk.logical[static_cast<std::size_t>(offset)],
+              "the image lies as the harness expects");
+    }
+    return kept;
+}
+
+// The image of the recipe as the builder makes it.
+Bytes BuiltImage(const DiskRecipe& recipe) {
+    MasterDisk disk = DiskOfSeed(recipe.seed).disk;
+    for (int i = 0; i < recipe.changeCount; ++i) {
+        disk.SetItem(*recipe.changes[i].area, recipe.changes[i].item, recipe.changes[i].entry);
+    }
+    DiskImage image = disk.ToImage();
+    const int track = recipe.track;
+    switch (recipe.structure) {
+    case StructureChange::SectorRemoved: image.Remove(track, recipe.r); break;
+    case StructureChange::SectorCut: image.Find(track, recipe.r)->data.resize(static_cast<std::size_t>(recipe.amount)); break;
+    case StructureChange::TrackElsewhere: image.trackOffsetOverrides[track] = image.TrackStart(recipe.amount); break;
+    case StructureChange::TrackInside: image.trackOffsetOverrides[track] = image.TrackStart(track) + static_cast<std::uint32_t>(recipe.amount); break;
+    case StructureChange::None: break;
+    }
+    return image.Serialize();
 }
 
 // Takes `count` bytes at `at`, inside track `track`, out of `image`: the
@@ -163,7 +251,7 @@ void TakeOut(Bytes& image, std::size_t at, std::size_t count, int track) {
 // The image of the recipe into `image`, as the builder would make it, made
 // from the kept image of its seed with the changes made in place.
 void EditedImage(const DiskRecipe& recipe, Bytes& image) {
-    image = BaseImage(recipe.seed);
+    image = DiskOfSeed(recipe.seed).image;
     for (int i = 0; i < recipe.changeCount; ++i) {
         const ItemChange& change = recipe.changes[i];
         const int at = change.area->Start() + 4 * change.item;
@@ -199,12 +287,11 @@ void EditedImage(const DiskRecipe& recipe, Bytes& image) {
 // taken away.
 void Edit(ArgumentSource& recipe, Files& files) {
     const int edits = recipe.Range(0, 5);
-    for (int i = 0; i < edits && !files.empty(); ++i) {
-        auto it = files.begin();
-        std::advance(it, recipe.Range(0, static_cast<int>(files.size()) - 1));
-        Bytes& bytes = it->second;
+    for (int i = 0; i < edits && files.Count() > 0; ++i) {
+        const int place = files.NthPlace(recipe.Range(0, files.Count() - 1));
+        Bytes& bytes = files.At(place);
         switch (recipe.Byte() % 4) {
-        case 0: files.erase(it); break;
+        case 0: files.Remove(place); break;
         case 1: bytes.resize(static_cast<std::size_t>(recipe.Range(0, 4000)), static_cast<std::uint8_t>(recipe.Byte())); break;
         default:
             if (!bytes.empty()) {
@@ -214,21 +301,30 @@ void Edit(ArgumentSource& recipe, Files& files) {
     }
 }
 
-Files ReadFolder(const fs::path& folder) {
-    Files files;
+// Whether the files of `folder` are `files`, no more and no fewer.
+bool FolderHolds(const fs::path& folder, const Files& files) {
+    static Files found;
+    found.Clear();
     std::error_code missing;
     for (const auto& entry : fs::directory_iterator(folder, missing)) {
-        files[entry.path().filename().string()] = fuzzing::ReadWhole(entry.path().string());
+        const int place = Files::PlaceOf(entry.path().filename().string());
+        if (place < 0) {
+            return false;
+        }
+        const Bytes bytes = fuzzing::ReadWhole(entry.path().string());
+        found.Put(place, bytes.data(), bytes.size());
     }
-    return files;
+    return found == files;
 }
 
 void WriteFolder(const fs::path& folder, const Files& files) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
-    for (const auto& [name, bytes] : files) {
-        fuzzing::WriteWhole((folder / name).string(), bytes);
+    for (int place = 0; place < Files::NAMES; ++place) {
+        if (const Bytes* bytes = files.Find(place)) {
+            fuzzing::WriteWhole((folder / Files::NameAt(place)).string(), *bytes);
+        }
     }
 }
 
@@ -289,11 +385,11 @@ public:
     explicit MemoryFiles(const Files& files) : files(files) {}
     const char* PathOf(const char* name) override { return name; }
     FileRead Read(const char* path, std::uint8_t* bytes) override {
-        const auto found = files.find(path);
-        if (found == files.end()) {
+        const Bytes* found = files.Find(Files::PlaceOf(path));
+        if (found == nullptr) {
             return FileRead{false, 0, 0};
         }
-        const Bytes& content = found->second;
+        const Bytes& content = *found;
         std::copy_n(content.begin(), std::min<std::size_t>(content.size(), AREA_BUFFER_SIZE), bytes);
         return FileRead{true, 0, static_cast<long long>(content.size())};
     }
@@ -331,10 +427,10 @@ MasterModel ModelOf() {
     return MasterModel(memory.reader, TITLE_LAYOUT, AreaStorage{buffers, TITLE_LAYOUT.areaCount, true});
 }
 
-// The files a cut of the open master disk writes, in memory.
-Files CutInMemory() {
+// The files a cut of the open master disk writes, in memory, into `files`.
+void CutInMemory(Files& files) {
     MasterModel model = ModelOf();
-    Files files;
+    files.Clear();
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
@@ -347,10 +443,11 @@ Files CutInMemory() {
         const CutFile file = model.File(step);
         if ((file.problems & NOT_CUT) == 0) {
             const std::uint8_t* bytes = model.Area(file.area).bytes + file.offset;
-            files[file.name.text] = Bytes(bytes, bytes + file.size);
+            const int place = Files::PlaceOf(file.name.text);
+            Check(place >= 0, "a cut gives only the title's files");
+            files.Put(place, bytes, static_cast<std::size_t>(file.size));
         }
     }
-    return files;
 }
 
 // The put of `files` into the open master disk, planned in memory: false
@@ -398,7 +495,7 @@ void CheckWithTheTool(const Bytes& image, const Files& cut, const Bytes* same, c
     fs::create_directory("cut");
     fuzzing::StartAsAFreshProcess();
     fuzzing::RunCapturingStreams({"d88cut", "-d", "cut", "image.d88"});
-    Check(ReadFolder("cut") == cut, "the tool's cut gives the files of the model's");
+    Check(FolderHolds("cut", cut), "the tool's cut gives the files of the model's");
     const fuzzing::Run put = Put("same.d88", "cut");
     if (put.status == 0) {
         Check(same != nullptr && fuzzing::ReadWhole("same.d88") == *same, "the tool's put writes the plan's image");
@@ -438,6 +535,9 @@ struct Images {
     Bytes image;    // the recipe's
     Bytes same;     // the cut put back unchanged
     Bytes changed;  // the edited files put back
+    Files cut;
+    Files edited;
+    Files again;  // the cut of `changed`
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -447,13 +547,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EditedImage(disk, images.image);
     const Bytes& image = images.image;
     const bool master = OpenMaster(image);
-    const Files cut = master ? CutInMemory() : Files{};
+    Files& cut = images.cut;
+    if (master) {
+        CutInMemory(cut);
+    } else {
+        cut.Clear();
+    }
     const bool same = master && PutInMemory(image, cut, images.same);
     if (same) {
         Check(images.same == image, "a cut put back unchanged gives a byte-identical copy");
         Check(Unchanged(memory.plan), "an unchanged put changes no area");
     }
-    Files edited = cut;
+    Files& edited = images.edited;
+    edited = cut;
     Edit(recipe, edited);
     const bool changed = master && PutInMemory(image, edited, images.changed);
     memory.reader.Open(nullptr);
@@ -468,11 +574,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(after.size() == image.size(), "the new image is as long as the old");
     CheckOnlySectorDataChanges(image, after);
     Check(OpenMaster(after), "the new image is a master disk still");
-    const Files again = CutInMemory();
+    CutInMemory(images.again);
     memory.reader.Open(nullptr);
-    for (const auto& [name, bytes] : edited) {
-        const auto found = again.find(name);
-        Check(found != again.end() && found->second == bytes, "a cut of the new image gives the files put back");
+    for (int place = 0; place < Files::NAMES; ++place) {
+        const Bytes* put = edited.Find(place);
+        const Bytes* found = images.again.Find(place);
+        Check(put == nullptr || (found != nullptr && *found == *put), "a cut of the new image gives the files put back");
     }
     return 0;
 }
