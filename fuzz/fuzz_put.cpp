@@ -7,9 +7,11 @@
 // changed files back and cuts the result again (it must give them), and
 // checks that the new image differs from the old one only inside sector
 // data, never in a header. All of that runs in memory, on the master disk
-// model and the put's plan. One input in FILE_SYSTEM_EVERY also runs the
-// whole tool on files: a put refused writes nothing and leaves no temporary
-// file, and a put done writes the image the plan gave.
+// model and the put's plan, and the image is made from the builder's image
+// of the seed, kept, with the recipe's changes made in place. One input in
+// FILE_SYSTEM_EVERY also runs the whole tool on files (a put refused writes
+// nothing and leaves no temporary file, and a put done writes the image the
+// plan gave) and checks the image made in place against the builder's.
 #include <fcntl.h>
 #include <unistd.h>
 
