@@ -16,274 +16,31 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include "d88builder.h"
 #include "fuzz_input.h"
 #include "master_model.h"
 #include "put.h"
+#include "put_files.h"
+#include "put_recipe.h"
 #include "recognition.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
 using fuzzing::ArgumentSource;
 using fuzzing::Check;
+using fuzzing::DiskRecipe;
+using fuzzing::Files;
 using testimage::Bytes;
 using testimage::DiskImage;
-using testimage::MasterDisk;
-using testimage::PutU16Le;
-using testimage::PutU32Le;
 
 namespace {
-
-// The files of a cut, or of a folder: for each name a cut of the title's
-// master disk gives, whether there is such a file and its bytes. Kept from
-// one input to the next, so that the bytes cost no allocation once grown.
-class Files {
-public:
-    static constexpr int NAMES = 2 + 2 * MasterDisk::ITEMS;
-
-    // The place of `name` among the names, or -1 when no cut gives it.
-    static int PlaceOf(const std::string& name);
-    static const std::string& NameAt(int place) { return Names()[static_cast<std::size_t>(place)]; }
-
-    void Clear() { present.fill(false); }
-    void Put(int place, const std::uint8_t* bytes, std::size_t size);
-    void Remove(int place) { present[static_cast<std::size_t>(place)] = false; }
-    const Bytes* Find(int place) const;
-    Bytes& At(int place) { return bytes[static_cast<std::size_t>(place)]; }
-    int Count() const { return static_cast<int>(std::count(present.begin(), present.end(), true)); }
-    // The place of the file that `n` other files come before.
-    int NthPlace(int n) const;
-    bool operator==(const Files& other) const;
-
-private:
-    static const std::vector<std::string>& Names();
-
-    std::array<bool, NAMES> present{};
-    std::array<Bytes, NAMES> bytes;
-};
-
-// The names in cut order, from the builder's own statement of them.
-const std::vector<std::string>& Files::Names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all = {"DRIVER", "EFFECT"};
-        for (int j = 0; j < MasterDisk::ITEMS; ++j) {
-            all.push_back(MasterDisk::ItemName(MasterDisk::MA.name, j));
-            all.push_back(MasterDisk::ItemName(MasterDisk::MB.name, j));
-        }
-        return all;
-    }();
-    return names;
-}
-
-int Files::PlaceOf(const std::string& name) {
-    static const std::unordered_map<std::string, int> places = [] {
-        std::unordered_map<std::string, int> all;
-        for (int place = 0; place < NAMES; ++place) {
-            all.emplace(NameAt(place), place);
-        }
-        return all;
-    }();
-    const auto found = places.find(name);
-    return found == places.end() ? -1 : found->second;
-}
-
-void Files::Put(int place, const std::uint8_t* from, std::size_t size) {
-    present[static_cast<std::size_t>(place)] = true;
-    bytes[static_cast<std::size_t>(place)].assign(from, from + size);
-}
-
-const Bytes* Files::Find(int place) const {
-    const auto at = static_cast<std::size_t>(place);
-    return place >= 0 && present[at] ? &bytes[at] : nullptr;
-}
-
-int Files::NthPlace(int n) const {
-    for (int place = 0;; ++place) {
-        if (present[static_cast<std::size_t>(place)] && n-- == 0) {
-            return place;
-        }
-    }
-}
-
-bool Files::operator==(const Files& other) const {
-    for (int place = 0; place < NAMES; ++place) {
-        const Bytes* mine = Find(place);
-        const Bytes* theirs = other.Find(place);
-        if ((mine == nullptr) != (theirs == nullptr) || (mine != nullptr && *mine != *theirs)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A change of one item's table entry.
-struct ItemChange {
-    const MasterDisk::Area* area;
-    int item;
-    MasterDisk::Item entry;
-};
-
-enum class StructureChange { None,
-                             SectorRemoved,
-                             SectorCut,
-                             TrackElsewhere,
-                             TrackInside };
-
-// The master disk of a recipe: the seed of one built with the image builder,
-// its tables changed a little (items within the area mostly, sometimes past
-// it or overlapping), and at most one change of structure.
-struct DiskRecipe {
-    std::uint32_t seed;
-    int changeCount;
-    ItemChange changes[6];
-    StructureChange structure;
-    int track;
-    int r;
-    int amount;  // the sector's new length, the track pointed at, or how far inside
-};
-
-DiskRecipe ReadDiskRecipe(ArgumentSource& recipe) {
-    DiskRecipe disk{};
-    disk.seed = static_cast<std::uint32_t>(recipe.Byte());
-    disk.changeCount = recipe.Range(0, 6);
-    for (int i = 0; i < disk.changeCount; ++i) {
-        const MasterDisk::Area& area = recipe.Byte() % 2 == 0 ? MasterDisk::MA : MasterDisk::MB;
-        const int j = recipe.Range(0, MasterDisk::ITEMS - 1);
-        const int offset = recipe.Byte() % 8 == 0 ? recipe.Range(0, 65535) : recipe.Range(0, area.length - 1);
-        const int size = recipe.Range(0, recipe.Byte() % 4 == 0 ? 65535 : 3000);
-        disk.changes[i] = {&area, j, {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(size)}};
-    }
-    disk.track = recipe.Range(0, MasterDisk::TRACK_COUNT - 1);
-    disk.r = recipe.Range(1, MasterDisk::SECTORS_PER_TRACK);
-    switch (recipe.Byte() % 8) {
-    case 0: disk.structure = StructureChange::SectorRemoved; break;
-    case 1: disk.structure = StructureChange::SectorCut, disk.amount = recipe.Range(0, 1023); break;
-    case 2: disk.structure = StructureChange::TrackElsewhere, disk.amount = recipe.Range(0, MasterDisk::TRACK_COUNT - 1); break;
-    case 3: disk.structure = StructureChange::TrackInside, disk.amount = recipe.Range(1, 2000); break;
-    default: disk.structure = StructureChange::None; break;
-    }
-    return disk;
-}
-
-// The builder's master disk image lays its tracks end to end after the
-// header, each of five whole records in R order.
-constexpr std::size_t RECORD_SIZE = 16 + MasterDisk::SECTOR_SIZE;
-
-std::size_t TrackStart(int track) {
-    return DiskImage::HEADER_SIZE + static_cast<std::size_t>(track) * MasterDisk::SECTORS_PER_TRACK * RECORD_SIZE;
-}
-
-std::size_t RecordStart(int track, int r) { return TrackStart(track) + static_cast<std::size_t>(r - 1) * RECORD_SIZE; }
-
-// Where byte `offset` of the disk's flat run of sectors lies in its image.
-std::size_t ImagePositionOf(int offset) {
-    const int sector = offset / MasterDisk::SECTOR_SIZE;
-    return RecordStart(sector / MasterDisk::SECTORS_PER_TRACK, sector % MasterDisk::SECTORS_PER_TRACK + 1) + 16 +
-           static_cast<std::size_t>(offset % MasterDisk::SECTOR_SIZE);
-}
-
-std::uint32_t U32At(const Bytes& image, std::size_t at) {
-    return static_cast<std::uint32_t>(image[at] | image[at + 1] << 8 | image[at + 2] << 16) |
-           static_cast<std::uint32_t>(image[at + 3]) << 24;
-}
-
-// A seed's disk from the builder, and its image, kept by seed, of which
-// there are 256: building them costs more than all the checks of an input.
-struct SeedDisk {
-    MasterDisk disk;
-    Bytes image;
-};
-
-const SeedDisk& DiskOfSeed(std::uint32_t seed) {
-    static std::map<std::uint32_t, SeedDisk> bySeed;
-    const auto found = bySeed.find(seed);
-    if (found != bySeed.end()) {
-        return found->second;
-    }
-    const MasterDisk disk(seed);
-    SeedDisk& kept = bySeed.emplace(seed, SeedDisk{disk, disk.ToImage().Serialize()}).first->second;
-    for (int offset = 0; offset < static_cast<int>(disk.logical.size()); ++offset) {
-        Check(kept.image[ImagePositionOf(offset)] == disk.logical[static_cast<std::size_t>(offset)],
-              "the image lies as the harness expects");
-    }
-    return kept;
-}
-
-// The image of the recipe as the builder makes it.
-Bytes BuiltImage(const DiskRecipe& recipe) {
-    MasterDisk disk = DiskOfSeed(recipe.seed).disk;
-    for (int i = 0; i < recipe.changeCount; ++i) {
-        disk.SetItem(*recipe.changes[i].area, recipe.changes[i].item, recipe.changes[i].entry);
-    }
-    DiskImage image = disk.ToImage();
-    const int track = recipe.track;
-    switch (recipe.structure) {
-    case StructureChange::SectorRemoved: image.Remove(track, recipe.r); break;
-    case StructureChange::SectorCut: image.Find(track, recipe.r)->data.resize(static_cast<std::size_t>(recipe.amount)); break;
-    case StructureChange::TrackElsewhere: image.trackOffsetOverrides[track] = image.TrackStart(recipe.amount); break;
-    case StructureChange::TrackInside: image.trackOffsetOverrides[track] = image.TrackStart(track) + static_cast<std::uint32_t>(recipe.amount); break;
-    case StructureChange::None: break;
-    }
-    return image.Serialize();
-}
-
-// Takes `count` bytes at `at`, inside track `track`, out of `image`: the
-// tracks after it start that much sooner, and the image is that much
-// shorter.
-void TakeOut(Bytes& image, std::size_t at, std::size_t count, int track) {
-    const auto from = image.begin() + static_cast<std::ptrdiff_t>(at);
-    image.erase(from, from + static_cast<std::ptrdiff_t>(count));
-    for (int t = track + 1; t < MasterDisk::TRACK_COUNT; ++t) {
-        const std::size_t entry = 32 + 4 * static_cast<std::size_t>(t);
-        PutU32Le(&image[entry], U32At(image, entry) - static_cast<std::uint32_t>(count));
-    }
-    PutU32Le(&image[28], static_cast<std::uint32_t>(image.size()));
-}
-
-// The image of the recipe into `image`, as the builder would make it, made
-// from the kept image of its seed with the changes made in place.
-void EditedImage(const DiskRecipe& recipe, Bytes& image) {
-    image = DiskOfSeed(recipe.seed).image;
-    for (int i = 0; i < recipe.changeCount; ++i) {
-        const ItemChange& change = recipe.changes[i];
-        const int at = change.area->Start() + 4 * change.item;
-        PutU16Le(&image[ImagePositionOf(at)], change.entry.offset);
-        PutU16Le(&image[ImagePositionOf(at + 2)], change.entry.size);
-    }
-    const int track = recipe.track;
-    const std::size_t record = RecordStart(track, recipe.r);
-    switch (recipe.structure) {
-    case StructureChange::SectorRemoved:
-        TakeOut(image, record, RECORD_SIZE, track);
-        for (int r = 1; r < MasterDisk::SECTORS_PER_TRACK; ++r) {
-            PutU16Le(&image[RecordStart(track, r) + 4], MasterDisk::SECTORS_PER_TRACK - 1);
-        }
-        break;
-    case StructureChange::SectorCut:
-        PutU16Le(&image[record + 14], static_cast<unsigned>(recipe.amount));
-        TakeOut(image, record + 16 + static_cast<std::size_t>(recipe.amount),
-                static_cast<std::size_t>(MasterDisk::SECTOR_SIZE - recipe.amount), track);
-        break;
-    case StructureChange::TrackElsewhere:
-        PutU32Le(&image[32 + 4 * static_cast<std::size_t>(track)], static_cast<std::uint32_t>(TrackStart(recipe.amount)));
-        break;
-    case StructureChange::TrackInside:
-        PutU32Le(&image[32 + 4 * static_cast<std::size_t>(track)],
-                 static_cast<std::uint32_t>(TrackStart(track)) + static_cast<std::uint32_t>(recipe.amount));
-        break;
-    case StructureChange::None: break;
-    }
-}
 
 // The recipe's edits of the cut files: new contents, other sizes, files
 // taken away.
@@ -546,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Images images;
     ArgumentSource recipe(data, size);
     const DiskRecipe disk = ReadDiskRecipe(recipe);
-    EditedImage(disk, images.image);
+    fuzzing::ImageMadeInPlace(disk, images.image);
     const Bytes& image = images.image;
     const bool master = OpenMaster(image);
     Files& cut = images.cut;
@@ -566,7 +323,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool changed = master && PutInMemory(image, edited, images.changed);
     memory.reader.Open(nullptr);
     if (OnFiles(data, size)) {
-        Check(BuiltImage(disk) == image, "the image made in place is the builder's");
+        Check(fuzzing::BuiltImage(disk) == image, "the image made in place is the builder's");
         CheckWithTheTool(image, cut, same ? &images.same : nullptr, edited, changed ? &images.changed : nullptr);
     }
     if (!changed) {
