@@ -1,5 +1,6 @@
 #include "put_recipe.h"
 
+#include <algorithm>
 #include <map>
 
 namespace fuzzing {
@@ -48,8 +49,9 @@ const SeedDisk& DiskOfSeed(std::uint32_t seed) {
     }
     const MasterDisk disk(seed);
     SeedDisk& kept = bySeed.emplace(seed, SeedDisk{disk, disk.ToImage().Serialize()}).first->second;
-    for (int offset = 0; offset < static_cast<int>(disk.logical.size()); ++offset) {
-        Check(kept.image[ImagePositionOf(offset)] == disk.logical[static_cast<std::size_t>(offset)],
+    for (int offset = 0; offset < static_cast<int>(disk.logical.size()); offset += MasterDisk::SECTOR_SIZE) {
+        const auto sector = disk.logical.begin() + offset;
+        Check(std::equal(sector, sector + MasterDisk::SECTOR_SIZE, kept.image.begin() + static_cast<std::ptrdiff_t>(ImagePositionOf(offset))),
               "the image lies as the harness expects");
     }
     return kept;
