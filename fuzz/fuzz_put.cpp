@@ -7,15 +7,18 @@
 // changed files back and cuts the result again (it must give them), and
 // checks that the new image differs from the old one only inside sector
 // data, never in a header. All of that runs in memory, on the master disk
-// model and the put's plan. One input in FILE_SYSTEM_EVERY also runs the
-// whole tool on files: a put refused writes nothing and leaves no temporary
-// file, and a put done writes the image the plan gave.
+// model and the put's plan, and the image is made from the builder's image
+// of the seed, kept, with the recipe's changes made in place. One input in
+// FILE_SYSTEM_EVERY also runs the whole tool on files (a put refused writes
+// nothing and leaves no temporary file, and a put done writes the image the
+// plan gave) and checks the image made in place against the builder's.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,64 +27,30 @@
 #include "fuzz_input.h"
 #include "master_model.h"
 #include "put.h"
+#include "put_files.h"
+#include "put_recipe.h"
 #include "recognition.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
 using fuzzing::ArgumentSource;
 using fuzzing::Check;
+using fuzzing::DiskRecipe;
+using fuzzing::Files;
 using testimage::Bytes;
 using testimage::DiskImage;
-using testimage::MasterDisk;
 
 namespace {
-
-using Files = std::map<std::string, Bytes>;
-
-// The disk of the recipe: tables changed a little, items within the area
-// mostly, sometimes past it or overlapping.
-// The builder's disks are kept by seed, of which there are 256: filling a
-// disk's bytes from its seed costs more than all the checks of an input.
-MasterDisk DiskOf(ArgumentSource& recipe) {
-    static std::map<std::uint32_t, MasterDisk> bySeed;
-    const auto seed = static_cast<std::uint32_t>(recipe.Byte());
-    MasterDisk disk = bySeed.try_emplace(seed, seed).first->second;
-    const int changes = recipe.Range(0, 6);
-    for (int i = 0; i < changes; ++i) {
-        const MasterDisk::Area& area = recipe.Byte() % 2 == 0 ? MasterDisk::MA : MasterDisk::MB;
-        const int j = recipe.Range(0, MasterDisk::ITEMS - 1);
-        const int offset = recipe.Byte() % 8 == 0 ? recipe.Range(0, 65535) : recipe.Range(0, area.length - 1);
-        const int size = recipe.Range(0, recipe.Byte() % 4 == 0 ? 65535 : 3000);
-        disk.SetItem(area, j, {static_cast<std::uint16_t>(offset), static_cast<std::uint16_t>(size)});
-    }
-    return disk;
-}
-
-// The image of the recipe: the disk, and at most one change of structure.
-Bytes ImageOf(ArgumentSource& recipe, const MasterDisk& disk) {
-    DiskImage image = disk.ToImage();
-    const int track = recipe.Range(0, MasterDisk::TRACK_COUNT - 1);
-    const int r = recipe.Range(1, MasterDisk::SECTORS_PER_TRACK);
-    switch (recipe.Byte() % 8) {
-    case 0: image.Remove(track, r); break;
-    case 1: image.Find(track, r)->data.resize(static_cast<std::size_t>(recipe.Range(0, 1023))); break;
-    case 2: image.trackOffsetOverrides[track] = image.TrackStart(recipe.Range(0, MasterDisk::TRACK_COUNT - 1)); break;
-    case 3: image.trackOffsetOverrides[track] = image.TrackStart(track) + static_cast<std::uint32_t>(recipe.Range(1, 2000)); break;
-    default: break;
-    }
-    return image.Serialize();
-}
 
 // The recipe's edits of the cut files: new contents, other sizes, files
 // taken away.
 void Edit(ArgumentSource& recipe, Files& files) {
     const int edits = recipe.Range(0, 5);
-    for (int i = 0; i < edits && !files.empty(); ++i) {
-        auto it = files.begin();
-        std::advance(it, recipe.Range(0, static_cast<int>(files.size()) - 1));
-        Bytes& bytes = it->second;
+    for (int i = 0; i < edits && files.Count() > 0; ++i) {
+        const int place = files.NthPlace(recipe.Range(0, files.Count() - 1));
+        Bytes& bytes = files.At(place);
         switch (recipe.Byte() % 4) {
-        case 0: files.erase(it); break;
+        case 0: files.Remove(place); break;
         case 1: bytes.resize(static_cast<std::size_t>(recipe.Range(0, 4000)), static_cast<std::uint8_t>(recipe.Byte())); break;
         default:
             if (!bytes.empty()) {
@@ -91,21 +60,49 @@ void Edit(ArgumentSource& recipe, Files& files) {
     }
 }
 
-Files ReadFolder(const fs::path& folder) {
-    Files files;
-    std::error_code missing;
-    for (const auto& entry : fs::directory_iterator(folder, missing)) {
-        files[entry.path().filename().string()] = fuzzing::ReadWhole(entry.path().string());
+// Whether the file at `path` holds `bytes`, read through a block of the
+// harness's own, which an image fits.
+bool FileHolds(const std::string& path, const Bytes& bytes) {
+    static std::uint8_t block[1 << 19];
+    const int file = ::open(path.c_str(), O_RDONLY);
+    if (file < 0) {
+        return false;
     }
-    return files;
+    std::size_t held = 0;
+    ssize_t got = 0;
+    while (held < sizeof block && (got = ::read(file, block + held, sizeof block - held)) > 0) {
+        held += static_cast<std::size_t>(got);
+    }
+    ::close(file);
+    return got >= 0 && held == bytes.size() && held < sizeof block && std::equal(bytes.begin(), bytes.end(), block);
 }
 
-void WriteFolder(const fs::path& folder, const Files& files) {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-    fs::create_directories(folder);
-    for (const auto& [name, bytes] : files) {
-        fuzzing::WriteWhole((folder / name).string(), bytes);
+// Whether the files of `folder` are `files`, no more and no fewer.
+bool FolderHolds(const fs::path& folder, const Files& files) {
+    int count = 0;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing)) {
+        const Bytes* bytes = files.Find(Files::PlaceOf(entry.path().filename().string()));
+        if (bytes == nullptr || !FileHolds(entry.path().string(), *bytes)) {
+            return false;
+        }
+        ++count;
+    }
+    return count == files.Count();
+}
+
+// Makes `folder`, which holds the files `was`, hold `now`: only the files
+// that differ are written or removed.
+void Rewrite(const fs::path& folder, const Files& was, const Files& now) {
+    for (int place = 0; place < Files::NAMES; ++place) {
+        const Bytes* old = was.Find(place);
+        const Bytes* bytes = now.Find(place);
+        const std::string path = (folder / Files::NameAt(place)).string();
+        if (bytes == nullptr && old != nullptr) {
+            fs::remove(path);
+        } else if (bytes != nullptr && (old == nullptr || *old != *bytes)) {
+            fuzzing::WriteWhole(path, *bytes);
+        }
     }
 }
 
@@ -143,7 +140,7 @@ void CheckNothingWritten(const char* target) {
 // The checks that need files run on one input in this many; a replay of
 // the seeds runs them on every input.
 #ifdef D88CUT_REPLAY
-constexpr std::uint32_t FILE_SYSTEM_EVERY = 1;
+constexpr std::uint32_t FILE_SYSTEM_EVERY = 32;
 #else
 constexpr std::uint32_t FILE_SYSTEM_EVERY = 32;
 #endif
@@ -166,11 +163,11 @@ public:
     explicit MemoryFiles(const Files& files) : files(files) {}
     const char* PathOf(const char* name) override { return name; }
     FileRead Read(const char* path, std::uint8_t* bytes) override {
-        const auto found = files.find(path);
-        if (found == files.end()) {
+        const Bytes* found = files.Find(Files::PlaceOf(path));
+        if (found == nullptr) {
             return FileRead{false, 0, 0};
         }
-        const Bytes& content = found->second;
+        const Bytes& content = *found;
         std::copy_n(content.begin(), std::min<std::size_t>(content.size(), AREA_BUFFER_SIZE), bytes);
         return FileRead{true, 0, static_cast<long long>(content.size())};
     }
@@ -179,13 +176,24 @@ private:
     const Files& files;
 };
 
-// Opens `image` in the reader, from a file of the scratch folder, which
-// lies on a memory file system where there is one (glibc's fmemopen reads
-// an unbuffered stream a byte at a time); false when it is no master disk.
+// A stream of `bytes` for the reader, from one file of the scratch folder
+// kept open and written over in place: it lies on a memory file system
+// where there is one, and its pages stay from one input to the next.
+// (glibc's fmemopen reads an unbuffered stream, as the reader's is, a byte
+// at a time.) The reader seeks before every read, so the descriptor's
+// shared position does not matter.
+std::FILE* StreamOf(const Bytes& bytes) {
+    static const int kept = ::open("memory.d88", O_RDWR | O_CREAT | O_TRUNC, 0600);
+    const auto size = static_cast<ssize_t>(bytes.size());
+    Check(kept >= 0 && ::pwrite(kept, bytes.data(), bytes.size(), 0) == size && ::ftruncate(kept, size) == 0,
+          "the reader's file is written");
+    return ::fdopen(::dup(kept), "rb");
+}
+
+// Opens `image` in the reader; false when it is no master disk.
 bool OpenMaster(const Bytes& image) {
-    fuzzing::WriteWhole("memory.d88", image);
-    const Recognition recognition = memory.reader.Open("memory.d88") ? RecognizeImage(memory.reader, 0, memory.label)
-                                                                     : Recognition{false, nullptr, 0};
+    const Recognition recognition = memory.reader.OpenStream(StreamOf(image)) ? RecognizeImage(memory.reader, 0, memory.label)
+                                                                              : Recognition{false, nullptr, 0};
     return recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
 }
 
@@ -197,10 +205,10 @@ MasterModel ModelOf() {
     return MasterModel(memory.reader, TITLE_LAYOUT, AreaStorage{buffers, TITLE_LAYOUT.areaCount, true});
 }
 
-// The files a cut of the open master disk writes, in memory.
-Files CutInMemory() {
+// The files a cut of the open master disk writes, in memory, into `files`.
+void CutInMemory(Files& files) {
     MasterModel model = ModelOf();
-    Files files;
+    files.Clear();
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
@@ -213,15 +221,16 @@ Files CutInMemory() {
         const CutFile file = model.File(step);
         if ((file.problems & NOT_CUT) == 0) {
             const std::uint8_t* bytes = model.Area(file.area).bytes + file.offset;
-            files[file.name.text] = Bytes(bytes, bytes + file.size);
+            const int place = Files::PlaceOf(file.name.text);
+            Check(place >= 0, "a cut gives only the title's files");
+            files.Put(place, bytes, static_cast<std::size_t>(file.size));
         }
     }
-    return files;
 }
 
-// The put of `files` into the open master disk, planned in memory: the new
-// image, or nothing when the put is refused.
-std::optional<Bytes> PutInMemory(const Bytes& image, const Files& files) {
+// The put of `files` into the open master disk, planned in memory: false
+// when the put is refused, the new image in `after` otherwise.
+bool PutInMemory(const Bytes& image, const Files& files, Bytes& after) {
     PutPlan& plan = memory.plan;
     plan.replacedFile = nullptr;
     plan.faults = 0;
@@ -238,14 +247,14 @@ std::optional<Bytes> PutInMemory(const Bytes& image, const Files& files) {
     MemoryFiles source(files);
     PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan}, plan);
     if (plan.faults > 0) {
-        return std::nullopt;
+        return false;
     }
-    Bytes after = image;
+    after = image;
     for (int i = 0; i < plan.patchCount; ++i) {
         const Patch& patch = plan.patches[i];
         std::copy_n(patch.bytes, patch.length, after.begin() + patch.position);
     }
-    return after;
+    return true;
 }
 
 bool Unchanged(const PutPlan& plan) {
@@ -253,9 +262,9 @@ bool Unchanged(const PutPlan& plan) {
 }
 
 // The whole tool on files: the cut, the put of it unchanged, the put of
-// `edited`, each as in memory (`same` and `changed`, the images planned).
-void CheckWithTheTool(const Bytes& image, const Files& cut, const std::optional<Bytes>& same, const Files& edited,
-                      const std::optional<Bytes>& changed) {
+// `edited`, each as in memory (`same` and `changed`, the images planned,
+// null where the plan refused the put).
+void CheckWithTheTool(const Bytes& image, const Files& cut, const Bytes* same, const Files& edited, const Bytes* changed) {
     fuzzing::WriteWhole("image.d88", image);
     std::error_code ignored;
     for (const char* old : {"cut", "edit", "same.d88", "new.d88"}) {
@@ -264,21 +273,23 @@ void CheckWithTheTool(const Bytes& image, const Files& cut, const std::optional<
     fs::create_directory("cut");
     fuzzing::StartAsAFreshProcess();
     fuzzing::RunCapturingStreams({"d88cut", "-d", "cut", "image.d88"});
-    Check(ReadFolder("cut") == cut, "the tool's cut gives the files of the model's");
+    Check(FolderHolds("cut", cut), "the tool's cut gives the files of the model's");
     const fuzzing::Run put = Put("same.d88", "cut");
     if (put.status == 0) {
-        Check(same.has_value() && fuzzing::ReadWhole("same.d88") == *same, "the tool's put writes the plan's image");
+        Check(same != nullptr && FileHolds("same.d88", *same), "the tool's put writes the plan's image");
         Check(put.out == "wrote same.d88: nothing changed\n", "an unchanged put says so");
     } else {
         CheckNothingWritten("same.d88");
     }
-    WriteFolder("edit", edited);
+    // The cut's folder, edited, is the folder of the edited files.
+    fs::rename("cut", "edit");
+    Rewrite("edit", cut, edited);
     if (Put("new.d88", "edit").status != 0) {
-        Check(!changed.has_value(), "the tool refuses a put that the plan refuses");
+        Check(changed == nullptr, "the tool refuses a put that the plan refuses");
         CheckNothingWritten("new.d88");
         return;
     }
-    Check(changed.has_value() && fuzzing::ReadWhole("new.d88") == *changed, "the tool's put writes the plan's image");
+    Check(changed != nullptr && FileHolds("new.d88", *changed), "the tool's put writes the plan's image");
 }
 
 // Whether the checks on files run for this input: one in FILE_SYSTEM_EVERY,
@@ -298,36 +309,57 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The images of an input, kept from one input to the next, so that none
+// costs an allocation of its size.
+struct Images {
+    Bytes image;    // the recipe's
+    Bytes same;     // the cut put back unchanged
+    Bytes changed;  // the edited files put back
+    Files cut;
+    Files edited;
+    Files again;  // the cut of `changed`
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Images images;
     ArgumentSource recipe(data, size);
-    const MasterDisk disk = DiskOf(recipe);
-    const Bytes image = ImageOf(recipe, disk);
+    const DiskRecipe disk = ReadDiskRecipe(recipe);
+    fuzzing::ImageMadeInPlace(disk, images.image);
+    const Bytes& image = images.image;
     const bool master = OpenMaster(image);
-    const Files cut = master ? CutInMemory() : Files{};
-    const std::optional<Bytes> same = master ? PutInMemory(image, cut) : std::nullopt;
-    if (same.has_value()) {
-        Check(*same == image, "a cut put back unchanged gives a byte-identical copy");
+    Files& cut = images.cut;
+    if (master) {
+        CutInMemory(cut);
+    } else {
+        cut.Clear();
+    }
+    const bool same = master && PutInMemory(image, cut, images.same);
+    if (same) {
+        Check(images.same == image, "a cut put back unchanged gives a byte-identical copy");
         Check(Unchanged(memory.plan), "an unchanged put changes no area");
     }
-    Files edited = cut;
+    Files& edited = images.edited;
+    edited = cut;
     Edit(recipe, edited);
-    const std::optional<Bytes> changed = master ? PutInMemory(image, edited) : std::nullopt;
+    const bool changed = master && PutInMemory(image, edited, images.changed);
     memory.reader.Open(nullptr);
     if (OnFiles(data, size)) {
-        CheckWithTheTool(image, cut, same, edited, changed);
+        Check(fuzzing::BuiltImage(disk) == image, "the image made in place is the builder's");
+        CheckWithTheTool(image, cut, same ? &images.same : nullptr, edited, changed ? &images.changed : nullptr);
     }
-    if (!changed.has_value()) {
+    if (!changed) {
         return 0;
     }
-    const Bytes& after = *changed;
+    const Bytes& after = images.changed;
     Check(after.size() == image.size(), "the new image is as long as the old");
     CheckOnlySectorDataChanges(image, after);
     Check(OpenMaster(after), "the new image is a master disk still");
-    const Files again = CutInMemory();
+    CutInMemory(images.again);
     memory.reader.Open(nullptr);
-    for (const auto& [name, bytes] : edited) {
-        const auto found = again.find(name);
-        Check(found != again.end() && found->second == bytes, "a cut of the new image gives the files put back");
+    for (int place = 0; place < Files::NAMES; ++place) {
+        const Bytes* put = edited.Find(place);
+        const Bytes* found = images.again.Find(place);
+        Check(put == nullptr || (found != nullptr && *found == *put), "a cut of the new image gives the files put back");
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 namespace testimage {
 
@@ -60,6 +61,11 @@ std::uint32_t DiskImage::TrackStart(int index) const {
 
 Bytes DiskImage::Serialize() const {
     Bytes out(HEADER_SIZE, 0);
+    std::size_t size = HEADER_SIZE + tail.size();
+    for (const auto& entry : tracks) {
+        size += RecordsSize(entry.second);
+    }
+    out.reserve(size);
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 17), out.begin());
     out[27] = mediaType;
     for (const auto& [track, records] : tracks) {
@@ -204,7 +210,7 @@ DiskImage MasterDisk::ToImage() const {
             SectorRecord record = Record(t / 2, t % 2, r, 3, 0, 0);
             const auto start = logical.begin() + (t * SECTORS_PER_TRACK + r - 1) * SECTOR_SIZE;
             record.data.assign(start, start + SECTOR_SIZE);
-            image.Track(t).push_back(record);
+            image.Track(t).push_back(std::move(record));
         }
     }
     return image;
