@@ -146,7 +146,7 @@ void SaySummary(const Options& options, const PutPlan& plan) {
         case AreaChange::InPlace: Say("%s %s area in place", separator, area.area->name); break;
         case AreaChange::Rebuilt:
             Say("%s %s area rebuilt, %d of %d bytes used", separator, area.area->name, area.itemBytes,
-                area.area->length - plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE));
+                area.area->length - plan.ItemTableSize());
             break;
         default: continue;
         }

@@ -93,7 +93,7 @@ ByteRange ItemRange(const AreaPlan& area, int j) {
 // inside the area, and sharing no byte with the table or another item.
 bool ItemFitsInPlace(const PutPlan& plan, const AreaPlan& area, int j) {
     const ByteRange item = ItemRange(area, j);
-    const int tableSize = plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE);
+    const int tableSize = plan.ItemTableSize();
     if (!area.edits[j].staged || area.edits[j].size > item.length || item.start + item.length > area.area->length ||
         Overlap(ByteRange{0, tableSize}, item)) {
         return false;
@@ -148,7 +148,7 @@ long long ItemBytesNeeded(const PutPlan& plan, const AreaPlan& area) {
 // The table, then the items one after another from its end; zeros after.
 void Rebuild(const PutPlan& plan, AreaPlan& area, int total, std::uint8_t* rebuilt) {
     std::fill(rebuilt, rebuilt + AREA_BUFFER_SIZE, std::uint8_t{0});
-    int at = plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE);
+    int at = plan.ItemTableSize();
     for (int j = 0; j < plan.itemsPerSeries; ++j) {
         const ItemEntry old = ReadItemEntry(area.bytes, j);
         const std::uint8_t* from = area.itemChanged[j] ? area.staging + area.edits[j].stagedAt : area.bytes + old.offset;
@@ -171,7 +171,7 @@ void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
         return;
     }
     const long long needed = ItemBytesNeeded(plan, area);
-    const int room = area.area->length - plan.itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE);
+    const int room = area.area->length - plan.ItemTableSize();
     if (needed > room) {
         ReportError("%s items need %lld bytes; the area holds %d after its table\n", area.area->name, needed, room);
         Fault(plan);

@@ -59,6 +59,9 @@ struct PutPlan {
     int patchCount;
     Patch patches[MAX_AREAS * MAX_AREA_SECTORS];
     int faults;
+
+    // The bytes of each series' item table.
+    int ItemTableSize() const { return itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE); }
 };
 
 // Starts `plan` for the master disk of `model`, whose storage holds one
