@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("encoding without a value", {"--encoding"}, "option '--encoding' needs a value"),
         Refused("an empty encoding", {"--enc=", "IMAGE"}, "option '--encoding' needs a value"),
         CommandCase{"the default encoding asked for", {"--encoding=auto", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"the default encoding in capitals", {"--encoding=AUTO", "IMAGE"}, "CUT", "", 0},
         Refused("put with list", {"--put=new.d88", "-l", "IMAGE"}, "--put does not go with --help, --version or --list"),
         Refused("put with help", {"-h", "-p", "new.d88"}, "--put does not go with --help, --version or --list"),
         Refused("a dry run without put", {"--dry-run", "IMAGE"}, "--dry-run goes only with --put"),
