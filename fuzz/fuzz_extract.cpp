@@ -140,7 +140,6 @@ bool ReadTables(const char* path, Tables& tables) {
     bool found = false;
     for (int i = 0; i < reader.GetDiskCount(); ++i) {
         reader.SelectDisk(i);
-        reader.SetSectorRange(1, 16);
         const Layout::Area& labelSector = Layout::LABEL;
         const DiskLabel* disk = RecognizeLabel(
             label, reader.ReadSector(labelSector.firstTrack, labelSector.C(), labelSector.H(), labelSector.firstR,

@@ -19,8 +19,9 @@ D88Reader& Fresh(D88Reader& reader) {
 
 void StartAsAFreshProcess() {
     Fresh(runStorage.reader);
-    std::fill(std::begin(runStorage.primary), std::end(runStorage.primary), std::uint8_t{0});
-    std::fill(std::begin(runStorage.secondary), std::end(runStorage.secondary), std::uint8_t{0});
+    for (auto& buffer : runStorage.shared) {
+        std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
+    }
 }
 
 Run RunCapturingStreams(std::vector<const char*> argv) {

@@ -3,9 +3,9 @@
 //
 // To recognise another version of the disks, change the texts here, or add
 // a row to DISK_LABELS; a text that is compared with its terminating zero
-// also needs that zero byte on the disk right after the text. A message
-// with a character that no line has used yet also needs it in the table of
-// shift_jis.cpp, which a test compares with the system's iconv.
+// also needs that zero byte on the disk right after the text. A message may
+// use any character of code page 932: the table of cp932_table.cpp, which a
+// test makes again from the system's iconv, holds them all.
 #ifndef D88CUT_TOOL_LABELS_H
 #define D88CUT_TOOL_LABELS_H
 

@@ -31,7 +31,7 @@ private:
     JsonWriter json_;
     bool master_ = false;        // the image now is a master disk
     bool problemsOpen_ = false;  // its list of problems is being written
-    bool areaOpen_ = false;      // an area's list of missing sectors is
+    bool areaOpen_ = false;      // an area's list of missing sectors is being written
     int heldFiles_ = 0;
 };
 
