@@ -5,8 +5,6 @@
 // own layout.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -548,14 +546,16 @@ TEST(Put, ItemPastItsAreaChangedAtItsSizeForcesARebuild) {
 
 // Permissions stop a read only for a user other than root.
 TEST(Put, ItemFileThatMayNotBeRead) {
-    if (::geteuid() == 0 || testsupport::ToolIsWindowsBuild()) {
-        GTEST_SKIP() << "run as root or under Wine, where a file's permissions do not stop this";
+    std::string why;
+    const testsupport::RunSetup user = testsupport::RunStoppedByPermissions(why);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
     }
-    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    testsupport::WriteScratchFile("image.d88", SampleImage());
     const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
     WriteFolder(work / "files", CutFilesOf(Sample()));
     fs::permissions(work / "files" / "MB009", fs::perms::none);
-    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", "../image.d88"}, work.string(), user);
     EXPECT_EQ(put.err, "cannot read files/MB009: " + std::string(std::strerror(EACCES)) + "\n");
     EXPECT_EQ(put.status, 1);
     EXPECT_FALSE(fs::exists(work / "new.d88"));

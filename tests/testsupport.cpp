@@ -249,6 +249,15 @@ std::string WhyNoOtherUser() {
     return "setpriv (util-linux) is not on PATH, to act as another user";
 }
 
+RunSetup RunStoppedByPermissions(std::string& why) {
+    RunSetup setup;
+    setup.asOtherUser = ::geteuid() == 0;
+    why = ToolIsWindowsBuild() ? "under Wine, where a file's permissions do not stop the tool"
+          : setup.asOtherUser  ? WhyNoOtherUser()
+                               : "";
+    return setup;
+}
+
 int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {
     std::vector<std::string> all = AsOtherUser(words);
     std::fflush(nullptr);

@@ -89,6 +89,13 @@ std::string WhyNoOtherUser();
 // when it did not end by itself. For a test that has the other user make
 // something (a link, a file) as that user would.
 int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir);
+// A run that a file's or folder's permissions stop as they stop an ordinary
+// user: as this process's user, or as OTHER_USER_ID when that is root. The
+// other user reaches the work folder's files only by relative paths, since
+// a folder above it may be closed to others. `why` is the reason no such
+// run may be made here (root without setpriv, or a Windows build, whose
+// permissions Wine does not keep), otherwise "".
+RunSetup RunStoppedByPermissions(std::string& why);
 
 // A run with one or both standard streams on a pseudo-terminal, in the
 // environment given (LC_ALL, LC_CTYPE, LANG and LANGUAGE are unset first).
