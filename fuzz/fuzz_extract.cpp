@@ -27,8 +27,8 @@
 namespace fs = std::filesystem;
 using fuzzing::Check;
 using fuzzing::Fresh;
-using fuzzing::Lines;
 using fuzzing::RunCapturingStreams;
+using listing::Lines;
 
 namespace {
 

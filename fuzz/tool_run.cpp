@@ -47,14 +47,4 @@ Run RunCapturingStreams(std::vector<const char*> argv) {
     return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        lines.emplace_back(text, start, end - start);
-        start = end;
-    }
-    return lines;
-}
-
 }  // namespace fuzzing

@@ -27,7 +27,8 @@ using testsupport::RunTool;
 
 namespace {
 
-using Files = std::map<std::string, Bytes>;
+using testsupport::Files;
+using testsupport::Pattern;
 
 // The folder of a put: the files a cut of `disk` gives, as the model says.
 Files CutFilesOf(const MasterDisk& disk) {
@@ -44,14 +45,6 @@ void WriteFolder(const fs::path& folder, const Files& files) {
     for (const auto& [name, bytes] : files) {
         testimage::WriteFile((folder / name).string(), bytes);
     }
-}
-
-Files ReadFolder(const fs::path& folder) {
-    Files files;
-    for (const std::string& name : testsupport::ListDir(folder.string())) {
-        files[name] = testimage::ReadFile((folder / name).string());
-    }
-    return files;
 }
 
 // The file positions of the data of `area`'s sectors in an image of
@@ -107,14 +100,6 @@ void PrintTo(const PutCase& c, std::ostream* os) { *os << c.what; }
 
 class PutTest : public ::testing::TestWithParam<PutCase> {};
 
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
-    }
-    return bytes;
-}
-
 long long ItemBytes(const Files& files, const char* series) {
     long long total = 0;
     for (int j = 0; j < MasterDisk::ITEMS; ++j) {
@@ -159,7 +144,7 @@ TEST_P(PutTest, PutsBackWhatCutsAgain) {
     for (const auto& [name, bytes] : files) {
         expected[name] = bytes;
     }
-    const Files cut = ReadFolder(again);
+    const Files cut = testsupport::ReadFolder(again.string());
     ASSERT_EQ(cut.size(), expected.size());
     for (const auto& [name, bytes] : expected) {
         EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
@@ -516,7 +501,7 @@ void ExpectPutThatCutsAgain(const MasterDisk& disk, const Files& files, const st
     const fs::path again = fs::path(testsupport::ScratchDir()) / "again";
     fs::create_directories(again);
     ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
-    const Files cut = ReadFolder(again);
+    const Files cut = testsupport::ReadFolder(again.string());
     for (const auto& [name, bytes] : files) {
         EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
     }

@@ -336,4 +336,20 @@ std::vector<std::string> ListDir(const std::string& dir) {
     return names;
 }
 
+Files ReadFolder(const std::string& dir) {
+    Files files;
+    for (const std::string& name : ListDir(dir)) {
+        files[name] = testimage::ReadFile((fs::path(dir) / name).string());
+    }
+    return files;
+}
+
+testimage::Bytes Pattern(std::size_t size, int seed) {
+    testimage::Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(seed) * 31 + i / 251);
+    }
+    return bytes;
+}
+
 }  // namespace testsupport

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +119,15 @@ TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::s
 
 // The names of the regular files and links in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& dir);
+
+// A folder's files by name, with their bytes.
+using Files = std::map<std::string, testimage::Bytes>;
+// The regular files and links of a folder, read.
+Files ReadFolder(const std::string& dir);
+
+// `size` bytes that no two seeds share, and that repeat no 256-byte block,
+// for an edited file that must differ from what a disk holds.
+testimage::Bytes Pattern(std::size_t size, int seed);
 
 }  // namespace testsupport
 
