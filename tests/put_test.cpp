@@ -52,11 +52,8 @@ void WriteFolder(const fs::path& folder, const Files& files) {
 std::vector<std::pair<std::size_t, std::size_t>> DataOf(const DiskImage& image, std::size_t imageStart,
                                                         const MasterDisk::Area& area) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    const int first = area.Start() / MasterDisk::SECTOR_SIZE;
     for (int done = 0; done < area.length; done += MasterDisk::SECTOR_SIZE) {
-        const int logical = first + done / MasterDisk::SECTOR_SIZE;
-        const int track = logical / MasterDisk::SECTORS_PER_TRACK;
-        const int r = logical % MasterDisk::SECTORS_PER_TRACK + 1;
+        const auto [track, r] = area.Sector(done / MasterDisk::SECTOR_SIZE);
         const std::size_t at = imageStart + image.TrackStart(track) + static_cast<std::size_t>(r - 1) * (16 + 1024) + 16;
         spans.emplace_back(at, static_cast<std::size_t>(std::min(MasterDisk::SECTOR_SIZE, area.length - done)));
     }
