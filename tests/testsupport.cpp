@@ -147,10 +147,18 @@ std::string ToolProgramName() {
 
 namespace {
 
-// The words that start `words` as OTHER_USER_ID.
-std::vector<std::string> AsOtherUser(const std::vector<std::string>& words) {
+// The words that start `words` as OTHER_USER_ID in `workDir`. A build made
+// with --coverage writes its counts at exit beside its objects, where that
+// user may not: they go to a folder of the test's own instead, named from
+// `workDir` so that no folder above the scratch folder need be open to
+// that user, and are left out of the figures.
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {
     const std::string id = std::to_string(OTHER_USER_ID);
-    std::vector<std::string> all = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    const fs::path counts = fs::path(ScratchDir()) / "other-user-counts";
+    fs::create_directories(counts);
+    fs::permissions(counts, fs::perms::all | fs::perms::sticky_bit);
+    std::vector<std::string> all = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", "env",
+                                    "GCOV_PREFIX=" + fs::relative(counts, workDir).string()};
     all.insert(all.end(), words.begin(), words.end());
     return all;
 }
@@ -194,7 +202,7 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
     const StandardOutput output = setup.output;
     std::vector<std::string> words = CommandWords(args);
     if (setup.asOtherUser) {
-        words = AsOtherUser(words);
+        words = AsOtherUser(words, workDir);
     }
     const std::string fullDevice = output == StandardOutput::DeviceFull ? FullDevice() : "";
     testimage::WriteFile(outPath, {});
@@ -259,7 +267,7 @@ RunSetup RunStoppedByPermissions(std::string& why) {
 }
 
 int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {
-    std::vector<std::string> all = AsOtherUser(words);
+    std::vector<std::string> all = AsOtherUser(words, workDir);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
