@@ -64,6 +64,20 @@ JsonCase HeaderProblemsCase() {
                     {}};
 }
 
+// Two images of the media types that no other row of the suite names.
+JsonCase SingleSidedMediaCase() {
+    DiskImage single = testimage::UniformDisk(1, 1, 0, 0);
+    single.mediaType = 0x30;
+    DiskImage doubleDensity = testimage::UniformDisk(1, 1, 0, 0);
+    doubleDensity.mediaType = 0x40;
+    return JsonCase{"the media 1D and 1DD named",
+                    testimage::Concat({single.Serialize(), doubleDensity.Serialize()}),
+                    {},
+                    2,
+                    {{"/images/0/media", 0x30}, {"/images/0/media_name", "1D"}, {"/images/1/media", 0x40}, {"/images/1/media_name", "1DD"}},
+                    {}};
+}
+
 // A file of `master.files` as the document gives it, by its name and the
 // problems of a cut file.
 json CutFileEntry(const std::string& name, std::size_t size, const json& problems) {
@@ -129,10 +143,13 @@ std::vector<JsonCase> Cases() {
                  "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb\xbc\xbd\xbe\xbf\xc0",
                  {{"hex", "b1b2b3b4b5b6b7b8b9babbbcbdbebfc0"},
                   {"text", u8"\uff71\uff72\uff73\uff74\uff75\uff76\uff77\uff78\uff79\uff7a\uff7b\uff7c\uff7d\uff7e\uff7f\uff80"}}),
+        NameCase("Greek and Cyrillic letters, two bytes each in UTF-8", "\x83\x9f\x84\x40",
+                 {{"hex", "839f8440"}, {"text", u8"\u0391\u0410"}}),
         NameCase("an empty name", "", {{"hex", ""}, {"text", ""}}),
         NameCase("a name that is a dash", "-", {{"hex", "2d"}, {"text", "-"}}),
         HeaderProblemsCase(),
         DriverShortCase(),
+        SingleSidedMediaCase(),
         ItemsAtTheAreaEndCase(),
     };
 }

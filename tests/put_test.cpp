@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "d88builder.h"
+#include "expected_lines.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -236,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "putting ... MA007\nwould write new.d88: MA area in place\n",
                 {"MA"},
                 {"--dry-run"}},
+        PutCase{"-i naming the master disk",
+                [](Files& f) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
+                "putting ... MA007\nwrote new.d88: MA area in place\n",
+                {"MA"},
+                {"-i", "1"}},
         PutCase{"an item over the table makes a resized item rebuild its area",
                 [](Files& f) { f["MA006"].resize(f["MA006"].size() - 60); },
                 "putting ... MA006\nwrote new.d88: " + Rebuilt("MA", ItemBytesOf(TableInsideMa025, "MA") - 60, 61064) + "\n",
@@ -483,6 +489,13 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(work / "files" / "MA005");
                     },
                     PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
+        RefusalCase{"a DRIVER file that is a folder", SampleImage,
+                    [](Files& f, const fs::path& work) {
+                        f.erase("DRIVER");
+                        fs::create_directory(work / "files" / "DRIVER");
+                    },
+                    PutInto("new.d88"), "cannot read files/DRIVER: " + FolderInTheWay() + "\n"},
+        RefusalCase{"an image that cannot be opened", SampleImage, NoEdit, {"--put=new.d88", "-d", "files", "missing.d88"}, OPEN_FAILED},
         RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
                     "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"a dry run into a folder that does not exist", SampleImage, NoEdit, {"--dry-run", "--put=nowhere/new.d88", "-d", "files", "IMAGE"}, "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
