@@ -489,6 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(work / "files" / "MA005");
                     },
                     PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
+        RefusalCase{"a DRIVER file longer than an area's buffer is measured whole", SampleImage,
+                    [](Files& f, const fs::path&) { f["DRIVER"] = Pattern(70000, 2); }, PutInto("new.d88"),
+                    "DRIVER is 70000 bytes; its area holds exactly 17408\n"},
         RefusalCase{"a DRIVER file that is a folder", SampleImage,
                     [](Files& f, const fs::path& work) {
                         f.erase("DRIVER");
