@@ -263,6 +263,10 @@ RunSetup RunStoppedByPermissions(std::string& why) {
     why = ToolIsWindowsBuild() ? "under Wine, where a file's permissions do not stop the tool"
           : setup.asOtherUser  ? WhyNoOtherUser()
                                : "";
+    if (why.empty() && setup.asOtherUser && RunAsOtherUser({ToolPath(), "--version"}, ScratchDir()) != 0) {
+        why = "the other user (uid " + std::to_string(OTHER_USER_ID) + ") may not run " + ToolPath() +
+              ": a folder above it is closed to others";
+    }
     return setup;
 }
 

@@ -95,8 +95,9 @@ int RunAsOtherUser(const std::vector<std::string>& words, const std::string& wor
 // user: as this process's user, or as OTHER_USER_ID when that is root. The
 // other user reaches the work folder's files only by relative paths, since
 // a folder above it may be closed to others. `why` is the reason no such
-// run may be made here (root without setpriv, or a Windows build, whose
-// permissions Wine does not keep), otherwise "".
+// run may be made here (root without setpriv, a tool in a folder closed to
+// that user, or a Windows build, whose permissions Wine does not keep),
+// otherwise "".
 RunSetup RunStoppedByPermissions(std::string& why);
 
 // A run with one or both standard streams on a pseudo-terminal, in the
