@@ -50,12 +50,13 @@ elseif(D88CUT_DEBIAN_PACKAGE)
   install(FILES README.md "${debian}/copyright" "${debian}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
   set(page_destination ${CMAKE_INSTALL_DATADIR}/d88cut)
   if(D88CUT_PAGE)
-    # A desktop entry, so that the page appears in a desktop's menu; it
-    # opens the page in the browser.
+    # A desktop entry with its icon, so that the page appears in a
+    # desktop's menu; it opens the page in the browser.
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(page_path "${CPACK_PACKAGING_INSTALL_PREFIX}/${page_destination}/d88cut.html")
     configure_file(${PROJECT_SOURCE_DIR}/cmake/d88cut.desktop.in "${debian}/d88cut.desktop" @ONLY)
     install(FILES "${debian}/d88cut.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES cmake/d88cut.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME d88cut)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
   endif()
