@@ -17,6 +17,15 @@ function(run)
   execute_process(COMMAND ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+# Stops, naming the Debian package, where TOOL is not installed.
+function(need tool package)
+  find_program(found_${tool} ${tool})
+  if(NOT found_${tool})
+    message(FATAL_ERROR "${package_kind} is written again with ${tool}, which is not installed "
+      "(Debian: apt-get install ${package}); or leave SOURCE_DATE_EPOCH unset")
+  endif()
+endfunction()
+
 # Every folder of TREE (TREE too) 755, then every entry's time set.
 function(settle tree)
   file(GLOB_RECURSE entries LIST_DIRECTORIES true "${tree}/*")
@@ -101,11 +110,17 @@ function(write_deb package)
 endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
+  get_filename_component(package_kind "${package}" NAME)
+  need(touch coreutils)
   if(package MATCHES "\\.tar\\.gz$")
+    need(tar tar)
+    need(gzip gzip)
     write_tgz("${package}")
   elseif(package MATCHES "\\.zip$")
+    need(zip zip)
     write_zip("${package}")
   elseif(package MATCHES "\\.deb$")
+    need(dpkg-deb dpkg)
     write_deb("${package}")
   else()
     message(FATAL_ERROR "no reproducible form known for ${package}")
