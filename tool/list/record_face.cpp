@@ -101,9 +101,9 @@ void RecordFace::File(const CutFile& file) {
             Say("%s%s", count++ > 0 ? "," : "", problem.word);
         }
     }
-    SayText(count == 0 ? "ok" : "");
     if (salvage_) {
-        Say(" %d", file.missing);
+        Say(count == 0 ? "ok %d\n" : " %d\n", file.missing);
+    } else {
+        SayText(count == 0 ? "ok\n" : "\n");
     }
-    SayText("\n");
 }
