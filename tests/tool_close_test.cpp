@@ -5,7 +5,11 @@
 // file's name, fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,48 +30,60 @@ struct FaultPlan {
     std::string name;  // the output file that fails
     Fault fault = Fault::Close;
     bool removalFails = false;
+    bool halfWritten = false;
 };
 
 FaultPlan plan;
-std::FILE* streamToFail = nullptr;
+int descriptorToFail = -1;
 bool fsyncFails = false;
 bool renameFails = false;
 
 }  // namespace
 
 extern "C" {
-std::FILE* __real_fopen(const char* path, const char* mode);
-std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
-int __real_fclose(std::FILE* stream);
+int __real_open(const char* path, int flags, ...);
+ssize_t __real_write(int descriptor, const void* data, std::size_t size);
+int __real_close(int descriptor);
 int __real_unlink(const char* path);
 int __real_fsync(int descriptor);
 int __real_rename(const char* from, const char* to);
 
-std::FILE* __wrap_fopen(const char* path, const char* mode) {
-    std::FILE* stream = __real_fopen(path, mode);
-    if (stream != nullptr && path == plan.name) {
-        streamToFail = stream;
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list values;
+        va_start(values, flags);
+        mode = static_cast<mode_t>(va_arg(values, unsigned));
+        va_end(values);
     }
-    return stream;
+    const int descriptor = __real_open(path, flags, mode);
+    if (descriptor >= 0 && path == plan.name) {
+        descriptorToFail = descriptor;
+    }
+    return descriptor;
 }
 
-// Half the bytes reach the file, then the device is full.
-std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream) {
-    if (stream == nullptr || stream != streamToFail || plan.fault != Fault::Write) {
-        return __real_fwrite(data, size, count, stream);
+// Half the bytes reach the file, then the device is full: the write of the
+// rest fails.
+ssize_t __wrap_write(int descriptor, const void* data, std::size_t size) {
+    if (descriptor < 0 || descriptor != descriptorToFail || plan.fault != Fault::Write) {
+        return __real_write(descriptor, data, size);
     }
-    const std::size_t written = __real_fwrite(data, size, count / 2, stream);
-    errno = ENOSPC;
-    return written;
+    if (plan.halfWritten || size < 2) {
+        errno = ENOSPC;
+        return -1;
+    }
+    plan.halfWritten = true;
+    return __real_write(descriptor, data, size / 2);
 }
 
-int __wrap_fclose(std::FILE* stream) {
-    const int result = __real_fclose(stream);
-    if (stream != nullptr && stream == streamToFail) {
-        streamToFail = nullptr;
+int __wrap_close(int descriptor) {
+    const int result = __real_close(descriptor);
+    if (descriptor >= 0 && descriptor == descriptorToFail) {
+        descriptorToFail = -1;
         if (plan.fault == Fault::Close) {
             errno = EIO;
-            return EOF;
+            return -1;
         }
     }
     return result;

@@ -12,6 +12,8 @@
 #include <sys/types.h>
 
 #include <cerrno>
+
+#include "wide_path.h"
 #else
 #include <fcntl.h>
 #include <langinfo.h>
@@ -84,29 +86,15 @@ Arguments Utf8Arguments(int argc, char** argv) {
     return Arguments{count, utf8Values};
 }
 
-namespace {
-
-// `path` as UTF-16 in `wide`, which holds MAX_COMMAND_LINE units; false for
-// a name that is not UTF-8 or too long.
 bool ToWide(const char* path, wchar_t* wide) {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, MAX_COMMAND_LINE) != 0;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, WIDE_PATH_ROOM) != 0;
 }
-
-}  // namespace
 
 std::FILE* OpenImageFile(const char* path) {
     if (!ToWide(path, widePath)) {
         return nullptr;
     }
     return _wfopen(widePath, L"rb");
-}
-
-std::FILE* OpenOutputFile(const char* path) {
-    if (!ToWide(path, widePath)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    return _wfopen(widePath, L"wb");
 }
 
 std::int64_t FileSizeOf(const char* path) {
@@ -331,8 +319,6 @@ void PrepareStandardStreams() {
 Arguments Utf8Arguments(int argc, char** argv) { return Arguments{argc, argv}; }
 
 std::FILE* OpenImageFile(const char* path) { return std::fopen(path, "rb"); }
-
-std::FILE* OpenOutputFile(const char* path) { return std::fopen(path, "wb"); }
 
 std::int64_t FileSizeOf(const char* path) {
     struct stat status {};

@@ -28,9 +28,49 @@ constexpr std::size_t MAX_PATH_LENGTH = 4096;
 // Opens the image file for binary reading; its name is UTF-8 on Windows.
 std::FILE* OpenImageFile(const char* path);
 
-// Creates or truncates an output file for binary writing; its name is UTF-8
-// on Windows.
-std::FILE* OpenOutputFile(const char* path);
+// A file as the system tells files apart (device and file number; the
+// volume and file index on Windows), with its size and the time of its
+// last change, which tell whether it was changed meanwhile.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t file;
+    std::int64_t size;
+    std::int64_t modified;
+};
+// The identity of the open `stream`'s file; false when it cannot be told.
+bool IdentityOf(std::FILE* stream, FileIdentity& identity);
+
+// The image file being cut, whose identity is asked once, when a name
+// that the cut writes turns out to be taken.
+struct ImageBeingCut {
+    std::FILE* stream;
+    bool asked;
+    bool known;
+    FileIdentity identity;
+};
+
+enum class OutputOpen {
+    Opened,      // `descriptor` is open for writing
+    NotAFile,    // a FIFO, socket, device or folder stands there
+    IsTheImage,  // the name is the image, or a link to it
+    Failed,      // the errno value is in `error`
+};
+struct OutputFile {
+    OutputOpen result;
+    int descriptor;
+    int error;
+};
+// Opens the name `path` (UTF-8 on Windows) to hold `length` bytes, in
+// binary: a new file where nothing stands, a regular file there cut to
+// that length, and a symbolic link there replaced by a new file, what it
+// names left alone. Nothing that stands there is followed, waited for or
+// written to otherwise.
+OutputFile OpenOutputFile(const char* path, std::int64_t length, ImageBeingCut& image);
+// Writes all `size` bytes at `data` to `descriptor`; 0, or the errno value
+// of the failure.
+int WriteAll(int descriptor, const std::uint8_t* data, std::size_t size);
+// Closes `descriptor`; 0, or the errno value of the failure.
+int CloseFile(int descriptor);
 
 // The size of the file at `path` in bytes, or -1 when it cannot be told.
 std::int64_t FileSizeOf(const char* path);
