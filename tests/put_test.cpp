@@ -293,7 +293,7 @@ void NoEdit(Files&, const fs::path&) {}
 std::vector<std::string> PutInto(const std::string& target) { return {"--put=" + target, "-d", "files", "IMAGE"}; }
 
 // A folder in the way, on Windows refused at the open with EACCES.
-std::string FolderInTheWay() { return std::strerror(testsupport::ToolIsWindowsBuild() ? EACCES : EISDIR); }
+std::string FolderInTheWay() { return "not a regular file"; }
 
 // Copies of the records of track `moved` from its record `from` on,
 // planted inside the data of record R `hostR` of track `hostTrack` from

@@ -135,6 +135,20 @@ bool IdentityOf(std::FILE* stream, FileIdentity& identity) {
     return handle != INVALID_HANDLE_VALUE && IdentityOfHandle(handle, identity);
 }
 
+bool IdentityOfPath(const char* path, FileIdentity& identity) {
+    if (!ToWide(path, wide)) {
+        return false;
+    }
+    const HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool known = IdentityOfHandle(file, identity);
+    CloseHandle(file);
+    return known;
+}
+
 OutputFile OpenOutputFile(const char* path, std::int64_t, ImageBeingCut& image) {
     if (!ToWide(path, wide)) {
         return Failed(EINVAL);
@@ -226,15 +240,32 @@ OutputFile ReplaceLink(const char* path, ImageBeingCut& image) {
 
 }  // namespace
 
+namespace {
+
+void Identify(const struct stat& status, FileIdentity& identity) {
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.file = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 bool IdentityOf(std::FILE* stream, FileIdentity& identity) {
     struct stat status {};
     if (fstat(fileno(stream), &status) != 0) {
         return false;
     }
-    identity.device = static_cast<std::uint64_t>(status.st_dev);
-    identity.file = static_cast<std::uint64_t>(status.st_ino);
-    identity.size = static_cast<std::int64_t>(status.st_size);
-    identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    Identify(status, identity);
+    return true;
+}
+
+bool IdentityOfPath(const char* path, FileIdentity& identity) {
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        return false;
+    }
+    Identify(status, identity);
     return true;
 }
 

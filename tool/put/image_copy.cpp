@@ -46,25 +46,38 @@ bool Fail(const char* target, int reason) {
     return false;
 }
 
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.file == b.file && a.size == b.size && a.modified == b.modified;
+}
+
+// Whether the file at the image's path, and the stream read, are still the
+// file that the put opened, unchanged.
+bool ImageUnchanged(const ImageSource& image) {
+    FileIdentity now{};
+    FileIdentity named{};
+    return image.known && IdentityOf(image.stream, now) && SameIdentity(now, image.identity) &&
+           IdentityOfPath(image.path, named) && SameIdentity(named, image.identity);
+}
+
+// The copy's start: the stream read from its first byte.
+bool Rewind(std::FILE* stream) { return std::fseek(stream, 0, SEEK_SET) == 0; }
+
 }  // namespace
 
-bool WritePatchedCopy(const char* image, const char* target, const char* file, const Patch* patches,
+bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount) {
-    errno = 0;
-    std::FILE* in = OpenImageFile(image);
-    if (in == nullptr) {
-        return Fail(image, errno);
+    if (!ImageUnchanged(image)) {
+        ReportError("the image changed while it was read; nothing written\n");
+        return false;
     }
     errno = 0;
     std::FILE* out = CreateFileBeside(file, temporary, sizeof temporary);
     if (out == nullptr) {
-        const int reason = errno;
-        std::fclose(in);
-        return Fail(target, reason);
+        return Fail(target, errno);
     }
+    RemoveOnSignal(temporary);
     errno = 0;
-    int reason = Copy(in, out, patches, patchCount);
-    std::fclose(in);
+    int reason = Rewind(image.stream) ? Copy(image.stream, out, patches, patchCount) : (errno != 0 ? errno : EIO);
     if (reason == 0) {
         reason = FlushToDevice(out);
     }
@@ -72,11 +85,24 @@ bool WritePatchedCopy(const char* image, const char* target, const char* file, c
         reason = errno != 0 ? errno : EIO;
     }
     if (reason == 0) {
-        reason = MoveOverTarget(temporary, file);
+        reason = MoveOverTarget(temporary, file.file);
     }
     if (reason != 0) {
         RemoveFile(temporary);
-        return Fail(target, reason);
     }
+    KeepOnSignal();
+    return reason == 0 ? true : Fail(target, reason);
+}
+
+bool CheckFileBeside(const char* target, const TargetFile& file) {
+    errno = 0;
+    std::FILE* out = CreateFileBeside(file, temporary, sizeof temporary);
+    if (out == nullptr) {
+        return Fail(target, errno);
+    }
+    RemoveOnSignal(temporary);
+    std::fclose(out);
+    RemoveFile(temporary);
+    KeepOnSignal();
     return true;
 }
