@@ -34,7 +34,8 @@ testimage::Bytes ToBytes(const std::string& text);
 std::string CaseName(const std::string& what);
 
 struct RunResult {
-    int status = -1;
+    int status = -1;  // -1 when it did not end by itself: see `signal`
+    int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
@@ -72,7 +73,12 @@ struct RunSetup {
     // More than 0: the tool is killed after that many seconds, so that a
     // run that would never end cannot hang the test; its status is then -1.
     int guardSeconds = 0;
+    // Words that start the tool, before it and any launcher: another
+    // program that runs it, such as strace.
+    std::vector<std::string> before;
 };
+// Whether `program` is on PATH.
+bool OnPath(const std::string& program);
 RunResult RunToolWith(const std::vector<std::string>& args, const std::string& workDir,
                       const RunSetup& setup);
 

@@ -706,6 +706,33 @@ TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
     }
 }
 
+// A pipe whose reader has gone, as `d88cut disk.d88 | head -1` leaves it
+// once head has its line: the cut goes on to its last file and then says
+// that lines were lost. The short DRIVER area's line flushes the standard
+// output part-way, where SIGPIPE would end the run with some files of
+// this image in the folder and some of an earlier cut.
+TEST(StandardOutput, PipeWhoseReaderHasGoneStillCutsEveryFile) {
+    const MasterDisk disk(54);
+    DiskImage image = disk.ToImage();
+    image.Remove(3, 3);  // DRIVER's seventh sector
+    MasterOutput output = FullOutput(disk);
+    output.driver = AreaBuffer(disk, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
+    output.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
+    Expected expected;
+    AddMaster(expected, output);
+    // The Windows C library says EINVAL of a closed pipe.
+    const int reason = testsupport::ToolIsWindowsBuild() ? EINVAL : EPIPE;
+    expected.Complain("cannot write standard output: " + std::string(std::strerror(reason)) + "\n");
+    expected.status = 1;
+    ExpectRun(image.Serialize(), expected, RunSetup().Prepare([](const fs::path& work) {
+                                                         // An earlier cut of another image.
+                                                         for (const auto& [name, bytes] : MasterDisk(55).CutFiles()) {
+                                                             testimage::WriteFile((work / name).string(), bytes);
+                                                         }
+                                                     })
+                                               .Output(testsupport::StandardOutput::ReaderGone));
+}
+
 // Image names in scripts that no Windows ANSI code page holds all of.
 TEST(CommandLine, ImageNamesInAnyScript) {
     for (const char* name : {u8"\u30c7\u30a3\u30b9\u30af.d88",              // Japanese
