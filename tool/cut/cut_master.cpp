@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "output_files.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ void SayIfShort(const MasterArea& area, int delivered, int length) {
 }
 
 WriteResult ReportWriteFailure(const char* path, const char* why) {
-    ReportError("cannot write %s: %s\n", path, why);
+    ReportError("cannot write %s: %s\n", ShownPath(path), why);
     return WriteResult::Failed;
 }
 
@@ -35,7 +36,7 @@ WriteResult DiscardFailedFile(const char* path, int reason) {
     ReportWriteFailure(path, reason);
     const int removal = RemoveFile(path);
     if (removal != 0) {
-        ReportError("cannot remove %s: %s\n", path, DescribeError(removal));
+        ReportError("cannot remove %s: %s\n", ShownPath(path), DescribeError(removal));
     }
     return WriteResult::Failed;
 }

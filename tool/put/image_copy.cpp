@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int Copy(std::FILE* in, std::FILE* out, const Patch* patches, int patchCount) {
 }
 
 bool Fail(const char* target, int reason) {
-    ReportError("cannot write %s: %s\n", target, DescribeError(reason));
+    ReportError("cannot write %s: %s\n", ShownPath(target), DescribeError(reason));
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "put_edits.h"
 #include "put_safety.h"
 #include "recognition.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         if (isMaster[wanted]) {
             return wanted;
         }
-        ReportError("image %d of %s is not a master disk; %s%s\n", options.imageNumber, options.image,
+        ReportError("image %d of %s is not a master disk; %s%s\n", options.imageNumber, ShownPath(options.image),
                     masters > 0 ? "its master disks: " : "it holds none", list);
         return -1;
     }
@@ -67,15 +68,15 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         return last;
     }
     if (masters == 0) {
-        ReportError("no master disk in %s\n", options.image);
+        ReportError("no master disk in %s\n", ShownPath(options.image));
     } else {
-        ReportError("%s holds more than one master disk (images %s): choose one with -i\n", options.image, list);
+        ReportError("%s holds more than one master disk (images %s): choose one with -i\n", ShownPath(options.image), list);
     }
     return -1;
 }
 
 int RefuseTarget(const char* target, const char* reason) {
-    ReportError("cannot write %s: %s\n", target, reason);
+    ReportError("cannot write %s: %s\n", ShownPath(target), reason);
     return 1;
 }
 
@@ -106,7 +107,7 @@ int CheckTarget(const Options& options, TargetFile& found) {
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, options.image) == 0 ||
         (found.kind != TargetKind::Nothing && SameFile(target, options.image))) {
-        ReportError("%s is the image itself; put writes a new file\n", target);
+        ReportError("%s is the image itself; put writes a new file\n", ShownPath(target));
         return 1;
     }
     switch (found.kind) {

@@ -8,6 +8,7 @@
 #include "byte_range.h"
 #include "item_table.h"
 #include "messages.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
     if (file.error == 0 && file.why == nullptr) {
         return false;
     }
-    ReportError("cannot read %s: %s\n", path, file.why != nullptr ? file.why : DescribeError(file.error));
+    ReportError("cannot read %s: %s\n", ShownPath(path), file.why != nullptr ? file.why : DescribeError(file.error));
     Fault(plan);
     return true;
 }
