@@ -2,8 +2,9 @@
 # Counts whole d88cut runs: instructions with callgrind (repeatable for the
 # same binary and input, whatever else the machine is doing) and system
 # calls with strace, where it is installed. The runs: the sample master disk,
-# into an empty folder and over an earlier cut of it; 1 and 64 blank high-density disks (about 1.28 MB each), whose cost should
-# grow with the number of images, not with their bytes; a listing (as
+# into an empty folder and over an earlier cut of it; 1 and 64 blank
+# high-density disks (about 1.28 MB each), whose cost should grow with the
+# number of images, not with their bytes; a listing (as
 # records and as JSON) and a put of the sample; and 1 and 64 master
 # disks whose every track entry points at one track of 65,535 records with
 # the sectors read last, the most a lookup can be made to pass.
