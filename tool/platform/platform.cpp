@@ -230,7 +230,7 @@ TargetFile InspectTarget(const char* path) {
     return found;
 }
 
-std::FILE* CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
+int CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
     // ".PID-N.tmp": a process number and an attempt of up to ten digits each.
     constexpr std::size_t SUFFIX_ROOM = 26;
     const int kept = TemporaryPrefix(target.file, path, room, SUFFIX_ROOM);
@@ -239,29 +239,23 @@ std::FILE* CreateFileBeside(const TargetFile& target, char* path, std::size_t ro
         const int length = std::snprintf(path + kept, left, ".%lu-%u.tmp", GetCurrentProcessId(), attempt);
         if (length < 0 || static_cast<std::size_t>(length) >= left) {
             errno = ENAMETOOLONG;
-            return nullptr;
+            return -1;
         }
         if (!ToWide(path, widePath)) {
             errno = EINVAL;
-            return nullptr;
+            return -1;
         }
         const int descriptor = _wopen(widePath, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (descriptor >= 0) {
-            return _fdopen(descriptor, "wb");
-        }
-        if (errno != EEXIST) {
-            return nullptr;
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
         }
     }
     errno = kept < 0 ? ENAMETOOLONG : EEXIST;
-    return nullptr;
+    return -1;
 }
 
-int FlushToDevice(std::FILE* stream) {
-    if (std::fflush(stream) != 0) {
-        return errno != 0 ? errno : EIO;
-    }
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+int FlushToDevice(int descriptor) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     return FlushFileBuffers(handle) != 0 ? 0 : EIO;
 }
 
@@ -447,12 +441,12 @@ TargetFile InspectTarget(const char* path) {
     return Seen(KindOf(status), named, status);
 }
 
-std::FILE* CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
+int CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
     // ".XXXXXX"
     const int kept = TemporaryPrefix(target.file, path, room, 7);
     if (kept < 0) {
         errno = ENAMETOOLONG;
-        return nullptr;
+        return -1;
     }
     char* suffix = path + kept;
     *suffix++ = '.';
@@ -463,29 +457,23 @@ std::FILE* CreateFileBeside(const TargetFile& target, char* path, std::size_t ro
         // another, the bits it had.
         descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST) {
-            return nullptr;
+            return -1;
         }
     }
     if (descriptor < 0) {
-        return nullptr;
+        return -1;
     }
     const int modeFailure = TakeOwnerAndModeOf(target, descriptor);
-    std::FILE* stream = modeFailure == 0 ? fdopen(descriptor, "wb") : nullptr;
-    if (stream == nullptr) {
-        const int reason = modeFailure != 0 ? modeFailure : errno;
+    if (modeFailure != 0) {
         close(descriptor);
         unlink(path);
-        errno = reason;
+        errno = modeFailure;
+        return -1;
     }
-    return stream;
+    return descriptor;
 }
 
-int FlushToDevice(std::FILE* stream) {
-    if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) {
-        return errno != 0 ? errno : EIO;
-    }
-    return 0;
-}
+int FlushToDevice(int descriptor) { return fsync(descriptor) == 0 ? 0 : (errno != 0 ? errno : EIO); }
 
 int MoveOverTarget(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 

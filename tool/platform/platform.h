@@ -142,17 +142,17 @@ struct TargetFile {
 // Looks at `path` without opening anything there for reading or writing.
 TargetFile InspectTarget(const char* path);
 
-// Creates a file of a unique name beside `target.file` (its name, cut at
-// its start where the name would pass the 255 bytes that file systems
-// allow a name, and a suffix), exclusively, for binary writing, with the
+// Creates a file of a unique name beside `target.file` (the start of its
+// name, where the whole would pass the 255 bytes that file systems allow a
+// name, and a suffix), exclusively, for binary writing, with the
 // permissions a new file gets, or those that InspectTarget saw (and on
 // POSIX systems the owner and group, where the process may set them); its
-// path goes to `path` (room for `room` bytes). Null, with errno, when that
-// fails.
-std::FILE* CreateFileBeside(const TargetFile& target, char* path, std::size_t room);
-// Flushes `stream` and its file's data to the device; 0, or the errno
+// path goes to `path` (room for `room` bytes). Its descriptor, for
+// WriteAll and CloseFile, or -1 with errno when that fails.
+int CreateFileBeside(const TargetFile& target, char* path, std::size_t room);
+// Flushes the data written to `descriptor` to the device; 0, or the errno
 // value of the failure.
-int FlushToDevice(std::FILE* stream);
+int FlushToDevice(int descriptor);
 // Puts the file `from` in the place of `to`, replacing a file there; 0, or
 // the errno value of the failure.
 int MoveOverTarget(const char* from, const char* to);
