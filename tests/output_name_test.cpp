@@ -59,10 +59,8 @@ const Bytes& ImageBytes() {
     return bytes;
 }
 
-// Where a root run (outside Wine) still writes a file without a write bit.
-Outcome WrittenByRootOnly() {
-    return ::geteuid() == 0 && !testsupport::ToolIsWindowsBuild() ? Outcome::Written : Outcome::MayNotWrite;
-}
+// Where a root run (Wine's too) still writes a file without a write bit.
+Outcome WrittenByRootOnly() { return ::geteuid() == 0 ? Outcome::Written : Outcome::MayNotWrite; }
 
 std::string Message(Outcome outcome) {
     switch (outcome) {
@@ -132,7 +130,12 @@ std::string Link(const fs::path& work, const std::string& to) {
     return "";
 }
 
-std::string LinkOutOfTheFolder(const fs::path& work) { return Link(work, "../outside.txt"); }
+std::string LinkOutOfTheFolder(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        return "Wine shows a link to a file as that file, not as a reparse point";
+    }
+    return Link(work, "../outside.txt");
+}
 
 std::string LinkToNothing(const fs::path& work) {
     if (testsupport::ToolIsWindowsBuild()) {

@@ -156,7 +156,13 @@ OutputFile OpenOutputFile(const char* path, std::int64_t, ImageBeingCut& image) 
     const DWORD attributes = GetFileAttributesW(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND ? CreateNew() : Failed(ErrnoOf(error));
+        if (error == ERROR_FILE_NOT_FOUND) {
+            return CreateNew();
+        }
+        // Wine shows a device, FIFO or socket as a name without attributes.
+        const bool known = error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED ||
+                           error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE;
+        return known ? Failed(ErrnoOf(error)) : Refused(OutputOpen::NotAFile);
     }
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return ReplaceLink(attributes, image);
@@ -198,6 +204,28 @@ bool IsImage(const struct stat& status, ImageBeingCut& image) {
 // O_EXCL makes the file only where no name stands, a link included.
 int CreateNew(const char* path) { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 
+// What the descriptor opened at a name is; a regular file is cut to
+// `length` bytes where it is longer. Failed with the errno value in
+// `error` where it cannot be looked at or cut.
+OutputOpen Examine(int descriptor, std::int64_t length, ImageBeingCut& image, int& error) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        error = errno;
+        return OutputOpen::Failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return OutputOpen::NotAFile;
+    }
+    if (IsImage(status, image)) {
+        return OutputOpen::IsTheImage;
+    }
+    if (status.st_size > length && ftruncate(descriptor, static_cast<off_t>(length)) != 0) {
+        error = errno;
+        return OutputOpen::Failed;
+    }
+    return OutputOpen::Opened;
+}
+
 // What stands at `path`, opened without following a link and without
 // waiting for a FIFO's reader, and known by its descriptor.
 OutputFile OpenExisting(const char* path, std::int64_t length, ImageBeingCut& image) {
@@ -205,23 +233,13 @@ OutputFile OpenExisting(const char* path, std::int64_t length, ImageBeingCut& im
     if (descriptor < 0) {
         return Failed(errno);
     }
-    struct stat status {};
-    OutputOpen found = OutputOpen::Opened;
     int error = 0;
-    if (fstat(descriptor, &status) != 0) {
-        error = errno;
-    } else if (!S_ISREG(status.st_mode)) {
-        found = OutputOpen::NotAFile;
-    } else if (IsImage(status, image)) {
-        found = OutputOpen::IsTheImage;
-    } else if (status.st_size > length && ftruncate(descriptor, static_cast<off_t>(length)) != 0) {
-        error = errno;
-    }
-    if (found == OutputOpen::Opened && error == 0) {
+    const OutputOpen found = Examine(descriptor, length, image, error);
+    if (found == OutputOpen::Opened) {
         return Opened(descriptor);
     }
     close(descriptor);
-    return error != 0 ? Failed(error) : Refused(found);
+    return found == OutputOpen::Failed ? Failed(error) : Refused(found);
 }
 
 // A link at `path` goes, and a new file takes its name; unless it leads

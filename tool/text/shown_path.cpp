@@ -128,7 +128,7 @@ const char* ShownPath(const char* path) {
     turn = 1 - turn;
     Quoter quoter(into);
     std::size_t i = 0;
-    while (text[i] != '\0' && i < MAX_PATH_LENGTH) {
+    while (i < MAX_PATH_LENGTH && text[i] != '\0') {
         const std::size_t length = CharacterLength(text + i);
         if (length == 0) {
             quoter.Byte(text[i++]);
