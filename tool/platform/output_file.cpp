@@ -43,6 +43,10 @@ namespace {
 
 wchar_t wide[WIDE_PATH_ROOM];
 
+// Others may go on reading, writing or removing the file, as with the C
+// library's own opens.
+constexpr DWORD SHARED = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 int ErrnoOf(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -80,15 +84,13 @@ OutputFile Descriptor(HANDLE file) {
 }
 
 OutputFile CreateNew() {
-    const HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    const HANDLE file = CreateFileW(wide, GENERIC_WRITE, SHARED, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? Failed(ErrnoOf(GetLastError())) : Descriptor(file);
 }
 
 // A link (a reparse point) is removed, unless it leads to the image.
 OutputFile ReplaceLink(DWORD attributes, ImageBeingCut& image) {
-    const HANDLE target = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE target = CreateFileW(wide, 0, SHARED, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (target != INVALID_HANDLE_VALUE) {
         FileIdentity identity{};
         const bool isImage = IdentityOfHandle(target, identity) && IsImage(identity.device, identity.file, image);
@@ -105,8 +107,8 @@ OutputFile ReplaceLink(DWORD attributes, ImageBeingCut& image) {
 }
 
 OutputFile OpenExisting(ImageBeingCut& image) {
-    const HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE file = CreateFileW(wide, GENERIC_WRITE, SHARED, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return Failed(ErrnoOf(GetLastError()));
     }
@@ -139,8 +141,7 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
     if (!ToWide(path, wide)) {
         return false;
     }
-    const HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = CreateFileW(wide, 0, SHARED, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
