@@ -255,7 +255,15 @@ std::string WhyNoOtherUser() {
     if (::geteuid() != 0) {
         return "this test runs as root only, to act as another user (uid " + std::to_string(OTHER_USER_ID) + ")";
     }
-    return OnPath("setpriv") ? "" : "setpriv (util-linux) is not on PATH, to act as another user";
+    if (!OnPath("setpriv")) {
+        return "setpriv (util-linux) is not on PATH, to act as another user";
+    }
+    // A folder above the build tree may shut other users out (mktemp -d
+    // makes one of mode 0700).
+    if (RunAsOtherUser({"test", "-x", ScratchDir()}, "/") != 0) {
+        return "the other user cannot reach the test's folder: a folder above it shuts other users out";
+    }
+    return "";
 }
 
 int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {

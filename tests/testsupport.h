@@ -86,9 +86,10 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
 // nobody, whose user and group are 65534 on Debian.
 constexpr unsigned OTHER_USER_ID = 65534;
 // Empty when this process may run programs as that user: it runs as root,
-// and setpriv (util-linux) is on PATH to start them with
-// `setpriv --reuid=65534 --regid=65534 --clear-groups`. Otherwise the
-// reason, for a test to skip with.
+// setpriv (util-linux) is on PATH to start them with
+// `setpriv --reuid=65534 --regid=65534 --clear-groups`, and that user can
+// reach the test's scratch folder. Otherwise the reason, for a test to
+// skip with.
 std::string WhyNoOtherUser();
 // Runs `words` (a program looked up on PATH, and its arguments) as that
 // user in `workDir`, its output streams thrown away; its exit status, or -1
