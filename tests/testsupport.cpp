@@ -164,8 +164,9 @@ std::vector<std::string> AsOtherUser(const std::vector<std::string>& words, cons
 }
 
 // Waits for `child`; with `guardSeconds` above 0, kills it once they have
-// passed. Its exit status, or -1 when it did not end by itself.
-int WaitFor(pid_t child, int guardSeconds) {
+// passed. Its exit status, or -1 when it did not end by itself; then the
+// signal that ended it (not the guard's) in `signal`.
+int WaitFor(pid_t child, int guardSeconds, int* signal = nullptr) {
     int wait = 0;
     if (child <= 0) {
         return -1;
@@ -182,6 +183,9 @@ int WaitFor(pid_t child, int guardSeconds) {
         }
     } else if (::waitpid(child, &wait, 0) != child) {
         return -1;
+    }
+    if (signal != nullptr && WIFSIGNALED(wait)) {
+        *signal = WTERMSIG(wait);
     }
     return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
 }
@@ -201,6 +205,7 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
     const std::string errPath = (fs::path(workDir).parent_path() / "stderr.txt").string();
     const StandardOutput output = setup.output;
     std::vector<std::string> words = CommandWords(args);
+    words.insert(words.begin(), setup.before.begin(), setup.before.end());
     if (setup.asOtherUser) {
         words = AsOtherUser(words, workDir);
     }
@@ -232,7 +237,7 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
         ::close(pipeEnds[1]);
     }
     RunResult result;
-    result.status = WaitFor(child, setup.guardSeconds);
+    result.status = WaitFor(child, setup.guardSeconds, &result.signal);
     const testimage::Bytes out = testimage::ReadFile(
         output == StandardOutput::MergedWithErrors ? errPath : outPath);
     const testimage::Bytes err = testimage::ReadFile(errPath);
@@ -243,18 +248,30 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
     return result;
 }
 
+bool OnPath(const std::string& program) {
+    std::stringstream path(Environment("PATH"));
+    std::string folder;
+    while (std::getline(path, folder, ':')) {
+        if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string WhyNoOtherUser() {
     if (::geteuid() != 0) {
         return "this test runs as root only, to act as another user (uid " + std::to_string(OTHER_USER_ID) + ")";
     }
-    std::stringstream path(Environment("PATH"));
-    std::string folder;
-    while (std::getline(path, folder, ':')) {
-        if (!folder.empty() && ::access((fs::path(folder) / "setpriv").c_str(), X_OK) == 0) {
-            return "";
-        }
+    if (!OnPath("setpriv")) {
+        return "setpriv (util-linux) is not on PATH, to act as another user";
     }
-    return "setpriv (util-linux) is not on PATH, to act as another user";
+    // A folder above the build tree may shut other users out (mktemp -d
+    // makes one of mode 0700).
+    if (RunAsOtherUser({"test", "-x", ScratchDir()}, "/") != 0) {
+        return "the other user cannot reach the test's folder: a folder above it shuts other users out";
+    }
+    return "";
 }
 
 RunSetup RunStoppedByPermissions(std::string& why) {

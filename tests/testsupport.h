@@ -36,7 +36,8 @@ testimage::Bytes ToBytes(const std::string& text);
 std::string CaseName(const std::string& what);
 
 struct RunResult {
-    int status = -1;
+    int status = -1;  // -1 when it did not end by itself: see `signal`
+    int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
@@ -74,7 +75,12 @@ struct RunSetup {
     // More than 0: the tool is killed after that many seconds, so that a
     // run that would never end cannot hang the test; its status is then -1.
     int guardSeconds = 0;
+    // Words that start the tool, before it and any launcher: another
+    // program that runs it, such as strace.
+    std::vector<std::string> before;
 };
+// Whether `program` is on PATH.
+bool OnPath(const std::string& program);
 RunResult RunToolWith(const std::vector<std::string>& args, const std::string& workDir,
                       const RunSetup& setup);
 
@@ -82,9 +88,10 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
 // nobody, whose user and group are 65534 on Debian.
 constexpr unsigned OTHER_USER_ID = 65534;
 // Empty when this process may run programs as that user: it runs as root,
-// and setpriv (util-linux) is on PATH to start them with
-// `setpriv --reuid=65534 --regid=65534 --clear-groups`. Otherwise the
-// reason, for a test to skip with.
+// setpriv (util-linux) is on PATH to start them with
+// `setpriv --reuid=65534 --regid=65534 --clear-groups`, and that user can
+// reach the test's scratch folder. Otherwise the reason, for a test to
+// skip with.
 std::string WhyNoOtherUser();
 // Runs `words` (a program looked up on PATH, and its arguments) as that
 // user in `workDir`, its output streams thrown away; its exit status, or -1
