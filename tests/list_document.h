@@ -6,6 +6,7 @@
 #define D88CUT_TESTS_LIST_DOCUMENT_H
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "list_records.h"
@@ -18,6 +19,12 @@ namespace listing {
 // or 0.
 nlohmann::json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& utf8, int imageCount = -1,
                           int only = 0);
+
+// Takes each area's `sectors` out of a written document, where they agree
+// with the records: those short of bytes are its `missing`, in order, and
+// what they need adds up to its `length`. Returns "" when every area's
+// do, else the first area that disagrees.
+std::string TakeSectors(nlohmann::json& document);
 
 }  // namespace listing
 

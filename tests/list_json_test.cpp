@@ -64,6 +64,30 @@ JsonCase HeaderProblemsCase() {
                     {}};
 }
 
+// Every sector of each area in the order of its run, the missing ones with
+// nothing held: EFFECT's two, MA's sixty with the fifth gone.
+JsonCase SectorsCase() {
+    DiskImage image = MasterDisk(5).ToImage();
+    image.Remove(24, 5);
+    const auto sector = [](int c, int h, int r, int held, int needed) {
+        return json{{"c", c}, {"h", h}, {"r", r}, {"held", held}, {"needed", needed}};
+    };
+    const std::string ma = "/images/0/master/areas/2";
+    return JsonCase{"every sector of each area, whole or missing",
+                    image.Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/master/areas/1/sectors",
+                      json::array({sector(6, 1, 3, 1024, 1024), sector(6, 1, 4, 256, 256)})},
+                     {ma + "/sectors/0", sector(12, 0, 1, 1024, 1024)},
+                     {ma + "/sectors/4", sector(12, 0, 5, 0, 1024)},
+                     {ma + "/sectors/59", sector(17, 1, 5, 768, 768)},
+                     {ma + "/sectors/60", json()},
+                     {ma + "/missing", json::array({sector(12, 0, 5, 0, 1024)})},
+                     {"/images/0/master/areas/3/sectors/54", sector(23, 0, 5, 512, 512)}},
+                    {}};
+}
+
 std::vector<JsonCase> Cases() {
     const Bytes three = testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                            MasterDisk(5).ToImage().Serialize(),
@@ -81,17 +105,23 @@ std::vector<JsonCase> Cases() {
                  3,
                  {{"/image_count", 3}, {"/only", nullptr}, {"/images/0/kind", "data"}, {"/images/2/kind", "user"}},
                  {}},
-        NameCase("a name with bytes that make no character has no text", "AB\x85\x40", {{"hex", "41428540"}}),
+        NameCase("a name with bytes that make no character has no text", "AB\x85\x40",
+                 {{"hex", "41428540"}, {"shown", "AB\\x85@"}}),
         NameCase("a character cut off at byte 16 has no text", "ABCDEFGHIJKLMNO\x83\x66",
-                 {{"hex", "4142434445464748494a4b4c4d4e4f83"}}),
+                 {{"hex", "4142434445464748494a4b4c4d4e4f83"}, {"shown", "ABCDEFGHIJKLMNO\\x83"}}),
+        NameCase("a kanji name cut inside its last character shown as the record line shows it",
+                 "A\x89\xb9\x8a\x79\x83\x66\x81\x5b\x83\x5e\x95\xdb\x91\xb6\x97",
+                 {{"hex", "4189b98a798366815b835e95db91b697"},
+                  {"shown", u8"A\u97f3\u697d\u30c7\u30fc\u30bf\u4fdd\u5b58\\x97"}}),
         NameCase("quotes, backslashes and control bytes escaped", "A\"B\\C\x01\x1f\x7f",
-                 {{"hex", "4122425c43011f7f"}, {"text", "A\"B\\C\x01\x1f\x7f"}},
+                 {{"hex", "4122425c43011f7f"}, {"text", "A\"B\\C\x01\x1f\x7f"}, {"shown", "A\"B\\x5cC\\x01\\x1f\\x7f"}},
                  {R"("text":"A\"B\\C\u0001\u001f\u007f")"}),
         NameCase("Shift_JIS as UTF-8 whatever the encoding asked", "\x83\x66\x83\x42\x83\x5c\xb1",
-                 {{"hex", "83668342835cb1"}, {"text", u8"\u30c7\u30a3\u30bd\uff71"}},
+                 {{"hex", "83668342835cb1"}, {"text", u8"\u30c7\u30a3\u30bd\uff71"}, {"shown", u8"\u30c7\u30a3\u30bd\uff71"}},
                  {u8"\"text\":\"\u30c7\u30a3\u30bd\uff71\""}, {"--encoding=sjis"}),
-        NameCase("an empty name", "", {{"hex", ""}, {"text", ""}}),
-        NameCase("a name that is a dash", "-", {{"hex", "2d"}, {"text", "-"}}),
+        NameCase("an empty name shown as a dash", "", {{"hex", ""}, {"text", ""}, {"shown", "-"}}),
+        NameCase("a name that is a dash shown escaped", "-", {{"hex", "2d"}, {"text", "-"}, {"shown", "\\x2d"}}),
+        SectorsCase(),
         HeaderProblemsCase(),
     };
 }

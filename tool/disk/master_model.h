@@ -42,7 +42,8 @@ struct SectorLack {
 // The most sectors an area has: one for every 128 bytes of a buffer.
 constexpr int MAX_AREA_SECTORS = AREA_BUFFER_SIZE / SectorSizeOf(0);
 
-// Every sector of an area that lacks bytes, each looked at on its own.
+// Every sector of an area that lacks bytes, or every sector of it, each
+// looked at on its own, in the order of the area's run.
 struct AreaSurvey {
     int lackCount;
     SectorLack lacks[MAX_AREA_SECTORS];
@@ -103,8 +104,9 @@ public:
     // first that did not.
     bool ItemsReached() const { return itemsReached; }
 
-    // The sectors of `area` that lack bytes, each looked at on its own.
-    void Survey(int area, AreaSurvey& survey);
+    // The sectors of `area` that lack bytes, or with `everySector` all of
+    // them, each looked at on its own.
+    void Survey(int area, AreaSurvey& survey, bool everySector = false);
     // The sectors a cut reads of `area`, up to the first that fails; returns
     // how many.
     int LocateSectors(int area, SectorSpan* spans);
