@@ -298,7 +298,7 @@ function renderMaster() {
 
 // ---- the map of the disk --------------------------------------------------
 
-const CELL = 14;
+const CELL = 16;
 const GAP = 2;
 const LABEL_HEIGHT = 16;
 const SVG = "http://www.w3.org/2000/svg";
@@ -340,7 +340,8 @@ function areaPicture(area) {
   const sectors = area.sectors || [];
   const rows = trackRows(sectors);
   const columns = Math.max(1, ...rows.map((row) => row.length));
-  const width = columns * (CELL + GAP) + GAP;
+  // Wide enough for its label, whatever its cells.
+  const width = Math.max(columns * (CELL + GAP) + GAP, 8 * area.name.length + 4);
   const height = LABEL_HEIGHT + rows.length * (CELL + GAP) + GAP;
   const svg = svgElement("svg", { width, height, viewBox: `0 0 ${width} ${height}`, role: "group",
     "aria-label": words("mapArea", { A: area.name, D: area.delivered, L: area.length, S: sectors.length }) });
