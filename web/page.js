@@ -200,15 +200,19 @@ function problemShown(problem) {
   return toolWord(problem.what) + " " + detail;
 }
 
-function headings(table) {
-  return Array.from(table.tHead.rows[0].cells, (th) => th.textContent);
+// The names of a table's columns, which a phone's card shows beside each
+// cell; taken once for each table drawn.
+const headings = new Map();
+
+function takeHeadings(table) {
+  headings.set(table.tBodies[0], Array.from(table.tHead.rows[0].cells, (th) => th.textContent));
+  return table.tBodies[0];
 }
 
-// A cell headed by its column's name, which a phone's card shows beside it.
 function cell(row, text, className) {
   const td = row.insertCell();
   td.textContent = text;
-  const label = headings(row.closest("table"))[td.cellIndex];
+  const label = headings.get(row.parentNode)[td.cellIndex];
   if (label) td.dataset.label = label;
   if (className) td.className = className;
   return td;
@@ -224,8 +228,7 @@ function button(template, values, action) {
 }
 
 function renderImages() {
-  const table = $("image-table");
-  const body = table.tBodies[0];
+  const body = takeHeadings($("image-table"));
   const focused = document.activeElement && body.contains(document.activeElement) ? document.activeElement.dataset.number : null;
   body.replaceChildren();
   for (const image of state.document.images) {
@@ -268,7 +271,7 @@ function renderMaster() {
   $("summary").className = whole === total ? "" : "error";
   renderMap(master.areas);
   $("area-caption").textContent = words("areaCaption", { N: image.number });
-  const areas = $("area-table").tBodies[0];
+  const areas = takeHeadings($("area-table"));
   areas.replaceChildren();
   for (const area of master.areas) {
     const row = areas.insertRow();
@@ -278,7 +281,7 @@ function renderMaster() {
     cell(row, area.missing.map((m) => `${m.c}/${m.h}/${m.r}: ${m.held} / ${m.needed}`).join("; "));
   }
   $("file-caption").textContent = words("fileCaption", { N: image.number });
-  const files = $("file-table").tBodies[0];
+  const files = takeHeadings($("file-table"));
   files.replaceChildren();
   for (const file of master.files) {
     const row = files.insertRow();
@@ -351,12 +354,17 @@ function areaPicture(area) {
   const cells = [];
   rows.forEach((row, y) => row.forEach((sector, x) => {
     const rect = svgElement("rect", { x: GAP + x * (CELL + GAP), y: LABEL_HEIGHT + GAP + y * (CELL + GAP), width: CELL, height: CELL,
-      class: "cell " + sectorState(sector), tabindex: cells.length === 0 ? 0 : -1, role: "img", "aria-label": cellDetail(area, sector) }, svg);
+      class: "cell " + sectorState(sector), tabindex: cells.length === 0 ? 0 : -1, role: "img" }, svg);
+    // Its name, and the tip on hover.
     svgElement("title", {}, rect).textContent = cellDetail(area, sector);
     Object.assign(rect.dataset, { c: sector.c, h: sector.h, r: sector.r, held: sector.held, needed: sector.needed, state: sectorState(sector) });
-    for (const event of ["mouseenter", "focus", "click"]) rect.addEventListener(event, () => pickCell(rect, area, sector));
     cells.push(rect);
   }));
+  const picked = (event) => {
+    const at = cells.indexOf(event.target);
+    if (at >= 0) pickCell(cells[at], area, sectors[at]);
+  };
+  for (const event of ["mouseover", "focusin", "click"]) svg.addEventListener(event, picked);
   svg.addEventListener("keydown", (event) => {
     const step = { ArrowRight: 1, ArrowDown: columns, ArrowLeft: -1, ArrowUp: -columns }[event.key];
     const at = cells.indexOf(document.activeElement);
