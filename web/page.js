@@ -129,6 +129,18 @@ async function loadModule() {
   return module;
 }
 
+// The module is made once the page is up, while the person picks a file,
+// and again after one that failed.
+let modulePromise = null;
+
+function moduleReady() {
+  modulePromise ??= loadModule().catch((error) => {
+    modulePromise = null;
+    throw error;
+  });
+  return modulePromise;
+}
+
 // One run of the tool: its status and the bytes of its two streams.
 function runTool(module, args) {
   module.streams.out.length = 0;
@@ -441,6 +453,7 @@ function reset() {
 function failed(error) {
   // A module that failed may be left in any state: the next file gets a new one.
   state.module = null;
+  modulePromise = null;
   reset();
   setStatus("status", { key: "failed", values: { D: String(error && error.message ? error.message : error) }, error: true });
   document.body.dataset.state = "error";
@@ -500,7 +513,7 @@ async function openImage(file) {
   setStatus("status", { key: "reading", values });
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    state.module ??= await loadModule();
+    state.module ??= await moduleReady();
     const FS = state.module.FS;
     emptyFolder(FS, "/in");
     // The name as the person knows it, so that the tool's lines read as on
@@ -761,6 +774,8 @@ function start() {
   setStatus("status", { key: "ready" });
   applyWords();
   document.body.dataset.state = "ready";
+  // A module that cannot be made is said when a file is opened.
+  moduleReady().catch(() => {});
 }
 
 start();
