@@ -35,6 +35,8 @@ const WORDS = {
     putNothing: "No file was found among what was chosen.", putReading: "Putting %N file(s) back…",
     notZip: "%F is not a zip file.", wentBack: "%F went back", notName: "%F is not one of the %N names",
     sameAsImage: "%F is the same as the image's", editedLink: "Download %F", language: "日本語", languageCode: "ja",
+    "more-than-64-images": "The file holds more than 64 images: only the first 64 are read, here as on the command line.",
+    "past-2gib": "An image lies past the file's first 2 GiB, which is not read.",
   },
   ja: {
     offline: "すべてこのページの中、このコンピューターの上で行われます。ファイルはアップロードされず、ページはネットワークに一切アクセスしません。",
@@ -65,6 +67,8 @@ const WORDS = {
     putNothing: "選ばれたものの中にファイルがありませんでした。", putReading: "%N 個のファイルを書き戻しています…",
     notZip: "%F は zip ファイルではありません。", wentBack: "%F を書き戻しました", notName: "%F は %N 個の名前のどれでもありません",
     sameAsImage: "%F はイメージのものと同じです", editedLink: "%F をダウンロード", language: "English", languageCode: "en",
+    "more-than-64-images": "このファイルには 64 個を超えるイメージがあります。コマンドラインと同じく、最初の 64 個だけを読みます。",
+    "past-2gib": "ファイルの先頭 2 GiB より後ろにイメージがあります。そこは読みません。",
   },
 };
 
@@ -239,7 +243,19 @@ function button(template, values, action) {
   return element;
 }
 
+// What lies past the images listed, where the tool tells it; an unknown
+// word is shown as the tool writes it.
+function renderFileProblems() {
+  $("file-problems").replaceChildren(...(state.document.problems || []).map((problem) => {
+    const item = document.createElement("li");
+    item.dataset.what = problem.what;
+    item.textContent = problem.what in WORDS[language] ? words(problem.what) : problem.what;
+    return item;
+  }));
+}
+
 function renderImages() {
+  renderFileProblems();
   const body = takeHeadings($("image-table"));
   const focused = document.activeElement && body.contains(document.activeElement) ? document.activeElement.dataset.number : null;
   body.replaceChildren();
@@ -579,7 +595,8 @@ async function editedFiles(files) {
 function putOutcome(edits, result) {
   const names = new Set(masterOf(state.chosen).files.map((file) => file.name));
   const out = utf8.decode(result.out);
-  const back = Array.from(out.matchAll(/^putting \.\.\. (\S+)$/gm), (match) => match[1]);
+  // "putting ... NAME", in whichever language the tool writes it.
+  const back = Array.from(out.matchAll(/^.+ \.\.\. (\S+)$/gm), (match) => match[1]);
   const items = back.map((name) => ({ key: "wentBack", values: { F: name } }));
   for (const name of new Set(edits.map(([name]) => name))) {
     if (!names.has(name)) items.push({ key: "notName", values: { F: name, N: names.size }, className: "not-taken" });
