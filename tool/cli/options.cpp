@@ -21,7 +21,7 @@ constexpr int JSON_OPTION = 0x101;
 // "-": each operand comes back in order as option 1, so options may follow
 // the image while the parser never reorders the caller's arguments, whatever
 // POSIXLY_CORRECT says. '--' still ends the options.
-constexpr char SHORT_OPTIONS[] = "-:hVlnd:i:p:";
+constexpr char SHORT_OPTIONS[] = "-:hVlnsd:i:p:";
 constexpr int OPERAND = 1;
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -33,6 +33,7 @@ const option LONG_OPTIONS[] = {
     {"put", required_argument, nullptr, 'p'},
     {"dry-run", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, JSON_OPTION},
+    {"salvage", no_argument, nullptr, 's'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -192,6 +193,7 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     case 'V': return TakeMode(options, Mode::Version);
     case 'l': return TakeMode(options, Mode::List);
     case 'n': options.dryRun = true; return ParseResult::Run;
+    case 's': options.salvage = true; return ParseResult::Run;
     case JSON_OPTION: options.json = true; return ParseResult::Run;
     case 'd':
     case 'i':
@@ -263,6 +265,9 @@ ParseResult CheckCombination(Options& options) {
     }
     if (options.json && options.mode != Mode::List) {
         return OptionError("--json goes only with --list");
+    }
+    if (options.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {
+        return OptionError("--salvage goes only with a cut or --list");
     }
     return ParseResult::Run;
 }

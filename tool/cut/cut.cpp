@@ -12,7 +12,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     SetOutputDirectory(options.directory);
-    bool outputFailed = false;
+    bool failed = false;
     for (int i = 0; i < diskCount; ++i) {
         if (!ImageIsWanted(options, i)) {
             continue;
@@ -25,12 +25,12 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
         if (recognition.label->kind != DiskKind::Master) {
             continue;
         }
-        MasterModel model(workspace.reader, workspace.layout, workspace.areas);
+        MasterModel model(workspace.reader, workspace.layout, workspace.areas, options.salvage);
         const MasterResult result = ExtractMasterDisk(model);
         if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
             return EXIT_FAILED;
         }
-        outputFailed |= result == MasterResult::OutputFailed;
+        failed |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
     }
-    return outputFailed ? EXIT_FAILED : EXIT_OK;
+    return failed ? EXIT_FAILED : EXIT_OK;
 }

@@ -34,8 +34,9 @@ struct ImageProblem {
 
 class ListFace {
 public:
-    // First: the images the file holds, and N with -i N (else 0).
-    virtual void Images(int count, int only) = 0;
+    // First: the images the file holds, N with -i N (else 0), and whether
+    // the files are told as a salvage gives them.
+    virtual void Images(int count, int only, bool salvage) = 0;
     virtual void Unreadable(int number) = 0;
     // An image's facts; its problems, areas and files follow, then EndImage.
     virtual void Image(const ListedImage& image) = 0;
@@ -70,9 +71,12 @@ constexpr int SHOWN_NAME_SIZE = 4 * d88::NAME_LENGTH + 1;
 void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE]);
 
 // The words both faces use: a media-type byte's name; a file's state,
-// "cut", "not-cut" or "not-reached"; and a file's problems, in order.
+// "cut", "not-cut", "not-reached" or "no-table-entry"; and a file's
+// problems, in order.
 const char* MediaName(int mediaType);
 const char* FileState(const CutFile& file);
+// Whether a cut makes the file.
+bool FileIsCut(const CutFile& file);
 struct FileProblemWord {
     unsigned bit;
     const char* word;

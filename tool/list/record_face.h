@@ -10,7 +10,7 @@ class RecordFace final : public ListFace {
 public:
     explicit RecordFace(NameForm names) : names_(names) {}
 
-    void Images(int count, int only) override;
+    void Images(int count, int only, bool salvage) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
     void Problem(int number, const ImageProblem& problem) override;
@@ -24,6 +24,7 @@ public:
 
 private:
     NameForm names_;
+    bool salvage_ = false;
 };
 
 #endif
