@@ -127,10 +127,19 @@ json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& ut
     return document;
 }
 
-std::string TakeSectors(json& document) {
+std::string TakeUnrecorded(json& document) {
     for (json& image : document["images"]) {
         if (!image.contains("master")) {
             continue;
+        }
+        for (json& file : image["master"]["files"]) {
+            const bool cut = file["state"] == "cut";
+            const json& offset = file["offset"];
+            const bool whole = file["name"] == "DRIVER" || file["name"] == "EFFECT";
+            if (cut ? !offset.is_number_unsigned() || (whole && offset != 0) : !offset.is_null()) {
+                return file.dump();
+            }
+            file.erase("offset");
         }
         for (json& area : image["master"]["areas"]) {
             json lacking = json::array();

@@ -20,11 +20,13 @@ namespace listing {
 nlohmann::json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& utf8, int imageCount = -1,
                           int only = 0);
 
-// Takes each area's `sectors` out of a written document, where they agree
-// with the records: those short of bytes are its `missing`, in order, and
-// what they need adds up to its `length`. Returns "" when every area's
-// do, else the first area that disagrees.
-std::string TakeSectors(nlohmann::json& document);
+// Takes what the records do not tell out of a written document, where it
+// agrees with them: each area's `sectors` (those short of bytes are its
+// `missing`, in order, and what they need adds up to its `length`) and
+// each file's `offset` (a number for a file cut, 0 for DRIVER and EFFECT,
+// else null). Returns "" when all of it agrees, else the first area or
+// file that does not.
+std::string TakeUnrecorded(nlohmann::json& document);
 
 }  // namespace listing
 

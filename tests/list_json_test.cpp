@@ -88,6 +88,21 @@ JsonCase SectorsCase() {
                     {}};
 }
 
+// Each file's offset in its area, from the items' table. (That a file not
+// cut has none is checked with the end-to-end table of damaged disks.)
+JsonCase OffsetsCase() {
+    const MasterDisk disk(5);
+    return JsonCase{"each file's offset in its area",
+                    disk.ToImage().Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/master/files/0/offset", 0},
+                     {"/images/0/master/files/1/offset", 0},
+                     {"/images/0/master/files/2/offset", disk.GetItem(MasterDisk::MA, 0).offset},
+                     {"/images/0/master/files/3/offset", disk.GetItem(MasterDisk::MB, 0).offset}},
+                    {}};
+}
+
 std::vector<JsonCase> Cases() {
     const Bytes three = testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                            MasterDisk(5).ToImage().Serialize(),
@@ -122,6 +137,7 @@ std::vector<JsonCase> Cases() {
         NameCase("an empty name shown as a dash", "", {{"hex", ""}, {"text", ""}, {"shown", "-"}}),
         NameCase("a name that is a dash shown escaped", "-", {{"hex", "2d"}, {"text", "-"}, {"shown", "\\x2d"}}),
         SectorsCase(),
+        OffsetsCase(),
         HeaderProblemsCase(),
     };
 }

@@ -227,6 +227,8 @@ void JsonFace::WriteFile(const CutFile& file) {
     const bool cut = FileIsCut(file);
     json_.Key("size");
     IntegerIfCut(json_, cut, file.size);
+    json_.Key("offset");
+    IntegerIfCut(json_, cut, file.offset);
     if (salvage_) {
         json_.Key("missing");
         IntegerIfCut(json_, cut, file.missing);
