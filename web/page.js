@@ -24,7 +24,9 @@ const WORDS = {
     ready: "Choose a .d88 file, or drop one anywhere on the page.", reading: "Reading %F…",
     loaded: "%F: %N image(s).", empty: "%F is empty: there is nothing to read.",
     tooLarge: "%F is larger than 256 MiB and was not read.", notD88: "%F is not a D88 disk image.",
-    damaged: "%F is a damaged image, marked below: %C of its %T files were cut, %W of them whole; the bytes a cut file lacks are zeros.",
+    damaged: "%F is a damaged image, marked below. What can be cut is cut: %C of its %T files, %W of them whole; the bytes a file lacks are zeros.",
+    bytesMissing: "%N bytes missing", holesTouch: "The missing bytes fall in %L.", holesTouchNothing: "The missing bytes fall in no file.",
+    touches: "in %L",
     noMaster: "%F holds no master disk: there is nothing to cut.", dropNothing: "Nothing that could be opened was dropped.",
     failed: "The tool failed inside the page (%D). Choose the file again, or another one.",
     uncaught: "Something failed inside the page: %D",
@@ -56,7 +58,9 @@ const WORDS = {
     ready: ".d88 ファイルを選ぶか、ページのどこかにドロップしてください。", reading: "%F を読んでいます…",
     loaded: "%F: イメージ %N 個。", empty: "%F は空です。読むものがありません。",
     tooLarge: "%F は 256 MiB を超えるため、読みませんでした。", notD88: "%F は D88 ディスクイメージではありません。",
-    damaged: "%F は壊れたイメージです (下に示します)。%T 個のうち %C 個を切り出し、完全なものは %W 個です。切り出したファイルの欠けたバイトは 0 です。",
+    damaged: "%F は壊れたイメージです (下に示します)。切り出せるものは切り出しました: %T 個のうち %C 個、完全なものは %W 個です。欠けたバイトは 0 です。",
+    bytesMissing: "%N バイト欠落", holesTouch: "欠けたバイトがあるファイル: %L。", holesTouchNothing: "欠けたバイトはどのファイルにもかかりません。",
+    touches: "%L にかかる",
     noMaster: "%F にはマスターディスクがありません。切り出すものはありません。", dropNothing: "開けるものはドロップされませんでした。",
     failed: "ページ内でツールが失敗しました (%D)。もう一度、または別のファイルを選んでください。",
     uncaught: "ページ内で失敗しました: %D",
@@ -76,7 +80,7 @@ const WORDS = {
 // in English they stay as the tool writes them.
 const TOOL_WORDS_JA = {
   master: "マスター", data: "データ", user: "ユーザー", "no-label-sector": "ラベルセクタなし", "other-label": "別のラベル",
-  unreadable: "読めない", cut: "切り出し", "not-cut": "切り出さず", "not-reached": "届かず", ok: "正常",
+  unreadable: "読めない", cut: "切り出し", "not-cut": "切り出さず", "not-reached": "届かず", "no-table-entry": "表の項目なし", ok: "正常",
   "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", "size-past-file-end": "サイズがファイル末尾を超える",
   "size-below-header": "サイズがヘッダー未満", "tracks-past-size": "サイズを超えるトラック", unknown: "不明",
 };
@@ -176,9 +180,11 @@ function emptyFolder(FS, folder) {
   }
 }
 
-// The listing as doc/list-json.md gives it: the tool's own --list --json.
+// The listing as doc/list-json.md gives it: the tool's own --list --json,
+// told as the page's cut gives the files: with --salvage, so that what can
+// be cut is cut.
 function listDocument(module, name) {
-  const result = runTool(module, ["--list", "--json", "--", name]);
+  const result = runTool(module, ["--list", "--json", "--salvage", "--", name]);
   if (result.out.length === 0) throw new Error(utf8.decode(result.err).trim() || "no listing");
   return JSON.parse(utf8.decode(result.out));
 }
@@ -284,7 +290,13 @@ function renderImages() {
   if (focused) body.querySelector(`button[data-number="${focused}"]`)?.focus();
 }
 
-const isWhole = (file) => file.state === "cut" && file.problems.length === 0;
+const isWhole = (file) => file.state === "cut" && file.problems.length === 0 && !(file.missing > 0);
+
+function fileState(file) {
+  if (file.state !== "cut") return toolWord(file.state);
+  const state = file.problems.length ? file.problems.map(toolWord).join(",") : toolWord("ok");
+  return file.missing > 0 ? state + " (" + words("bytesMissing", { N: file.missing }) + ")" : state;
+}
 
 function renderMaster() {
   const image = state.document.images.find((candidate) => candidate.number === state.chosen);
@@ -297,7 +309,7 @@ function renderMaster() {
   const total = master.files.length;
   $("summary").textContent = words(whole === total ? "summaryWhole" : "summaryDamaged", { W: whole, T: total });
   $("summary").className = whole === total ? "" : "error";
-  renderMap(master.areas);
+  renderMap(master.areas, master.files);
   $("area-caption").textContent = words("areaCaption", { N: image.number });
   const areas = takeHeadings($("area-table"));
   areas.replaceChildren();
@@ -317,7 +329,7 @@ function renderMaster() {
     if (!isWhole(file)) row.className = "problem";
     cell(row, file.name);
     cell(row, file.size ?? "-", "num");
-    cell(row, file.state !== "cut" ? toolWord(file.state) : file.problems.length ? file.problems.map(toolWord).join(",") : toolWord("ok"));
+    cell(row, fileState(file));
     const action = row.insertCell();
     if (state.cut.has(file.name)) {
       action.append(button("downloadFile", { F: file.name }, () => offer(state.cut.get(file.name), file.name)));
@@ -354,21 +366,48 @@ function trackRows(sectors) {
   return rows;
 }
 
-function cellDetail(area, sector) {
-  return words("cellDetail", { A: area.name, C: sector.c, H: sector.h, R: sector.r, B: sector.held, E: sector.needed }) +
-    " (" + words("cell" + sectorState(sector)[0].toUpperCase() + sectorState(sector).slice(1)) + ")";
+// Whether `file` is cut from `area`: the area's own file, or an item of
+// its series (its name and a number).
+const fileOfArea = (file, area) =>
+  file.name === area.name || (file.name.startsWith(area.name) && /^[0-9]+$/.test(file.name.slice(area.name.length)));
+
+// For each sector that lacks bytes (by its index), the files of the area
+// whose bytes lie where the salvage put zeros: a sector's bytes follow
+// those of the sectors before it, a file's run from its offset to its end
+// or the area's.
+function holeFiles(area, files) {
+  const own = files.filter((file) => typeof file.offset === "number" && fileOfArea(file, area));
+  const touched = new Map();
+  let start = 0;
+  (area.sectors || []).forEach((sector, index) => {
+    if (sector.held < sector.needed) {
+      const from = start + sector.held;
+      const to = start + sector.needed;
+      touched.set(index, own.filter((file) => file.offset < to && Math.min(file.offset + file.size, area.length) > from)
+        .map((file) => file.name));
+    }
+    start += sector.needed;
+  });
+  return touched;
 }
 
-function pickCell(rect, area, sector) {
+function cellDetail(area, sector, names) {
+  const kind = sectorState(sector);
+  return words("cellDetail", { A: area.name, C: sector.c, H: sector.h, R: sector.r, B: sector.held, E: sector.needed }) +
+    " (" + words("cell" + kind[0].toUpperCase() + kind.slice(1)) + (names.length ? ", " + words("touches", { L: names.join(", ") }) : "") + ")";
+}
+
+function pickCell(rect, detail) {
   for (const other of document.querySelectorAll("#map-areas .picked-cell")) other.classList.remove("picked-cell");
   rect.classList.add("picked-cell");
-  $("map-detail").textContent = cellDetail(area, sector);
+  $("map-detail").textContent = detail;
 }
 
 // One area as a picture: outlined, labelled, one cell a sector. The cells
 // are one stop for the keyboard, the arrows moving along them.
-function areaPicture(area) {
+function areaPicture(area, files) {
   const sectors = area.sectors || [];
+  const touched = holeFiles(area, files);
   const rows = trackRows(sectors);
   const columns = Math.max(1, ...rows.map((row) => row.length));
   // Wide enough for its label, whatever its cells.
@@ -380,17 +419,21 @@ function areaPicture(area) {
   svgElement("text", { x: 0, y: LABEL_HEIGHT - 4 }, svg).textContent = area.name;
   svgElement("rect", { class: "outline", x: 0.5, y: LABEL_HEIGHT + 0.5, width: width - 1, height: height - LABEL_HEIGHT - 1 }, svg);
   const cells = [];
+  const details = [];
   rows.forEach((row, y) => row.forEach((sector, x) => {
+    const names = touched.get(cells.length) || [];
+    details.push(cellDetail(area, sector, names));
     const rect = svgElement("rect", { x: GAP + x * (CELL + GAP), y: LABEL_HEIGHT + GAP + y * (CELL + GAP), width: CELL, height: CELL,
       class: "cell " + sectorState(sector), tabindex: cells.length === 0 ? 0 : -1, role: "img" }, svg);
     // Its name, and the tip on hover.
-    svgElement("title", {}, rect).textContent = cellDetail(area, sector);
+    svgElement("title", {}, rect).textContent = details[details.length - 1];
     Object.assign(rect.dataset, { c: sector.c, h: sector.h, r: sector.r, held: sector.held, needed: sector.needed, state: sectorState(sector) });
+    if (names.length) rect.dataset.files = names.join(" ");
     cells.push(rect);
   }));
   const picked = (event) => {
     const at = cells.indexOf(event.target);
-    if (at >= 0) pickCell(cells[at], area, sectors[at]);
+    if (at >= 0) pickCell(cells[at], details[at]);
   };
   for (const event of ["mouseover", "focusin", "click"]) svg.addEventListener(event, picked);
   svg.addEventListener("keydown", (event) => {
@@ -406,9 +449,12 @@ function areaPicture(area) {
   return svg;
 }
 
-function renderMap(areas) {
-  $("map-areas").replaceChildren(...areas.map(areaPicture));
+function renderMap(areas, files) {
+  $("map-areas").replaceChildren(...areas.map((area) => areaPicture(area, files)));
   const all = areas.flatMap((area) => area.sectors || []);
+  const touched = new Set(areas.flatMap((area) => Array.from(holeFiles(area, files).values()).flat()));
+  const holes = all.some((sector) => sector.held < sector.needed);
+  $("map-touched").textContent = !holes ? "" : touched.size ? words("holesTouch", { L: Array.from(touched).join(", ") }) : words("holesTouchNothing");
   const count = (kind) => all.filter((sector) => sectorState(sector) === kind).length;
   $("legend").replaceChildren(...["whole", "short", "missing"].map((kind) => {
     const item = document.createElement("li");
@@ -496,7 +542,8 @@ function chooseMaster(number) {
   clearPut();
   const FS = state.module.FS;
   emptyFolder(FS, "/cut");
-  showLines(`-i ${number} -d /cut ${state.file}`, runTool(state.module, ["-i", String(number), "-d", "/cut", "--", state.file]));
+  showLines(`--salvage -i ${number} -d /cut ${state.file}`,
+    runTool(state.module, ["--salvage", "-i", String(number), "-d", "/cut", "--", state.file]));
   for (const file of masterOf(number).files) {
     if (FS.analyzePath("/cut/" + file.name).exists) state.cut.set(file.name, FS.readFile("/cut/" + file.name));
   }

@@ -45,10 +45,18 @@ def tables(document, chosen):
     areas = [[area["name"], "%d / %d" % (area["delivered"], area["length"]),
               "; ".join("%d/%d/%d: %d / %d" % (m["c"], m["h"], m["r"], m["held"], m["needed"])
                         for m in area["missing"])] for area in master["areas"]]
-    files = [[file["name"], "-" if file["size"] is None else str(file["size"]),
-              file["state"] if file["state"] != "cut" else ",".join(file["problems"]) or "ok"]
+    files = [[file["name"], "-" if file["size"] is None else str(file["size"]), file_state(file)]
              for file in master["files"]]
     return images, areas, files
+
+
+def file_state(file):
+    """A file's state as the page shows it: the tool's words, and the bytes
+    a salvage found missing."""
+    if file["state"] != "cut":
+        return file["state"]
+    words = ",".join(file["problems"]) or "ok"
+    return words + (" (%d bytes missing)" % file["missing"] if file.get("missing") else "")
 
 
 class PageTest(unittest.TestCase):
@@ -140,7 +148,8 @@ class PageTest(unittest.TestCase):
         return self.browser.find_element(By.ID, element_id).text
 
     def check_tables(self, image, chosen=1):
-        listed = self.native("--list", "--json", str(image))
+        # The page lists and cuts as --salvage does.
+        listed = self.native("--list", "--json", "--salvage", str(image))
         images, areas, files = tables(json.loads(listed.stdout), chosen)
         shown = [[n, kind, name, media.split(" ")[0], size] for n, kind, name, media, size in self.rows("image-table", 5)]
         self.assertEqual(shown, images)
@@ -201,19 +210,24 @@ class PageTest(unittest.TestCase):
                 (self.downloads / "sample-edited.d88").unlink()
 
     def test_zip_matches_native_cut(self):
-        self.choose("image-file", self.sample)
-        self.wait_for("loaded")
-        cut = self.scratch / "cut"
-        cut.mkdir()
-        self.assertEqual(self.native("-d", str(cut), str(self.sample)).returncode, 0)
-        self.browser.find_element(By.ID, "zip").click()
-        archive = zipfile.ZipFile(io.BytesIO(self.downloaded("sample.zip")))
-        expected = sorted(p.name for p in cut.iterdir())
-        self.assertEqual(sorted(archive.namelist()), expected)
-        self.assertEqual(len(expected), 62)
-        for name in expected:
-            self.assertEqual(archive.read(name), (cut / name).read_bytes(), name)
-        print("zip click to download: %.1f ms" % self.timings()["zip"])
+        # A whole disk's cut, and a damaged one's, which the page salvages.
+        for image, state in ((self.sample, "loaded"), (self.damaged(), "damaged")):
+            with self.subTest(image.name):
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", image)
+                self.assertEqual(self.wait_for("loaded", "damaged", "error"), state)
+                cut = self.scratch / ("cut-" + image.stem)
+                cut.mkdir()
+                salvage = self.native("--salvage", "-d", str(cut), str(image))
+                self.assertEqual(salvage.returncode, 0 if state == "loaded" else 1)
+                self.browser.find_element(By.ID, "zip").click()
+                archive = zipfile.ZipFile(io.BytesIO(self.downloaded(image.stem + ".zip")))
+                expected = sorted(p.name for p in cut.iterdir())
+                self.assertEqual(sorted(archive.namelist()), expected)
+                self.assertEqual(len(expected), 62)
+                for name in expected:
+                    self.assertEqual(archive.read(name), (cut / name).read_bytes(), name)
+                print("zip click to download: %.1f ms" % self.timings()["zip"])
 
     def test_file_download_matches_native(self):
         self.choose("image-file", self.sample)
@@ -405,7 +419,7 @@ class PageTest(unittest.TestCase):
         damaged = self.damaged()
         self.choose("image-file", damaged)
         self.assertEqual(self.wait_for("loaded", "damaged", "error"), "damaged")
-        master = json.loads(self.native("--list", "--json", str(damaged)).stdout)["images"][0]["master"]
+        master = json.loads(self.native("--list", "--json", "--salvage", str(damaged)).stdout)["images"][0]["master"]
         cells = self.browser.execute_script("""
             return Array.from(document.querySelectorAll("#map-areas svg"), (svg) => [svg.dataset.area,
                 Array.from(svg.querySelectorAll("rect.cell"), (cell) => [Number(cell.dataset.c), Number(cell.dataset.h),
@@ -418,10 +432,24 @@ class PageTest(unittest.TestCase):
         marked = [[c, h, r, held, needed] for _, area in cells for c, h, r, held, needed, kind in area if kind != "whole"]
         self.assertEqual(marked, [[m["c"], m["h"], m["r"], m["held"], m["needed"]] for a in master["areas"] for m in a["missing"]])
         self.assertEqual(len(marked), 3)
-        self.assertIn("damaged: 45 of 62 files whole", self.status() + " " + self.browser.find_element(By.ID, "summary").text)
+        whole = sum(1 for file in master["files"] if file["state"] == "cut" and not file["problems"] and not file["missing"])
+        self.assertIn("damaged: %d of 62 files whole" % whole, self.browser.find_element(By.ID, "summary").text)
+        self.assertIn("What can be cut is cut: 62 of its 62 files, %d of them whole" % whole, self.status())
+        # The holes' cells name the files they fall in: those the salvage
+        # names as cut with zeros.
+        salvage = self.native("--salvage", "--encoding=utf-8", "-d", str(self.scratch / "salvaged"), str(damaged))
+        lacking = sorted(line.split(":")[0] for line in salvage.stderr.decode("utf-8").splitlines() if "bytes missing" in line)
+        self.assertEqual(len(lacking), 4)
+        touched = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas rect[data-files]"), (cell) => cell.dataset.files.split(" "))
+                .flat();""")
+        self.assertEqual(sorted(set(touched)), lacking)
+        self.assertEqual(self.browser.find_element(By.ID, "map-touched").text,
+                         "The missing bytes fall in %s." % ", ".join(lacking))
         # A cell tells its sector on focus.
         self.browser.execute_script("document.querySelector('#map-areas rect[data-state=\"missing\"]').focus()")
-        self.assertEqual(self.browser.find_element(By.ID, "map-detail").text, "MA sector C 13 H 0 R 3: 0 of 1024 bytes (missing)")
+        self.assertRegex(self.browser.find_element(By.ID, "map-detail").text,
+                         r"^MA sector C 13 H 0 R 3: 0 of 1024 bytes \(missing, in MA\d+(, MA\d+)*\)$")
 
     def test_cut_name_shown_as_the_command_line_shows(self):
         # "A音楽データ保存" and the first byte of one more character, cut off.
