@@ -40,6 +40,9 @@ public:
     // False, with the reader closed, for a null stream.
     bool OpenStream(std::FILE* stream);
     int GetDiskCount() const { return diskCount; }
+    // The stream being read, or null: for a caller that must know which
+    // file it is, or copy it.
+    std::FILE* GetStream() const { return file; }
     bool SelectDisk(int index);
     // The sector numbers R of the first and last sector of a track side,
     // which runs of sectors step through.

@@ -12,6 +12,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     SetOutputDirectory(options.directory);
+    ImageBeingCut image{workspace.reader.GetStream(), false, false, {}};
     bool failed = false;
     for (int i = 0; i < diskCount; ++i) {
         if (!ImageIsWanted(options, i)) {
@@ -26,7 +27,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
             continue;
         }
         MasterModel model(workspace.reader, workspace.layout, workspace.areas, options.salvage);
-        const MasterResult result = ExtractMasterDisk(model);
+        const MasterResult result = ExtractMasterDisk(model, image);
         if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
             return EXIT_FAILED;
         }

@@ -3,6 +3,7 @@
 #include "master_layout.h"
 #include "messages.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int OpenWantedImages(D88Reader& reader, const Options& options) {
     }
     const int diskCount = reader.GetDiskCount();
     if (options.imageNumber > diskCount) {
-        ReportError("no image %d in %s: it holds %d\n", options.imageNumber, options.image, diskCount);
+        ReportError("no image %d in %s: it holds %d\n", options.imageNumber, ShownPath(options.image), diskCount);
         return -1;
     }
     return diskCount;

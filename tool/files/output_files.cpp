@@ -5,6 +5,7 @@
 
 #include "messages.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool UseExistingDirectory() {
     if (length > MAX_PATH_LENGTH || !IsDirectory(outputDirectory)) {
         const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FileSizeOf(outputDirectory) < 0 ? ENOENT
                                                                                                      : ENOTDIR;
-        ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));
+        ReportError("cannot use directory %s: %s\n", ShownPath(outputDirectory), DescribeError(reason));
         return false;
     }
     UsePrefix(length);
@@ -95,7 +96,7 @@ bool PrepareOutputDirectory() {
     const std::size_t length = std::strlen(outputDirectory);
     const int reason = length <= MAX_PATH_LENGTH ? MakeOutputDirectory(length) : ENAMETOOLONG;
     if (reason != 0) {
-        ReportError("cannot use directory %s: %s\n", outputDirectory, DescribeError(reason));
+        ReportError("cannot use directory %s: %s\n", ShownPath(outputDirectory), DescribeError(reason));
         return false;
     }
     UsePrefix(length);

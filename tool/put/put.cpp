@@ -13,6 +13,7 @@
 #include "put_edits.h"
 #include "put_safety.h"
 #include "recognition.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         if (isMaster[wanted]) {
             return wanted;
         }
-        ReportError("image %d of %s is not a master disk; %s%s\n", options.imageNumber, options.image,
+        ReportError("image %d of %s is not a master disk; %s%s\n", options.imageNumber, ShownPath(options.image),
                     masters > 0 ? "its master disks: " : "it holds none", list);
         return -1;
     }
@@ -67,15 +68,15 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         return last;
     }
     if (masters == 0) {
-        ReportError("no master disk in %s\n", options.image);
+        ReportError("no master disk in %s\n", ShownPath(options.image));
     } else {
-        ReportError("%s holds more than one master disk (images %s): choose one with -i\n", options.image, list);
+        ReportError("%s holds more than one master disk (images %s): choose one with -i\n", ShownPath(options.image), list);
     }
     return -1;
 }
 
 int RefuseTarget(const char* target, const char* reason) {
-    ReportError("cannot write %s: %s\n", target, reason);
+    ReportError("cannot write %s: %s\n", ShownPath(target), reason);
     return 1;
 }
 
@@ -100,14 +101,15 @@ int CheckFolderOf(const char* target) {
 // The faults of what stands at the new file's name, told before anything
 // is written: only nothing, or a regular file that may be written, is
 // replaced; never the image, by whatever path.
-int CheckTarget(const Options& options, const char*& replacedFile) {
+int CheckTarget(const Options& options, TargetFile& found) {
     const char* target = options.putTarget;
-    if (std::strcmp(target, options.image) == 0 || SameFile(target, options.image)) {
-        ReportError("%s is the image itself; put writes a new file\n", target);
+    found = InspectTarget(target);
+    // Where nothing stands, it is not the image, which exists.
+    if (std::strcmp(target, options.image) == 0 ||
+        (found.kind != TargetKind::Nothing && SameFile(target, options.image))) {
+        ReportError("%s is the image itself; put writes a new file\n", ShownPath(target));
         return 1;
     }
-    const TargetFile found = InspectTarget(target);
-    replacedFile = found.file;
     switch (found.kind) {
     case TargetKind::Nothing: return CheckFolderOf(target);
     case TargetKind::File: return 0;
@@ -115,6 +117,7 @@ int CheckTarget(const Options& options, const char*& replacedFile) {
     case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
     case TargetKind::NotAFile: return RefuseTarget(target, "not a regular file");
     case TargetKind::LinkToNothing: return RefuseTarget(target, "the link names nothing");
+    case TargetKind::ForeignLink: return RefuseTarget(target, "the link belongs to another user");
     default: return RefuseTarget(target, DescribeError(found.error));
     }
 }
@@ -168,7 +171,7 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 
 int PutImageFile(const Options& options, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckTarget(options, plan.replacedFile);
+    plan.faults = CheckTarget(options, plan.target);
     SetOutputDirectory(options.directory);
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;
@@ -177,6 +180,8 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
     if (diskCount < 0) {
         return EXIT_FAILED;
     }
+    ImageSource image{workspace.reader.GetStream(), options.image, false, {}};
+    image.known = IdentityOf(image.stream, image.identity);
     plan.master = ChooseMasterDisk(options, workspace, diskCount, plan);
     if (plan.master < 0) {
         return EXIT_FAILED;
@@ -189,8 +194,10 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     SayWhatIsPut(model, plan);
-    if (!options.dryRun &&
-        !WritePatchedCopy(options.image, options.putTarget, plan.replacedFile, plan.patches, plan.patchCount)) {
+    const bool written = options.dryRun ? CheckFileBeside(options.putTarget, plan.target)
+                                        : WritePatchedCopy(image, options.putTarget, plan.target, plan.patches,
+                                                           plan.patchCount);
+    if (!written) {
         return EXIT_FAILED;
     }
     SaySummary(options, plan);
