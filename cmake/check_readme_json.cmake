@@ -1,5 +1,6 @@
 # Checks that the README's example of `d88cut --list --json` is the document
-# the tool writes for the demo's sample master disk.
+# the tool writes for the demo's sample master disk, less each area's
+# `sectors`, which the example leaves out (134 of them, every one whole).
 #   cmake -DTOOL=... -DSAMPLE=... -DREADME=... -DSCRATCH=... -P check_readme_json.cmake
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
@@ -8,6 +9,11 @@ execute_process(COMMAND "${TOOL}" --list --json "${SCRATCH}/sample.d88" OUTPUT_V
 if(NOT made EQUAL 0 OR NOT status EQUAL 0)
   message(FATAL_ERROR "the sample or its list failed (${made}, ${status})")
 endif()
+string(JSON areas LENGTH "${written}" images 0 master areas)
+math(EXPR last_area "${areas} - 1")
+foreach(area RANGE ${last_area})
+  string(JSON written REMOVE "${written}" images 0 master areas ${area} sectors)
+endforeach()
 file(READ "${README}" readme)
 string(FIND "${readme}" "```json\n{" start)
 if(start LESS 0)

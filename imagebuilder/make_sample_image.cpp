@@ -3,6 +3,8 @@
 //   make_sample_image expected FOLDER  what d88cut makes of that disk: its
 //                                      62 files, and its standard output
 //                                      as stdout.txt
+//   make_sample_image damaged FILE     that disk with two of MA's sectors
+//                                      gone and one of MB's cut short
 //   make_sample_image hd COUNT FILE    COUNT blank double-sided high-density
 //                                      disks (77 cylinders, 8 x 1,024 bytes)
 //   make_sample_image worst COUNT FILE COUNT master disks whose every track
@@ -42,12 +44,24 @@ void WriteExpectedRun(const std::string& folder) {
     testimage::WriteFile(folder + "/stdout.txt", testimage::Bytes(out.begin(), out.end()));
 }
 
+testimage::Bytes DamagedMasterDisk() {
+    testimage::DiskImage image = testimage::MasterDisk(1).ToImage();
+    image.Remove(26, 3);
+    image.Remove(26, 4);
+    image.Find(40, 2)->data.resize(300);
+    return image.Serialize();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
         if (argc == 3 && std::strcmp(argv[1], "master") == 0) {
             testimage::WriteFile(argv[2], testimage::MasterDisk(1).ToImage().Serialize());
+            return 0;
+        }
+        if (argc == 3 && std::strcmp(argv[1], "damaged") == 0) {
+            testimage::WriteFile(argv[2], DamagedMasterDisk());
             return 0;
         }
         if (argc == 3 && std::strcmp(argv[1], "expected") == 0) {
@@ -66,6 +80,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: make_sample_image master FILE | expected FOLDER | hd COUNT FILE | worst COUNT FILE\n");
+    std::fprintf(stderr, "usage: make_sample_image master FILE | damaged FILE | expected FOLDER | hd COUNT FILE | worst COUNT FILE\n");
     return 2;
 }

@@ -47,6 +47,8 @@ json NameOf(const std::string& storedField, const std::string& utf8Field) {
     if (Unescape(utf8Field, true, bytes)) {
         name["text"] = bytes;
     }
+    // The record line's field, as --encoding=utf-8 writes it.
+    name["shown"] = utf8Field;
     return name;
 }
 
@@ -123,6 +125,38 @@ json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& ut
         }
     }
     return document;
+}
+
+std::string TakeUnrecorded(json& document) {
+    for (json& image : document["images"]) {
+        if (!image.contains("master")) {
+            continue;
+        }
+        for (json& file : image["master"]["files"]) {
+            const bool cut = file["state"] == "cut";
+            const json& offset = file["offset"];
+            const bool whole = file["name"] == "DRIVER" || file["name"] == "EFFECT";
+            if (cut ? !offset.is_number_unsigned() || (whole && offset != 0) : !offset.is_null()) {
+                return file.dump();
+            }
+            file.erase("offset");
+        }
+        for (json& area : image["master"]["areas"]) {
+            json lacking = json::array();
+            long long needed = 0;
+            for (const json& sector : area["sectors"]) {
+                needed += sector["needed"].get<long long>();
+                if (sector["held"] < sector["needed"]) {
+                    lacking.push_back(sector);
+                }
+            }
+            if (lacking != area["missing"] || needed != area["length"]) {
+                return area.dump();
+            }
+            area.erase("sectors");
+        }
+    }
+    return "";
 }
 
 }  // namespace listing

@@ -6,6 +6,7 @@
 #define D88CUT_TESTS_LIST_DOCUMENT_H
 
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "list_records.h"
@@ -18,6 +19,14 @@ namespace listing {
 // or 0.
 nlohmann::json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& utf8, int imageCount = -1,
                           int only = 0);
+
+// Takes what the records do not tell out of a written document, where it
+// agrees with them: each area's `sectors` (those short of bytes are its
+// `missing`, in order, and what they need adds up to its `length`) and
+// each file's `offset` (a number for a file cut, 0 for DRIVER and EFFECT,
+// else null). Returns "" when all of it agrees, else the first area or
+// file that does not.
+std::string TakeUnrecorded(nlohmann::json& document);
 
 }  // namespace listing
 

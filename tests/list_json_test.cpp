@@ -78,10 +78,10 @@ JsonCase SingleSidedMediaCase() {
                     {}};
 }
 
-// A file of `master.files` as the document gives it, by its name and the
-// problems of a cut file.
-json CutFileEntry(const std::string& name, std::size_t size, const json& problems) {
-    return {{"name", name}, {"state", "cut"}, {"size", size}, {"problems", problems}};
+// A file of `master.files` as the document gives it, by its name, place
+// and the problems of a cut file.
+json CutFileEntry(const std::string& name, int offset, std::size_t size, const json& problems) {
+    return {{"name", name}, {"state", "cut"}, {"offset", offset}, {"size", size}, {"problems", problems}};
 }
 
 // DRIVER's last sector left out: the file is still cut, zero where the
@@ -94,7 +94,7 @@ JsonCase DriverShortCase() {
                     {},
                     1,
                     {{"/images/0/master/files/0",
-                      CutFileEntry("DRIVER", static_cast<std::size_t>(MasterDisk::DRIVER.length), json::array({"area-short"}))}},
+                      CutFileEntry("DRIVER", 0, static_cast<std::size_t>(MasterDisk::DRIVER.length), json::array({"area-short"}))}},
                     {}};
 }
 
@@ -108,8 +108,47 @@ JsonCase ItemsAtTheAreaEndCase() {
                     disk.ToImage().Serialize(),
                     {},
                     1,
-                    {{"/images/0/master/files/" + std::to_string(last), CutFileEntry("MA030", 400, json::array())},
-                     {"/images/0/master/files/" + std::to_string(last + 1), CutFileEntry("MB030", 400, json::array({"past-area"}))}},
+                    {{"/images/0/master/files/" + std::to_string(last), CutFileEntry("MA030", MasterDisk::MA.length - 400, 400, json::array())},
+                     {"/images/0/master/files/" + std::to_string(last + 1), CutFileEntry("MB030", MasterDisk::MB.length - 399, 400, json::array({"past-area"}))}},
+                    {}};
+}
+
+// Every sector of each area in the order of its run, the missing ones with
+// nothing held: EFFECT's two, MA's sixty with the fifth gone.
+JsonCase SectorsCase() {
+    DiskImage image = MasterDisk(5).ToImage();
+    image.Remove(24, 5);
+    const auto sector = [](int c, int h, int r, int held, int needed) {
+        return json{{"c", c}, {"h", h}, {"r", r}, {"held", held}, {"needed", needed}};
+    };
+    const std::string ma = "/images/0/master/areas/2";
+    return JsonCase{"every sector of each area, whole or missing",
+                    image.Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/master/areas/1/sectors",
+                      json::array({sector(6, 1, 3, 1024, 1024), sector(6, 1, 4, 256, 256)})},
+                     {ma + "/sectors/0", sector(12, 0, 1, 1024, 1024)},
+                     {ma + "/sectors/4", sector(12, 0, 5, 0, 1024)},
+                     {ma + "/sectors/59", sector(17, 1, 5, 768, 768)},
+                     {ma + "/sectors/60", json()},
+                     {ma + "/missing", json::array({sector(12, 0, 5, 0, 1024)})},
+                     {"/images/0/master/areas/3/sectors/54", sector(23, 0, 5, 512, 512)}},
+                    {}};
+}
+
+// Each file's offset in its area, from the items' table. (That a file not
+// cut has none is checked with the end-to-end table of damaged disks.)
+JsonCase OffsetsCase() {
+    const MasterDisk disk(5);
+    return JsonCase{"each file's offset in its area",
+                    disk.ToImage().Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/master/files/0/offset", 0},
+                     {"/images/0/master/files/1/offset", 0},
+                     {"/images/0/master/files/2/offset", disk.GetItem(MasterDisk::MA, 0).offset},
+                     {"/images/0/master/files/3/offset", disk.GetItem(MasterDisk::MB, 0).offset}},
                     {}};
 }
 
@@ -130,23 +169,31 @@ std::vector<JsonCase> Cases() {
                  3,
                  {{"/image_count", 3}, {"/only", nullptr}, {"/images/0/kind", "data"}, {"/images/2/kind", "user"}},
                  {}},
-        NameCase("a name with bytes that make no character has no text", "AB\x85\x40", {{"hex", "41428540"}}),
+        NameCase("a name with bytes that make no character has no text", "AB\x85\x40",
+                 {{"hex", "41428540"}, {"shown", "AB\\x85@"}}),
         NameCase("a character cut off at byte 16 has no text", "ABCDEFGHIJKLMNO\x83\x66",
-                 {{"hex", "4142434445464748494a4b4c4d4e4f83"}}),
+                 {{"hex", "4142434445464748494a4b4c4d4e4f83"}, {"shown", "ABCDEFGHIJKLMNO\\x83"}}),
+        NameCase("a kanji name cut inside its last character shown as the record line shows it",
+                 "A\x89\xb9\x8a\x79\x83\x66\x81\x5b\x83\x5e\x95\xdb\x91\xb6\x97",
+                 {{"hex", "4189b98a798366815b835e95db91b697"},
+                  {"shown", u8"A\u97f3\u697d\u30c7\u30fc\u30bf\u4fdd\u5b58\\x97"}}),
         NameCase("quotes, backslashes and control bytes escaped", "A\"B\\C\x01\x1f\x7f",
-                 {{"hex", "4122425c43011f7f"}, {"text", "A\"B\\C\x01\x1f\x7f"}},
+                 {{"hex", "4122425c43011f7f"}, {"text", "A\"B\\C\x01\x1f\x7f"}, {"shown", "A\"B\\x5cC\\x01\\x1f\\x7f"}},
                  {R"("text":"A\"B\\C\u0001\u001f\u007f")"}),
         NameCase("Shift_JIS as UTF-8 whatever the encoding asked", "\x83\x66\x83\x42\x83\x5c\xb1",
-                 {{"hex", "83668342835cb1"}, {"text", u8"\u30c7\u30a3\u30bd\uff71"}},
+                 {{"hex", "83668342835cb1"}, {"text", u8"\u30c7\u30a3\u30bd\uff71"}, {"shown", u8"\u30c7\u30a3\u30bd\uff71"}},
                  {u8"\"text\":\"\u30c7\u30a3\u30bd\uff71\""}, {"--encoding=sjis"}),
         NameCase("sixteen half-width katakana keep their text, three bytes each",
                  "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb\xbc\xbd\xbe\xbf\xc0",
                  {{"hex", "b1b2b3b4b5b6b7b8b9babbbcbdbebfc0"},
-                  {"text", u8"\uff71\uff72\uff73\uff74\uff75\uff76\uff77\uff78\uff79\uff7a\uff7b\uff7c\uff7d\uff7e\uff7f\uff80"}}),
+                  {"text", u8"\uff71\uff72\uff73\uff74\uff75\uff76\uff77\uff78\uff79\uff7a\uff7b\uff7c\uff7d\uff7e\uff7f\uff80"},
+                  {"shown", u8"\uff71\uff72\uff73\uff74\uff75\uff76\uff77\uff78\uff79\uff7a\uff7b\uff7c\uff7d\uff7e\uff7f\uff80"}}),
         NameCase("Greek and Cyrillic letters, two bytes each in UTF-8", "\x83\x9f\x84\x40",
-                 {{"hex", "839f8440"}, {"text", u8"\u0391\u0410"}}),
-        NameCase("an empty name", "", {{"hex", ""}, {"text", ""}}),
-        NameCase("a name that is a dash", "-", {{"hex", "2d"}, {"text", "-"}}),
+                 {{"hex", "839f8440"}, {"text", u8"\u0391\u0410"}, {"shown", u8"\u0391\u0410"}}),
+        NameCase("an empty name shown as a dash", "", {{"hex", ""}, {"text", ""}, {"shown", "-"}}),
+        NameCase("a name that is a dash shown escaped", "-", {{"hex", "2d"}, {"text", "-"}, {"shown", "\\x2d"}}),
+        SectorsCase(),
+        OffsetsCase(),
         HeaderProblemsCase(),
         DriverShortCase(),
         SingleSidedMediaCase(),

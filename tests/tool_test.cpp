@@ -208,8 +208,9 @@ void ExpectJsonToAgree(const fs::path& image, const fs::path& folder, const std:
     EXPECT_EQ(json.err, "");
     EXPECT_EQ(json.status, status);
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
-    const nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
+    nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
     ASSERT_FALSE(parsed.is_discarded()) << json.out;
+    EXPECT_EQ(listing::TakeUnrecorded(parsed), "") << "sectors and offsets against the records";
     const nlohmann::json expected = listing::DocumentOf(records, listing::Records(utf8.out));
     EXPECT_EQ(parsed, expected) << "written: " << parsed.dump() << "\nfrom the records: " << expected.dump();
 }

@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Saves a picture of the page with the demo's sample loaded, for the README.
+"""Saves pictures of the page for the README and doc/: the demo's sample
+and a damaged master disk with its map, in English and in Japanese, at a
+desktop's width and at a phone's.
 
-    web/screenshot.py [--build build-web] [--output doc/page.png]
+    web/screenshot.py [--build build-web] [--output doc]
 
-Run after `cmake --workflow --preset web`. It needs what the page's tests
-need (chromium, chromium-driver, python3-selenium), and a CJK font
-(fonts-noto-cjk) so that the Japanese lines show as text.
+writes doc/page-{sample,damaged}-{en,ja}-{desktop,phone}.png. Run after
+`cmake --workflow --preset web`. It needs what the page's tests need
+(chromium, chromium-driver, python3-selenium), and a CJK font so that the
+Japanese words show as text (Debian: apt-get install fonts-noto-cjk).
 """
 import argparse
 import os
@@ -22,7 +25,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
-def start_browser(profile, width, height):
+SIZES = {"desktop": (1000, 900), "phone": (390, 844)}
+
+
+def start_browser(profile):
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     options.add_argument("--headless=new")
@@ -30,17 +36,38 @@ def start_browser(profile, width, height):
         options.add_argument("--no-sandbox")
     for flag in ("--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--no-first-run", "--disable-default-apps", "--hide-scrollbars", "--lang=en-US",
-                 "--window-size=%d,%d" % (width, height), "--user-data-dir=" + str(profile)):
+                 "--user-data-dir=" + str(profile)):
         options.add_argument(flag)
     return webdriver.Chrome(service=Service(executable_path="/usr/bin/chromedriver"), options=options)
+
+
+def wait_for(browser, *states):
+    WebDriverWait(browser, 20).until(lambda b: b.execute_script("return document.body.dataset.state") in states)
+
+
+def shoot(browser, page, image, language, size, path):
+    width, height = SIZES[size]
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": size == "phone"})
+    browser.get(page.resolve().as_uri())
+    wait_for(browser, "ready")
+    if language == "ja":
+        browser.find_element(By.ID, "language").click()
+    browser.find_element(By.ID, "image-file").send_keys(str(image))
+    wait_for(browser, "loaded", "damaged")
+    # The sample from the top; a damaged disk from its summary and map.
+    if image.stem == "damaged":
+        browser.execute_script("document.getElementById('master').scrollIntoView()")
+        browser.execute_script("document.querySelector('#map-areas rect[data-state=\"missing\"]').focus()")
+    else:
+        browser.execute_script("window.scrollTo(0, 0)")
+    browser.save_screenshot(str(path))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build-web"))
-    parser.add_argument("--output", default=str(ROOT / "doc" / "page.png"))
-    parser.add_argument("--width", type=int, default=1000)
-    parser.add_argument("--height", type=int, default=900)
+    parser.add_argument("--output", default=str(ROOT / "doc"))
     args = parser.parse_args()
     build = pathlib.Path(args.build)
     page = build / "d88cut.html"
@@ -48,20 +75,20 @@ def main():
     if not page.exists() or not sample_maker.exists():
         sys.exit("screenshot: build the page first: cmake --workflow --preset web")
     with tempfile.TemporaryDirectory() as scratch:
-        sample = pathlib.Path(scratch) / "sample.d88"
-        subprocess.run([str(sample_maker), "master", str(sample)], check=True)
-        browser = start_browser(pathlib.Path(scratch) / "profile", args.width, args.height)
+        images = []
+        for kind in ("sample", "damaged"):
+            images.append(pathlib.Path(scratch) / (kind + ".d88"))
+            subprocess.run([str(sample_maker), "master" if kind == "sample" else kind, str(images[-1])], check=True)
+        browser = start_browser(pathlib.Path(scratch) / "profile")
         try:
-            browser.get(page.resolve().as_uri())
-            WebDriverWait(browser, 20).until(lambda b: b.execute_script("return document.body.dataset.state") == "ready")
-            browser.find_element(By.ID, "image-file").send_keys(str(sample))
-            WebDriverWait(browser, 20).until(lambda b: b.execute_script("return document.body.dataset.state") == "loaded")
-            # The top of the page: the images, the areas and the first files.
-            browser.execute_script("window.scrollTo(0, 0)")
-            browser.save_screenshot(args.output)
+            for image in images:
+                for language in ("en", "ja"):
+                    for size in SIZES:
+                        path = pathlib.Path(args.output) / ("page-%s-%s-%s.png" % (image.stem, language, size))
+                        shoot(browser, page, image, language, size, path)
+                        print("screenshot: wrote " + str(path))
         finally:
             browser.quit()
-    print("screenshot: wrote " + args.output)
 
 
 if __name__ == "__main__":

@@ -180,12 +180,12 @@ void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const 
     }
 }
 
-void MasterModel::Survey(int area, AreaSurvey& survey) {
+void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
     survey.lackCount = 0;
     WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
         D88Reader::RecordPlace place{};
         const int held = HeldBytes(reader, at, needed, place);
-        if (held < needed) {
+        if (everySector || held < needed) {
             survey.lacks[survey.lackCount++] = SectorLack{at, held, needed};
         }
         return survey.lackCount < MAX_AREA_SECTORS;

@@ -43,7 +43,8 @@ struct SectorLack {
     int needed;  // bytes the area needs of it
 };
 
-// Every sector of an area that lacks bytes, each looked at on its own.
+// Every sector of an area that lacks bytes, or every sector of it, each
+// looked at on its own, in the order of the area's run.
 struct AreaSurvey {
     int lackCount;
     SectorLack lacks[MAX_AREA_SECTORS];
@@ -114,8 +115,9 @@ public:
     // that delivers none.
     bool ItemsReached() const { return itemsReached; }
 
-    // The sectors of `area` that lack bytes, each looked at on its own.
-    void Survey(int area, AreaSurvey& survey);
+    // The sectors of `area` that lack bytes, or with `everySector` all of
+    // them, each looked at on its own.
+    void Survey(int area, AreaSurvey& survey, bool everySector = false);
     // The sectors a cut reads of `area`, up to the first that fails; returns
     // how many.
     int LocateSectors(int area, SectorSpan* spans);

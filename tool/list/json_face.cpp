@@ -89,10 +89,12 @@ void JsonFace::Image(const ListedImage& image) {
     master_ = image.master;
     problemsOpen_ = true;
     areaOpen_ = false;
+    sectorsOpen_ = false;
     heldFiles_ = 0;
 }
 
-// The bytes in hex, and as text only where every byte decodes.
+// The bytes in hex, as text only where every byte decodes, and as the
+// record line shows them in UTF-8.
 void JsonFace::WriteName(const char* name) {
     static const char DIGITS[] = "0123456789abcdef";
     char hex[2 * d88::NAME_LENGTH + 1] = {};
@@ -110,6 +112,10 @@ void JsonFace::WriteName(const char* name) {
         json_.Key("text");
         json_.String(text);
     }
+    char shown[SHOWN_NAME_SIZE];
+    ShowDiskName(name, NameForm::Utf8, shown);
+    json_.Key("shown");
+    json_.String(shown);
     json_.EndObject();
 }
 
@@ -152,12 +158,20 @@ void JsonFace::EndProblems() {
     }
 }
 
+// The list of missing sectors ends where the list of every sector begins.
 void JsonFace::EndArea() {
-    if (areaOpen_) {
-        json_.EndArray();
-        json_.EndObject();
-        areaOpen_ = false;
+    if (!areaOpen_) {
+        return;
     }
+    if (!sectorsOpen_) {
+        json_.EndArray();
+        json_.Key("sectors");
+        json_.BeginArray();
+    }
+    json_.EndArray();
+    json_.EndObject();
+    areaOpen_ = false;
+    sectorsOpen_ = false;
 }
 
 void JsonFace::Area(const AreaState& area) {
@@ -175,15 +189,27 @@ void JsonFace::Area(const AreaState& area) {
     areaOpen_ = true;
 }
 
-void JsonFace::Missing(const MasterArea&, const SectorLack& lack) {
+void JsonFace::WriteSector(const SectorLack& sector) {
     json_.BeginObject();
     const char* const keys[] = {"c", "h", "r", "held", "needed"};
-    const int values[] = {lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed};
+    const int values[] = {sector.at.c, sector.at.h, sector.at.r, sector.held, sector.needed};
     for (int i = 0; i < 5; ++i) {
         json_.Key(keys[i]);
         json_.Integer(values[i]);
     }
     json_.EndObject();
+}
+
+void JsonFace::Missing(const MasterArea&, const SectorLack& lack) { WriteSector(lack); }
+
+void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
+    if (!sectorsOpen_) {
+        json_.EndArray();
+        json_.Key("sectors");
+        json_.BeginArray();
+        sectorsOpen_ = true;
+    }
+    WriteSector(sector);
 }
 
 void JsonFace::File(const CutFile& file) {
@@ -201,6 +227,8 @@ void JsonFace::WriteFile(const CutFile& file) {
     const bool cut = FileIsCut(file);
     json_.Key("size");
     IntegerIfCut(json_, cut, file.size);
+    json_.Key("offset");
+    IntegerIfCut(json_, cut, file.offset);
     if (salvage_) {
         json_.Key("missing");
         IntegerIfCut(json_, cut, file.missing);

@@ -18,6 +18,8 @@ public:
     void Problem(int number, const ImageProblem& problem) override;
     void Area(const AreaState& area) override;
     void Missing(const MasterArea& area, const SectorLack& lack) override;
+    bool TellsEverySector() const override { return true; }
+    void Sector(const MasterArea& area, const SectorLack& sector) override;
     void File(const CutFile& file) override;
     void EndImage() override;
     bool Finish() override;
@@ -26,13 +28,15 @@ private:
     void EndProblems();
     void EndArea();
     void WriteName(const char* name);
+    void WriteSector(const SectorLack& sector);
     void WriteFile(const CutFile& file);
 
     JsonWriter json_;
     bool salvage_ = false;       // the files are told as a salvage gives them
     bool master_ = false;        // the image now is a master disk
     bool problemsOpen_ = false;  // its list of problems is being written
-    bool areaOpen_ = false;      // an area's list of missing sectors is being written
+    bool areaOpen_ = false;      // an area's list of missing sectors is
+    bool sectorsOpen_ = false;   // its list of every sector is
     int heldFiles_ = 0;
 };
 

@@ -41,16 +41,25 @@ void FindImageProblems(const D88Reader& reader, int number, std::int64_t fileSiz
     }
 }
 
-// The area, then each sector that it lacks.
+// The area, then each sector that it lacks, then every sector where the
+// face is told them.
 void ListArea(MasterModel& model, int index, ListFace& face) {
     const AreaState& area = model.Read(index);
     face.Area(area);
-    if (area.delivered < area.area->length) {
-        AreaSurvey survey;
-        model.Survey(index, survey);
-        for (int i = 0; i < survey.lackCount; ++i) {
-            face.Missing(*area.area, survey.lacks[i]);
+    const bool every = face.TellsEverySector();
+    if (!every && area.delivered == area.area->length) {
+        return;
+    }
+    AreaSurvey survey;
+    model.Survey(index, survey, every);
+    for (int i = 0; i < survey.lackCount; ++i) {
+        const SectorLack& sector = survey.lacks[i];
+        if (sector.held < sector.needed) {
+            face.Missing(*area.area, sector);
         }
+    }
+    for (int i = 0; every && i < survey.lackCount; ++i) {
+        face.Sector(*area.area, survey.lacks[i]);
     }
 }
 

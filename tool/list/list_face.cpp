@@ -1,5 +1,46 @@
 #include "list_face.h"
 
+#include <cstdio>
+
+#include "shift_jis.h"
+
+namespace {
+
+// Whether `byte` of `name` is written as \xNN in every form: the bytes that
+// would break a line or be taken for an escape, and a name "-", which would
+// read as no name.
+bool AlwaysEscaped(const char* name, unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == '\\' || (name[0] == '-' && name[1] == '\0');
+}
+
+}  // namespace
+
+// An empty name is "-", and a name "-" is escaped to tell the two apart.
+// Each of the sixteen bytes is at most four bytes as shown.
+void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE]) {
+    std::size_t used = 0;
+    if (name[0] == '\0') {
+        shown[used++] = '-';
+    }
+    for (const char* p = name; *p != '\0' && used + 4 < sizeof shown;) {
+        const auto byte = static_cast<unsigned char>(*p);
+        // In UTF-8 the second byte of a character goes with it, a backslash
+        // too; elsewhere each byte stands alone.
+        const Cp932Character character = form == NameForm::Utf8 ? DecodeCp932(p) : Cp932Character{byte, 1};
+        if (AlwaysEscaped(name, byte) || (byte >= 0x80 && (form == NameForm::Escaped || character.length == 0))) {
+            std::snprintf(shown + used, sizeof shown - used, "\\x%02x", byte);
+            used += 4;
+            ++p;
+        } else if (form == NameForm::Utf8) {
+            used += static_cast<std::size_t>(PutUtf8(character.codePoint, shown + used));
+            p += character.length;
+        } else {
+            shown[used++] = *p++;
+        }
+    }
+    shown[used] = '\0';
+}
+
 const char* MediaName(int mediaType) {
     switch (mediaType) {
     case 0x00: return "2D";

@@ -44,6 +44,10 @@ public:
     virtual void Area(const AreaState& area) = 0;
     // A sector of the area given last that lacks bytes.
     virtual void Missing(const MasterArea& area, const SectorLack& lack) = 0;
+    // Whether the face is told every sector of each area, whole or not:
+    // after the area's Missing, each in the order of the area's run.
+    virtual bool TellsEverySector() const = 0;
+    virtual void Sector(const MasterArea& area, const SectorLack& sector) = 0;
     virtual void File(const CutFile& file) = 0;
     virtual void EndImage() = 0;
     // Last; false when the face could not write what it was told.
@@ -52,6 +56,19 @@ public:
 protected:
     ~ListFace() = default;
 };
+
+// How a disk name is written: as stored to a file or pipe; on a terminal
+// that does not show UTF-8 (nor is asked to by --encoding), with every byte
+// beyond ASCII escaped; and converted from code page 932 where the
+// standard output takes UTF-8, with a byte that makes no character escaped.
+enum class NameForm { Stored,
+                      Escaped,
+                      Utf8 };
+
+// A disk name as a record line shows it, written into `shown` with its
+// terminating null: "-" for an empty name, and escapes as `form` asks.
+constexpr int SHOWN_NAME_SIZE = 4 * d88::NAME_LENGTH + 1;
+void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE]);
 
 // The words both faces use: a media-type byte's name; a file's state,
 // "cut", "not-cut", "not-reached" or "no-table-entry"; and a file's

@@ -6,14 +6,6 @@
 
 #include "list_face.h"
 
-// How a disk name is written: as stored to a file or pipe; on a terminal
-// that does not show UTF-8 (nor is asked to by --encoding), with every byte
-// beyond ASCII escaped; and converted from code page 932 where the
-// standard output takes UTF-8, with a byte that makes no character escaped.
-enum class NameForm { Stored,
-                      Escaped,
-                      Utf8 };
-
 class RecordFace final : public ListFace {
 public:
     explicit RecordFace(NameForm names) : names_(names) {}
@@ -24,6 +16,8 @@ public:
     void Problem(int number, const ImageProblem& problem) override;
     void Area(const AreaState& area) override;
     void Missing(const MasterArea& area, const SectorLack& lack) override;
+    bool TellsEverySector() const override { return false; }
+    void Sector(const MasterArea&, const SectorLack&) override {}
     void File(const CutFile& file) override;
     void EndImage() override {}
     bool Finish() override { return true; }

@@ -32,12 +32,8 @@ LOCAL_SCHEMES = ("file:", "data:", "blob:")
 
 
 def name_shown(name):
-    """A name as the page shows it: its text, or its bytes as \\xNN."""
-    if name is None:
-        return "-"
-    if "text" in name:
-        return name["text"]
-    return "".join("\\x" + name["hex"][i:i + 2] for i in range(0, len(name["hex"]), 2))
+    """A name as the page shows it: as the record line shows it."""
+    return "-" if name is None else name["shown"]
 
 
 def tables(document, chosen):
@@ -49,10 +45,18 @@ def tables(document, chosen):
     areas = [[area["name"], "%d / %d" % (area["delivered"], area["length"]),
               "; ".join("%d/%d/%d: %d / %d" % (m["c"], m["h"], m["r"], m["held"], m["needed"])
                         for m in area["missing"])] for area in master["areas"]]
-    files = [[file["name"], "-" if file["size"] is None else str(file["size"]),
-              file["state"] if file["state"] != "cut" else ",".join(file["problems"]) or "ok"]
+    files = [[file["name"], "-" if file["size"] is None else str(file["size"]), file_state(file)]
              for file in master["files"]]
     return images, areas, files
+
+
+def file_state(file):
+    """A file's state as the page shows it: the tool's words, and the bytes
+    a salvage found missing."""
+    if file["state"] != "cut":
+        return file["state"]
+    words = ",".join(file["problems"]) or "ok"
+    return words + (" (%d bytes missing)" % file["missing"] if file.get("missing") else "")
 
 
 class PageTest(unittest.TestCase):
@@ -102,7 +106,21 @@ class PageTest(unittest.TestCase):
     def choose(self, element_id, *paths):
         self.browser.find_element(By.ID, element_id).send_keys("\n".join(str(p) for p in paths))
 
+    def real_drop(self, path, target="body"):
+        """A drop as the desktop makes it: the browser's own drag events,
+        with the file by its path, at the middle of `target`."""
+        x, y = self.browser.execute_script("""
+            const element = document.querySelector(arguments[0]);
+            element.scrollIntoView({block: "center"});
+            const box = element.getBoundingClientRect();
+            return [Math.round(box.left + Math.min(box.width / 2, 40)), Math.round(box.top + box.height / 2)];
+            """, target)
+        data = {"items": [], "files": [str(path)], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.browser.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+
     def drop(self, path, target="body"):
+        """A drop made in script, whose transfer gives no entries."""
         data = base64.b64encode(pathlib.Path(path).read_bytes()).decode("ascii")
         self.browser.execute_script("""
             const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
@@ -130,7 +148,8 @@ class PageTest(unittest.TestCase):
         return self.browser.find_element(By.ID, element_id).text
 
     def check_tables(self, image, chosen=1):
-        listed = self.native("--list", "--json", str(image))
+        # The page lists and cuts as --salvage does.
+        listed = self.native("--list", "--json", "--salvage", str(image))
         images, areas, files = tables(json.loads(listed.stdout), chosen)
         shown = [[n, kind, name, media.split(" ")[0], size] for n, kind, name, media, size in self.rows("image-table", 5)]
         self.assertEqual(shown, images)
@@ -166,25 +185,49 @@ class PageTest(unittest.TestCase):
         print("open to table: %.1f ms" % self.timings()["open"])
 
     def test_drop_table_matches_native(self):
-        self.drop(self.sample)
-        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
-        self.check_tables(self.sample)
-        print("drop to table: %.1f ms" % self.timings()["open"])
+        for name, drop in (("from the desktop", self.real_drop), ("made in script", self.drop)):
+            with self.subTest(name):
+                self.browser.execute_script("document.body.dataset.state = ''")
+                drop(self.sample)
+                self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+                self.check_tables(self.sample)
+                self.assertEqual(self.browser.find_element(By.ID, "image-name").text, "sample.d88")
+                print("drop %s to table: %.1f ms" % (name, self.timings()["open"]))
 
-    def test_zip_matches_native_cut(self):
+    def test_drop_put_matches_native(self):
         self.choose("image-file", self.sample)
         self.wait_for("loaded")
-        cut = self.scratch / "cut"
-        cut.mkdir()
-        self.assertEqual(self.native("-d", str(cut), str(self.sample)).returncode, 0)
-        self.browser.find_element(By.ID, "zip").click()
-        archive = zipfile.ZipFile(io.BytesIO(self.downloaded("sample.zip")))
-        expected = sorted(p.name for p in cut.iterdir())
-        self.assertEqual(sorted(archive.namelist()), expected)
-        self.assertEqual(len(expected), 62)
-        for name in expected:
-            self.assertEqual(archive.read(name), (cut / name).read_bytes(), name)
-        print("zip click to download: %.1f ms" % self.timings()["zip"])
+        expected = self.edited_ma007()
+        for name, drop in (("from the desktop", self.real_drop), ("made in script", self.drop)):
+            with self.subTest(name):
+                self.browser.execute_script("document.body.dataset.put = ''")
+                drop(self.scratch / "edit" / "MA007", "#put-zone")
+                self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "done")
+                self.assertIn("MA007", self.status("put-status"))
+                self.assertIn("MA007 went back", self.browser.find_element(By.ID, "put-result").text)
+                self.browser.find_element(By.ID, "edited").click()
+                self.assertEqual(self.downloaded("sample-edited.d88"), expected)
+                (self.downloads / "sample-edited.d88").unlink()
+
+    def test_zip_matches_native_cut(self):
+        # A whole disk's cut, and a damaged one's, which the page salvages.
+        for image, state in ((self.sample, "loaded"), (self.damaged(), "damaged")):
+            with self.subTest(image.name):
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", image)
+                self.assertEqual(self.wait_for("loaded", "damaged", "error"), state)
+                cut = self.scratch / ("cut-" + image.stem)
+                cut.mkdir()
+                salvage = self.native("--salvage", "-d", str(cut), str(image))
+                self.assertEqual(salvage.returncode, 0 if state == "loaded" else 1)
+                self.browser.find_element(By.ID, "zip").click()
+                archive = zipfile.ZipFile(io.BytesIO(self.downloaded(image.stem + ".zip")))
+                expected = sorted(p.name for p in cut.iterdir())
+                self.assertEqual(sorted(archive.namelist()), expected)
+                self.assertEqual(len(expected), 62)
+                for name in expected:
+                    self.assertEqual(archive.read(name), (cut / name).read_bytes(), name)
+                print("zip click to download: %.1f ms" % self.timings()["zip"])
 
     def test_file_download_matches_native(self):
         self.choose("image-file", self.sample)
@@ -196,17 +239,24 @@ class PageTest(unittest.TestCase):
             self.browser.find_element(By.CSS_SELECTOR, '#file-table tr[data-name="%s"] button' % name).click()
             self.assertEqual(self.downloaded(name), (cut / name).read_bytes(), name)
 
-    def test_put_matches_native(self):
-        self.choose("image-file", self.sample)
-        self.wait_for("loaded")
+    def edited_ma007(self):
+        """edit/MA007 changed, and the image the native --put makes of it."""
         cut = self.scratch / "cut"
         cut.mkdir()
         self.native("-d", str(cut), str(self.sample))
         edit = self.scratch / "edit"
         edit.mkdir()
         (edit / "MA007").write_bytes(bytes(reversed((cut / "MA007").read_bytes())) + b"\x01\x02\x03")
-        expected = self.native("--encoding=utf-8", "--put=sample-edited.d88", "-d", "edit", "sample.d88")
-        self.assertEqual(expected.returncode, 0, expected.stderr)
+        self.put_lines = self.native("--encoding=utf-8", "--put=sample-edited.d88", "-d", "edit", "sample.d88")
+        self.assertEqual(self.put_lines.returncode, 0, self.put_lines.stderr)
+        return (self.scratch / "sample-edited.d88").read_bytes()
+
+    def test_put_matches_native(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        self.edited_ma007()
+        expected = self.put_lines
+        edit = self.scratch / "edit"
         # Once as a file, once inside a zip of the folder.
         with zipfile.ZipFile(self.scratch / "edits.zip", "w") as archive:
             archive.write(edit / "MA007", "edit/MA007")
@@ -220,6 +270,28 @@ class PageTest(unittest.TestCase):
             link.click()
             self.assertEqual(self.downloaded("sample-edited.d88"), (self.scratch / "sample-edited.d88").read_bytes())
             (self.downloads / "sample-edited.d88").unlink()
+            self.assertIn("with MA007 put back", self.status("put-status"))
+
+    def test_put_of_wrong_names_offers_nothing(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        self.edited_ma007()
+        wrong = self.scratch / "wrong"
+        wrong.mkdir()
+        for name in ("MA007.bin", "ma007"):
+            shutil.copy(self.scratch / "edit" / "MA007", wrong / name)
+        self.choose("edit-files", wrong / "MA007.bin", wrong / "ma007")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "unchanged")
+        self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
+        self.assertIn("Nothing was put back", self.status("put-status"))
+        result = self.browser.find_element(By.ID, "put-result").text.splitlines()
+        self.assertEqual(sorted(result), ["MA007.bin is not one of the 62 names", "ma007 is not one of the 62 names"])
+        # A file that only looks like a zip.
+        (wrong / "edits.zip").write_bytes(b"these are not the bytes of a zip")
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", wrong / "edits.zip")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "refused")
+        self.assertEqual(self.status("put-status"), "edits.zip is not a zip file.")
 
     def test_put_refusal_shows_the_lines(self):
         self.choose("image-file", self.sample)
@@ -234,8 +306,13 @@ class PageTest(unittest.TestCase):
         pane = self.browser.find_element(By.ID, "lines").text
         for line in (expected.stdout + expected.stderr).decode("utf-8").splitlines():
             self.assertIn(line, pane)
-        self.assertIn("refused", self.status("put-status"))
+        reason = expected.stderr.decode("utf-8").strip()
+        self.assertIn("refused: " + reason, self.status("put-status"))
+        self.assertIn(reason, self.browser.find_element(By.ID, "put-result").text)
         self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
+        # In Japanese, the reason is told in Japanese.
+        self.browser.find_element(By.ID, "language").click()
+        self.assertIn("DRIVER は 9 バイトですが、その領域はちょうど 17408 バイトです", self.status("put-status"))
 
     def test_bad_input_messages(self):
         cases = {
@@ -271,8 +348,121 @@ class PageTest(unittest.TestCase):
         self.choose("image-file", self.sample)
         self.wait_for("loaded")
         self.assertIn("イメージ 1 個", self.status())
+        # The tool's words too: the kind of disk, the files' states.
+        self.assertEqual(self.rows("image-table", 2)[0][1], "マスター")
+        self.assertEqual({row[2] for row in self.rows("file-table", 3)}, {"正常"})
         self.browser.find_element(By.ID, "language").click()
         self.assertIn("1 image", self.status())
+        self.assertEqual(self.rows("image-table", 2)[0][1], "master")
+
+    def five_disks(self):
+        """A file of five images: two master disks and three blank ones."""
+        blank = self.scratch / "blank.d88"
+        subprocess.run([ARGS.sample, "hd", "3", str(blank)], check=True)
+        five = self.scratch / "five.d88"
+        five.write_bytes(self.sample.read_bytes() * 2 + blank.read_bytes())
+        return five
+
+    def damaged(self):
+        damaged = self.scratch / "damaged.d88"
+        subprocess.run([ARGS.sample, "damaged", str(damaged)], check=True)
+        return damaged
+
+    def test_phone_width_needs_no_sideways_scroll(self):
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        self.browser.get(pathlib.Path(ARGS.page).resolve().as_uri())
+        self.wait_for("ready")
+        for name, image in (("the sample", self.sample), ("five disks", self.five_disks()),
+                            ("a damaged disk", self.damaged())):
+            with self.subTest(name):
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", image)
+                self.assertIn(self.wait_for("loaded", "damaged", "error"), ("loaded", "damaged"))
+                width, inner, outside = self.browser.execute_script("""
+                    const outside = Array.from(document.querySelectorAll("button, a[href], input, summary, rect[tabindex]"))
+                        .filter((element) => element.getClientRects().length > 0)
+                        .filter((element) => { const box = element.getBoundingClientRect();
+                                               return box.left < 0 || box.right > window.innerWidth; })
+                        .map((element) => element.id || element.textContent);
+                    return [document.documentElement.scrollWidth, window.innerWidth, outside];
+                    """)
+                self.assertEqual(inner, 390)
+                self.assertLessEqual(width, inner)
+                self.assertEqual(outside, [])
+
+    def accessible_nodes(self, role):
+        tree = self.browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        return [node.get("name", {}).get("value", "") for node in tree
+                if not node.get("ignored") and node.get("role", {}).get("value") == role]
+
+    def test_names_of_the_controls(self):
+        self.choose("image-file", self.five_disks())
+        self.wait_for("loaded")
+        buttons = self.accessible_nodes("button")
+        self.assertGreaterEqual(len(buttons), 62 + 2 + 2)
+        self.assertNotIn("", buttons)
+        self.assertEqual(sorted(buttons), sorted(set(buttons)), "every button's name is its own")
+        for name in ("Download MA007", "Show image 2", "Image 1 is shown", "日本語"):
+            self.assertIn(name, buttons)
+        self.browser.find_element(By.CSS_SELECTOR, "#missing-list summary").click()
+        self.assertEqual(sorted(self.accessible_nodes("table")), ["Areas of image 1", "Files of image 1", "Images in the file"])
+        # Enter on Show: image 2 is shown, and the focus stays on its button.
+        show = self.browser.find_element(By.CSS_SELECTOR, '#image-table button[data-number="2"]')
+        show.send_keys("\n")
+        WebDriverWait(self.browser, WAIT_SECONDS).until(
+            lambda b: b.find_element(By.ID, "master-title").text == "Master disk: image 2")
+        focused = self.browser.execute_script("return [document.activeElement.tagName, document.activeElement.dataset.number]")
+        self.assertEqual(focused, ["BUTTON", "2"])
+
+    def test_map_has_a_cell_for_each_sector(self):
+        damaged = self.damaged()
+        self.choose("image-file", damaged)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "damaged")
+        master = json.loads(self.native("--list", "--json", "--salvage", str(damaged)).stdout)["images"][0]["master"]
+        cells = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas svg"), (svg) => [svg.dataset.area,
+                Array.from(svg.querySelectorAll("rect.cell"), (cell) => [Number(cell.dataset.c), Number(cell.dataset.h),
+                    Number(cell.dataset.r), Number(cell.dataset.held), Number(cell.dataset.needed), cell.dataset.state])]);
+            """)
+        state = lambda s: "whole" if s["held"] >= s["needed"] else "short" if s["held"] > 0 else "missing"
+        expected = [[area["name"], [[s["c"], s["h"], s["r"], s["held"], s["needed"], state(s)] for s in area["sectors"]]]
+                    for area in master["areas"]]
+        self.assertEqual(cells, expected)
+        marked = [[c, h, r, held, needed] for _, area in cells for c, h, r, held, needed, kind in area if kind != "whole"]
+        self.assertEqual(marked, [[m["c"], m["h"], m["r"], m["held"], m["needed"]] for a in master["areas"] for m in a["missing"]])
+        self.assertEqual(len(marked), 3)
+        whole = sum(1 for file in master["files"] if file["state"] == "cut" and not file["problems"] and not file["missing"])
+        self.assertIn("damaged: %d of 62 files whole" % whole, self.browser.find_element(By.ID, "summary").text)
+        self.assertIn("What can be cut is cut: 62 of its 62 files, %d of them whole" % whole, self.status())
+        # The holes' cells name the files they fall in: those the salvage
+        # names as cut with zeros.
+        salvage = self.native("--salvage", "--encoding=utf-8", "-d", str(self.scratch / "salvaged"), str(damaged))
+        lacking = sorted(line.split(":")[0] for line in salvage.stderr.decode("utf-8").splitlines() if "bytes missing" in line)
+        self.assertEqual(len(lacking), 4)
+        touched = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas rect[data-files]"), (cell) => cell.dataset.files.split(" "))
+                .flat();""")
+        self.assertEqual(sorted(set(touched)), lacking)
+        self.assertEqual(self.browser.find_element(By.ID, "map-touched").text,
+                         "The missing bytes fall in %s." % ", ".join(lacking))
+        # A cell tells its sector on focus.
+        self.browser.execute_script("document.querySelector('#map-areas rect[data-state=\"missing\"]').focus()")
+        self.assertRegex(self.browser.find_element(By.ID, "map-detail").text,
+                         r"^MA sector C 13 H 0 R 3: 0 of 1024 bytes \(missing, in MA\d+(, MA\d+)*\)$")
+
+    def test_cut_name_shown_as_the_command_line_shows(self):
+        # "A音楽データ保存" and the first byte of one more character, cut off.
+        named = self.scratch / "named.d88"
+        image = bytearray(self.sample.read_bytes())
+        image[0:17] = "A音楽データ保存".encode("cp932") + b"\x97\x00"
+        named.write_bytes(bytes(image))
+        records = self.native("--list", "--encoding=utf-8", str(named)).stdout.decode("utf-8").splitlines()
+        shown = records[1].split(" ", 6)[6]
+        self.assertEqual(shown, "A音楽データ保存\\x97")
+        self.choose("image-file", named)
+        self.wait_for("loaded")
+        self.assertEqual(self.rows("image-table", 3)[0][2], shown)
 
     def test_no_request_leaves_the_page(self):
         # Everything the page does, after which tearDown reads the log.
