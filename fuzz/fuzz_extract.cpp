@@ -40,7 +40,7 @@ constexpr int ITEMS = Layout::ITEMS;
 std::string MessageFor(DiskKind kind) {
     for (const DiskLabel& label : DISK_LABELS) {
         if (label.kind == kind) {
-            return label.message;
+            return TextOf(label.message).japanese;
         }
     }
     return {};
@@ -78,7 +78,7 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
         const std::string& line = out[i++];
         if (line != aLine) {
             const bool isALabelLine = std::any_of(std::begin(DISK_LABELS), std::end(DISK_LABELS),
-                                                  [&](const DiskLabel& label) { return line == label.message; });
+                                                  [&](const DiskLabel& label) { return line == TextOf(label.message).japanese; });
             Check(isALabelLine, "the standard output holds only the tool's lines");
             continue;
         }

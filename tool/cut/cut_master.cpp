@@ -11,12 +11,12 @@ namespace {
 
 void SayIfShort(const MasterArea& area, int delivered, int length) {
     if (delivered < length) {
-        ReportError("short read of %s area: %d of %d bytes\n", area.name, delivered, length);
+        ReportError(Line::ShortRead, area.name, delivered, length);
     }
 }
 
 WriteResult ReportWriteFailure(const char* path, int reason) {
-    ReportError("cannot write %s: %s\n", path, DescribeError(reason));
+    ReportError(Line::CannotWrite, path, DescribeError(reason));
     return WriteResult::Failed;
 }
 
@@ -27,7 +27,7 @@ WriteResult DiscardFailedFile(const char* path, int reason) {
     ReportWriteFailure(path, reason);
     const int removal = RemoveFile(path);
     if (removal != 0) {
-        ReportError("cannot remove %s: %s\n", path, DescribeError(removal));
+        ReportError(Line::CannotRemove, path, DescribeError(removal));
     }
     return WriteResult::Failed;
 }
@@ -45,7 +45,7 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file) {
         return WriteResult::Written;
     }
     if ((file.problems & ITEM_CUT) != 0) {
-        ReportError("item %s cut to %d of %d bytes\n", file.name.text, file.size, file.tableSize);
+        ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
     }
     return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size);
 }
@@ -56,7 +56,7 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
     if (!PrepareOutputDirectory()) {
         return WriteResult::DirectoryUnusable;
     }
-    SayText("cutting ... ");
+    SayText(OutputText(Line::Cutting));
     SayLine(name);
     const char* path = OutputPath(name);
     errno = 0;

@@ -13,6 +13,7 @@ public:
     JsonFace(JsonSink sink = JsonToStandardOutput, void* context = nullptr) : json_(sink, context) {}
 
     void Images(int count, int only) override;
+    void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
     void Problem(int number, const ImageProblem& problem) override;
@@ -23,15 +24,17 @@ public:
     bool Finish() override;
 
 private:
+    void BeginImages();
     void EndProblems();
     void EndArea();
     void WriteName(const char* name);
     void WriteFile(const CutFile& file);
 
     JsonWriter json_;
-    bool master_ = false;        // the image now is a master disk
-    bool problemsOpen_ = false;  // its list of problems is being written
-    bool areaOpen_ = false;      // an area's list of missing sectors is
+    bool fileProblemsOpen_ = false;  // the file's own problems are being written
+    bool master_ = false;            // the image now is a master disk
+    bool problemsOpen_ = false;      // its list of problems is being written
+    bool areaOpen_ = false;          // an area's list of missing sectors is
     int heldFiles_ = 0;
 };
 

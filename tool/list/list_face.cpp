@@ -1,5 +1,9 @@
 #include "list_face.h"
 
+const char* FileProblemName(FileProblemKind kind) {
+    return kind == FileProblemKind::MoreThanMaxImages ? "more-than-64-images" : "past-2gib";
+}
+
 const char* MediaName(int mediaType) {
     switch (mediaType) {
     case 0x00: return "2D";

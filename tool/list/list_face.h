@@ -32,10 +32,16 @@ struct ImageProblem {
     int trackCount;
 };
 
+// What the file holds past the images listed.
+enum class FileProblemKind { MoreThanMaxImages,
+                             ImagePastLimit };
+
 class ListFace {
 public:
-    // First: the images the file holds, and N with -i N (else 0).
+    // First: the images the file holds, and N with -i N (else 0); then
+    // what lies past them, if anything.
     virtual void Images(int count, int only) = 0;
+    virtual void FileProblem(FileProblemKind kind) = 0;
     virtual void Unreadable(int number) = 0;
     // An image's facts; its problems, areas and files follow, then EndImage.
     virtual void Image(const ListedImage& image) = 0;
@@ -52,8 +58,9 @@ protected:
     ~ListFace() = default;
 };
 
-// The words both faces use: a media-type byte's name; a file's state,
+// The words both faces use: a file problem's name; a media-type byte's name; a file's state,
 // "cut", "not-cut" or "not-reached"; and a file's problems, in order.
+const char* FileProblemName(FileProblemKind kind);
 const char* MediaName(int mediaType);
 const char* FileState(const CutFile& file);
 struct FileProblemWord {

@@ -42,7 +42,7 @@ int Copy(std::FILE* in, std::FILE* out, const Patch* patches, int patchCount) {
 }
 
 bool Fail(const char* target, int reason) {
-    ReportError("cannot write %s: %s\n", target, DescribeError(reason));
+    ReportError(Line::CannotWrite, target, DescribeError(reason));
     return false;
 }
 
