@@ -104,7 +104,7 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
 void CheckStandardError(const std::vector<std::string>& err) {
     for (const std::string& line : err) {
         Check(StartsWith(line, "short read of ") || StartsWith(line, "item ") ||
-                  StartsWith(line, "cannot write "),
+                  StartsWith(line, "cannot write ") || StartsWith(line, "d88cut: "),
               "the standard error stream holds only the tool's lines");
     }
 }
@@ -115,7 +115,9 @@ std::string NothingRead(const Layout::Area& area) {
 
 bool SaysWhyTheRunFailed(const std::vector<std::string>& err) {
     return HasLine(err, NothingRead(Layout::MA)) || HasLine(err, NothingRead(Layout::MB)) ||
-           std::any_of(err.begin(), err.end(), [](const std::string& line) { return StartsWith(line, "cannot write "); });
+           std::any_of(err.begin(), err.end(), [](const std::string& line) {
+               return StartsWith(line, "cannot write ") || line.find(" holds no D88 image") != std::string::npos;
+           });
 }
 
 // The item tables that the files on disk were cut from: those of the last
@@ -232,9 +234,11 @@ void RemoveEveryFile() {
 std::map<std::string, long long> ListedSizes(const char* path) {
     fuzzing::StartAsAFreshProcess();
     const fuzzing::Run run = RunCapturingStreams({"d88cut", "--list", path});
-    Check(run.err.empty(), "the list of an image file that opens says nothing on the standard error");
-    Check(fs::is_empty("."), "the list writes no file");
     const std::vector<listing::Record> records = listing::Records(run.out);
+    const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
+    Check(run.err == (noImage ? "d88cut: " + std::string(path) + " holds no D88 image\n" : ""),
+          "the list of an image file that opens says nothing on the standard error, or that it holds no image");
+    Check(fs::is_empty("."), "the list writes no file");
     Check(listing::FirstMalformed(records).empty(), "every line of the list follows the format");
     Check(run.status == (listing::CutStops(records) ? EXIT_FAILED : EXIT_OK), "the list fails exactly where a cut would stop");
     return listing::SizesOfACut(records);

@@ -63,8 +63,18 @@ enum class StandardOutput {
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
                   StandardOutput output = StandardOutput::Captured);
 
+// How the bytes of RunToolOnInput reach the tool: through a pipe or a
+// redirected file on its standard input, or through a FIFO made beside its
+// folder, whose path then stands for "INPUT" in its arguments.
+enum class InputFrom { Pipe,
+                       File,
+                       Fifo };
+RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workDir, const testimage::Bytes& input,
+                         InputFrom from);
+
 // A run with one or both standard streams on a pseudo-terminal, in the
-// environment given (LC_ALL, LC_CTYPE, LANG and LANGUAGE are unset first).
+// environment given (LC_ALL, LC_CTYPE, LC_MESSAGES, LANG and LANGUAGE are
+// unset first).
 // `terminal` is all that reached the terminal; a stream not on it goes to
 // a file, returned as `out` or `err`.
 struct TerminalSetup {
@@ -80,6 +90,11 @@ struct TerminalRun {
 };
 TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,
                               const TerminalSetup& setup);
+
+// What Wine's console shows, as text: its escape sequences dropped but for
+// a move of the cursor to the right, which stands for spaces, and without
+// carriage returns.
+std::string TextOfConsole(const std::string& seen);
 
 // The names of the regular files and links in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& dir);

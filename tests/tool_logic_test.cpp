@@ -28,7 +28,8 @@ TEST(CommandLine, EmptyArgumentListNamesTheTool) {
     const char* const argv[] = {nullptr};
     ::testing::internal::CaptureStderr();
     const int status = RunD88Cut(0, argv);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: d88cut [d88file]\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Usage: d88cut [d88file]\nTry 'd88cut --help' for more information.\n");
     EXPECT_EQ(status, 1);
 }
 
@@ -52,7 +53,7 @@ TEST(CommandLine, EachCallParsesItsOwnArguments) {
     EXPECT_EQ(err,
               "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
               "d88cut: name only one image file\nTry 'd88cut --help' for more information.\n"
-              "Usage: d88cut [d88file]\n");
+              "Usage: d88cut [d88file]\nTry 'd88cut --help' for more information.\n");
     EXPECT_EQ(std::vector<const char*>(std::begin(operandsAround), std::end(operandsAround)), asGiven);
 }
 
