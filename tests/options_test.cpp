@@ -210,7 +210,7 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n", 0), 0u);
         for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
-                                  "-V, --version", "--encoding=FORM", "utf8", "shift_jis", "shift-jis", "cp932",
+                                  "-V, --version", "--encoding=FORM", "--lang=LANG", "utf8", "shift_jis", "shift-jis", "cp932",
                                   "Exit status"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }

@@ -22,18 +22,22 @@ constexpr char HELP[] =
     "                       FORM: auto (the default: UTF-8 on a terminal that\n"
     "                       shows UTF-8, Shift_JIS elsewhere), utf-8 (or utf8)\n"
     "                       or sjis (or shift_jis, shift-jis, cp932), in any case\n"
+    "      --lang=LANG      the lines in LANG: auto (the default: on a terminal\n"
+    "                       Japanese where the locale's language is, English\n"
+    "                       elsewhere; to a file or pipe as they have always\n"
+    "                       been), en or ja, in any case\n"
     "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit\n"
+    "  -V, --version        show the version and exit (the first of the two wins)\n"
     "\n"
-    "Options may come before or after IMAGE.d88; '--' ends them. Files of the\n"
-    "same names are replaced. The image file is only read; --put writes a new\n"
-    "one.\n"
+    "Options may come before or after IMAGE.d88; '--' ends them. IMAGE.d88 '-'\n"
+    "is the standard input (not with --put). Files of the same names are\n"
+    "replaced. The image file is only read; --put writes a new one.\n"
     "\n"
     "Exit status: 0 when every image was handled and every file written (with\n"
     "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
-    "file that cannot be opened, an MA or MB area that delivers nothing, a\n"
-    "folder that cannot be used, a put refused, or a file or the standard\n"
-    "output that cannot be written.\n";
+    "file that cannot be opened or holds no image at all, an MA or MB area\n"
+    "that delivers nothing, a folder that cannot be used, a put refused, or a\n"
+    "file or the standard output that cannot be written.\n";
 
 }  // namespace
 
