@@ -495,6 +495,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
         RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
                     "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
+        RefusalCase{"a file where the new file's folder should be", SampleImage, NoEdit, PutInto("existing.d88/new.d88"),
+                    "cannot write existing.d88/new.d88: " + std::string(std::strerror(ENOTDIR)) + "\n"},
         RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"an existing new file left as it was", SampleImage,
                     [](Files& f, const fs::path&) { f["EFFECT"].resize(1); }, PutInto("existing.d88"),

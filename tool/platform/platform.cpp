@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cwchar>
 #else
 #include <fcntl.h>
 #include <langinfo.h>
@@ -188,9 +189,15 @@ int MakeDirectory(const char* path) {
     return _wmkdir(widePath) == 0 ? 0 : errno;
 }
 
+// A name that ends in a separator is asked about without it, so that a
+// file there is told from nothing at all.
 int FolderError(const char* path) {
     if (!ToWide(path, widePath)) {
         return EINVAL;
+    }
+    std::size_t length = std::wcslen(widePath);
+    while (length > 1 && (widePath[length - 1] == L'/' || widePath[length - 1] == L'\\') && widePath[length - 2] != L':') {
+        widePath[--length] = L'\0';
     }
     const DWORD attributes = GetFileAttributesW(widePath);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
