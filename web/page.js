@@ -47,6 +47,8 @@ const WORDS = {
 };
 
 let language = (navigator.language || "").toLowerCase().startsWith("ja") ? "ja" : "en";
+// The tool's lines in the page's language, as UTF-8 for the pane.
+const LINES_OPTIONS = () => ["--lang=" + language, "--encoding=utf-8"];
 const state = { module: null, file: null, base: null, document: null, chosen: null, cut: new Map(), status: null, putStatus: null, edited: null };
 const $ = (id) => document.getElementById(id);
 
@@ -277,7 +279,7 @@ function chooseMaster(number) {
   state.cut = new Map();
   const FS = state.module.FS;
   emptyFolder(FS, "/cut");
-  showLines(`-i ${number} -d /cut ${state.file}`, runTool(state.module, ["-i", String(number), "-d", "/cut", "--", state.file]));
+  showLines(`-i ${number} -d /cut ${state.file}`, runTool(state.module, [...LINES_OPTIONS(), "-i", String(number), "-d", "/cut", "--", state.file]));
   for (const file of state.document.images.find((image) => image.number === number).master.files) {
     if (FS.analyzePath("/cut/" + file.name).exists) state.cut.set(file.name, FS.readFile("/cut/" + file.name));
   }
@@ -364,7 +366,7 @@ function putBack(edits) {
     emptyFolder(FS, "/edit");
     for (const [name, bytes] of edits) FS.writeFile("/edit/" + name, bytes);
     const target = state.base + "-edited.d88";
-    const result = runTool(state.module, ["-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
+    const result = runTool(state.module, [...LINES_OPTIONS(), "-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
     showLines(`-i ${state.chosen} --put=${target} -d /edit ${state.file}`, result);
     if (result.status !== 0 || !FS.analyzePath("/in/" + target).exists) {
       setStatus("put-status", { key: "putRefused", error: true });
