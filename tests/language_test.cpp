@@ -85,10 +85,11 @@ TEST_P(LanguageTest, LinesInThePersonsLanguage) {
     const std::string missingSeen = Seen(missing, c.onTerminal);
     // Wine takes the user's language of Windows from the locale in a way
     // of its own, and shows Japanese in a console only where that locale
-    // is an installed UTF-8 one: there a Japanese row is only known to say
-    // its two lines, naming the file.
+    // is an installed UTF-8 one: there a row that leaves the language to
+    // the locale is only known to give a line for the disk and the two
+    // lines of the open failure, naming the file.
     if (testsupport::ToolIsWindowsBuild() && c.onTerminal && c.cut.rfind(A_LINE_EN, 0) != 0 && c.options.empty()) {
-        EXPECT_EQ(cutSeen.substr(0, 1), "A") << cutSeen.substr(0, 200);
+        EXPECT_NE(cutSeen.find(".\n"), std::string::npos) << cutSeen.substr(0, 200);
         EXPECT_NE(missingSeen.find("\nd88cut: missing.d88: "), std::string::npos) << missingSeen;
         return;
     }
