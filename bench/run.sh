@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Counts whole d88cut runs: instructions with callgrind (repeatable for the
 # same binary and input, whatever else the machine is doing) and system
-# calls with strace, where it is installed. The runs: the sample master disk;
-# 1 and 64 blank high-density disks (about 1.28 MB each), whose cost should
-# grow with the number of images, not with their bytes; a listing (as
-# records and as JSON) and a put of the sample; and 1 and 64 master
-# disks whose every track entry points at one track of 65,535 records with
-# the sectors read last, the most a lookup can be made to pass.
+# calls with strace, where it is installed. The runs: the sample master disk,
+# cut plainly and with --salvage; 1 and 64 blank high-density disks (about
+# 1.28 MB each), whose cost should grow with the number of images, not with
+# their bytes; a listing (as records and as JSON) and a put of the sample;
+# and 1 and 64 master disks whose every track entry points at one track of
+# 65,535 records with the sectors read last, the most a lookup can be made
+# to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-demo"
@@ -69,6 +70,7 @@ row() {
 
 printf '%-44s %14s %13s\n' "run" "instructions" "system calls"
 row "sample master disk (62 files)" master.d88
+row "--salvage of the sample master disk" master.d88 --salvage
 row "--list of the sample master disk" master.d88 --list
 row "--list --json of the sample master disk" master.d88 --list --json
 row "--put into the sample, one item changed" master.d88 --put=new.d88 -d "$work/put-files"

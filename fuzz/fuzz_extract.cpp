@@ -2,7 +2,8 @@
 // does, in a scratch folder of its own, each from the state a fresh process
 // has, and checks what a fault would break: the list's format, the lines of
 // both streams, the status, and the size of every file against the item
-// tables read independently and against the list.
+// tables read independently and against the list; then cuts and lists it
+// with --salvage.
 
 #include <algorithm>
 #include <cstring>
@@ -255,6 +256,48 @@ void CheckListedSizes(const std::map<std::string, long long>& sizes, const Outpu
     }
 }
 
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A salvage's line of a file it gives with holes, or of an item it cannot
+// place.
+bool SaysAFileLacks(const std::string& line) {
+    return EndsWith(line, " bytes missing, cut as zeros\n") || EndsWith(line, ": not cut, its table entry is missing\n");
+}
+
+// The input cut again with --salvage, after the plain cut's files are gone:
+// only its own lines, status 1 exactly where a file lacks bytes or a write
+// failed, and the same status as its list; DRIVER and EFFECT are cut whole
+// for every master disk.
+void CheckSalvage(const char* path) {
+    RemoveEveryFile();
+    fuzzing::StartAsAFreshProcess();
+    const fuzzing::Run list = RunCapturingStreams({"d88cut", "--list", "--salvage", path});
+    fuzzing::StartAsAFreshProcess();
+    const fuzzing::Run run = RunCapturingStreams({"d88cut", "--salvage", path});
+    const std::vector<std::string> err = Lines(run.err);
+    bool lacking = false;
+    bool writeFailed = false;
+    for (const std::string& line : err) {
+        // A file of no image at all fails, salvaged or not.
+        lacking |= SaysAFileLacks(line) || EndsWith(line, " holds no D88 image\n");
+        writeFailed |= StartsWith(line, "cannot write ");
+        Check(SaysAFileLacks(line) || StartsWith(line, "item ") || StartsWith(line, "cannot write ") ||
+                  StartsWith(line, "d88cut: "),
+              "a salvage's standard error holds only its lines");
+    }
+    Check(run.status == (lacking || writeFailed ? EXIT_FAILED : EXIT_OK), "a salvage fails exactly where a line says why");
+    Check(writeFailed || list.status == run.status, "the salvage's list fails exactly where the salvage does");
+    const Outputs outputs = OutputsOnDisk();
+    const bool master = HasLine(Lines(run.out), MessageFor(DiskKind::Master));
+    for (const Layout::Area* area : {&Layout::DRIVER, &Layout::EFFECT}) {
+        const auto file = outputs.find(area->name);
+        Check(writeFailed || master == (file != outputs.end()), "a salvage cuts DRIVER and EFFECT of every master disk");
+        Check(file == outputs.end() || file->second == static_cast<std::uintmax_t>(area->length), "each whole");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -278,5 +321,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outputs outputs = OutputsOnDisk();
     CheckFiles(outputs, input.Path(), err);
     CheckListedSizes(listed, outputs);
+    CheckSalvage(input.Path());
     return 0;
 }

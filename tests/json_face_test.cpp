@@ -17,7 +17,7 @@ void Collect(const char* bytes, std::size_t length, void* context) {
 TEST(JsonFace, UnreadableImageKeepsEveryKey) {
     std::string written;
     JsonFace face(Collect, &written);
-    face.Images(2, 0);
+    face.Images(2, 0, false);
     face.Unreadable(1);
     face.Image(ListedImage{2, 0x10, 1000, "data", "D", false});
     face.EndImage();

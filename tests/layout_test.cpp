@@ -93,6 +93,7 @@ Bytes ImageWith(const MasterArea& added, std::vector<std::string>& order, Files&
 struct Storage {
     D88Reader reader;
     std::uint8_t buffers[3][AREA_BUFFER_SIZE];
+    AreaHoles holes[3];
     std::uint8_t putAreas[5][AREA_BUFFER_SIZE];
     std::uint8_t putStaging[5][AREA_BUFFER_SIZE];
     std::uint8_t scratch[AREA_BUFFER_SIZE];
@@ -112,7 +113,7 @@ LayoutRun RunWith(const MasterLayout& layout, std::vector<const char*> args) {
     std::uint8_t* const shared[] = {s.buffers[0], s.buffers[1], s.buffers[2]};
     std::uint8_t* const areas[] = {s.putAreas[0], s.putAreas[1], s.putAreas[2], s.putAreas[3], s.putAreas[4]};
     std::uint8_t* const staging[] = {s.putStaging[0], s.putStaging[1], s.putStaging[2], s.putStaging[3], s.putStaging[4]};
-    const Workspace workspace{s.reader, layout, AreaStorage{shared, 3, false}, PutStorage{areas, staging, s.scratch, &s.plan}};
+    const Workspace workspace{s.reader, layout, AreaStorage{shared, 3, false, s.holes}, PutStorage{areas, staging, s.scratch, &s.plan}};
     const fs::path previous = fs::current_path();
     fs::current_path(testsupport::ScratchDir());
     args.insert(args.begin(), "d88cut");
@@ -175,6 +176,12 @@ TEST_P(LayoutTest, CutListAndPutAgree) {
     }
     EXPECT_EQ(cut.out, cutLines);
     EXPECT_EQ(ReadFolder("cut"), files);
+    // A salvage reads the same areas in the same order, sector by sector.
+    const LayoutRun salvage = RunWith(layout, {"--salvage", "-d", "salvaged", "image.d88"});
+    EXPECT_EQ(salvage.status, 0) << salvage.err;
+    EXPECT_EQ(salvage.err, "");
+    EXPECT_EQ(salvage.out, cutLines);
+    EXPECT_EQ(ReadFolder("salvaged"), files);
 
     const LayoutRun list = RunWith(layout, {"--list", "image.d88"});
     ASSERT_EQ(list.status, 0) << list.err;

@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"two image files", {"IMAGE", "IMAGE"}, "", "USAGE", 1},
         CommandCase{"the list after the image", {"IMAGE", "-l"}, "LIST", "", 0},
         CommandCase{"a folder after the image", {"IMAGE", "-d", "out"}, "CUT", "", 0, "out"},
+        CommandCase{"a salvage of a whole disk, by a prefix", {"--salv", "IMAGE", "-d", "out"}, "CUT", "", 0, "out"},
+        CommandCase{"short options in a group with salvage", {"-sd", "out", "IMAGE"}, "CUT", "", 0, "out"},
         CommandCase{"options before and after the image", {"--encoding=sjis", "IMAGE", "--list"}, "LIST", "", 0},
         Refused("an option between two images", {"IMAGE", "-l", "IMAGE"}, "name only one image file"),
         Refused("an option-like operand after --", {"IMAGE", "--", "-l"}, "name only one image file"),
@@ -178,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("a dry run without put", {"--dry-run", "IMAGE"}, "--dry-run goes only with --put"),
         Refused("json without list", {"--json", "IMAGE"}, "--json goes only with --list"),
         Refused("json with put", {"IMAGE", "--json", "--put=new.d88"}, "--json goes only with --list"),
+        Refused("salvage with put", {"-s", "--put=new.d88", "IMAGE"}, "--salvage goes only with a cut or --list"),
+        CommandCase{"help before salvage", {"--help", "--salvage"}, "HELP", "", 0},
+        CommandCase{"salvage before help", {"--salvage", "--help"}, "HELP", "", 0},
+        Refused("salvage with a value", {"--salvage=1", "IMAGE"}, "option '--salvage=1' takes no value"),
         Refused("put without a value", {"--put"}, "option '-p' (--put) needs a value"),
         Refused("an empty put", {"-p", "", "IMAGE"}, "option '-p' (--put) needs a value"),
         Refused("dry and directory prefixes are ambiguous", {"--d=x", "IMAGE"}, "option '--d=x' is ambiguous"),
@@ -210,7 +216,8 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n", 0), 0u);
         for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
-                                  "-V, --version", "--encoding=FORM", "--lang=LANG", "utf8", "shift_jis", "shift-jis", "cp932",
+                                  "-V, --version", "-s, --salvage", "--encoding=FORM", "--lang=LANG", "utf8", "shift_jis",
+                                  "shift-jis", "cp932",
                                   "Exit status"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }

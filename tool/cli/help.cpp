@@ -15,6 +15,9 @@ constexpr char HELP[] =
     "  -l, --list           list the images, what a cut would give and the\n"
     "                       sectors it lacks; write no file\n"
     "      --json           with --list: the list as one JSON document\n"
+    "  -s, --salvage        read every sector that is there: a missing one is a\n"
+    "                       hole of zeros in the files whose bytes it holds, and\n"
+    "                       no area stops the cut; with --list, list that cut\n"
     "  -p, --put=NEW.d88    put the files of DIR (or of the current folder) back\n"
     "                       into a copy of IMAGE.d88 written as NEW.d88\n"
     "  -n, --dry-run        with --put: every check and line, nothing written\n"
@@ -36,8 +39,9 @@ constexpr char HELP[] =
     "Exit status: 0 when every image was handled and every file written (with\n"
     "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
     "file that cannot be opened or holds no image at all, an MA or MB area\n"
-    "that delivers nothing, a folder that cannot be used, a put refused, or a\n"
-    "file or the standard output that cannot be written.\n";
+    "that delivers nothing (with --salvage: a file cut with holes, or not\n"
+    "cut), a folder that cannot be used, a put refused, or a file or the\n"
+    "standard output that cannot be written.\n";
 
 }  // namespace
 

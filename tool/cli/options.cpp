@@ -22,7 +22,7 @@ constexpr int LANG_OPTION = 0x102;
 // "-": each operand comes back in order as option 1, so options may follow
 // the image while the parser never reorders the caller's arguments, whatever
 // POSIXLY_CORRECT says. '--' still ends the options.
-constexpr char SHORT_OPTIONS[] = "-:hVlnd:i:p:";
+constexpr char SHORT_OPTIONS[] = "-:hVlnsd:i:p:";
 constexpr int OPERAND = 1;
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -35,6 +35,7 @@ const option LONG_OPTIONS[] = {
     {"dry-run", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, JSON_OPTION},
     {"lang", required_argument, nullptr, LANG_OPTION},
+    {"salvage", no_argument, nullptr, 's'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -199,6 +200,7 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     case 'V': options.mode = Mode::Version; return ParseResult::Run;
     case 'l': options.mode = Mode::List; return ParseResult::Run;
     case 'n': options.dryRun = true; return ParseResult::Run;
+    case 's': options.salvage = true; return ParseResult::Run;
     case JSON_OPTION: options.json = true; return ParseResult::Run;
     case 'd':
     case 'i':
@@ -275,6 +277,9 @@ ParseResult CheckCombination(Options& options) {
     }
     if (options.json && options.mode != Mode::List) {
         return OptionError(Line::JsonWithoutList);
+    }
+    if (options.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {
+        return OptionError(Line::SalvageWithoutCut);
     }
     return ParseResult::Run;
 }

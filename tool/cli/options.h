@@ -21,6 +21,7 @@ struct Options {
     const char* putTarget = nullptr;     // -p: the new image file that edited files are put into
     bool dryRun = false;                 // -n: every check of -p, and nothing written
     bool json = false;                   // --json: the list as one JSON document
+    bool salvage = false;                // -s: every sector that is there read, no area stopping the cut
 };
 
 enum class ParseResult {

@@ -33,7 +33,7 @@ int RunD88Cut(int argc, const char* const* argv) {
         putAreas[k] = s.putAreas[k];
         putStaging[k] = s.putStaging[k];
     }
-    const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, 2, false},
+    const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, 2, false, s.holes},
                               PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
     return RunD88Cut(argc, argv, workspace);
 }

@@ -26,7 +26,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
     }
     SayWhatLiesBeyond(opened, options);
     SetOutputDirectory(options.directory);
-    bool outputFailed = false;
+    bool failed = false;
     bool anyOfTheTitle = false;
     for (int i = 0; i < opened.count; ++i) {
         if (!ImageIsWanted(options, i)) {
@@ -41,17 +41,17 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
         if (recognition.label->kind != DiskKind::Master) {
             continue;
         }
-        MasterModel model(workspace.reader, workspace.layout, workspace.areas);
+        MasterModel model(workspace.reader, workspace.layout, workspace.areas, options.salvage);
         const MasterResult result = ExtractMasterDisk(model);
         if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
             return EXIT_FAILED;
         }
-        outputFailed |= result == MasterResult::OutputFailed;
+        failed |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
     }
     // With -i the one image looked at may be any; the whole file is said
     // to hold nothing of the title only when the whole file was looked at.
     if (!anyOfTheTitle && options.imageNumber == 0) {
         ReportError(Line::NoDiskOfTitle, options.image, opened.count);
     }
-    return outputFailed ? EXIT_FAILED : EXIT_OK;
+    return failed ? EXIT_FAILED : EXIT_OK;
 }

@@ -33,9 +33,12 @@ WriteResult DiscardFailedFile(const char* path, int reason) {
 }
 
 // The step's area read; false when a cut stops there: a series' area that
-// delivered nothing.
+// delivered nothing. A salvage tells of its holes file by file instead.
 bool ReadStepArea(MasterModel& model, int index) {
     const AreaState& area = model.Read(index);
+    if (model.Salvaging()) {
+        return true;
+    }
     SayIfShort(*area.area, area.delivered, area.area->length);
     return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
 }
@@ -44,8 +47,15 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file) {
     if ((file.problems & NOT_CUT) != 0) {
         return WriteResult::Written;
     }
+    if ((file.problems & NO_TABLE_ENTRY) != 0) {
+        ReportError(Line::SalvageNoTableEntry, file.name.text);
+        return WriteResult::Written;
+    }
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
+    }
+    if (file.missing > 0) {
+        ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
     }
     return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size);
 }
@@ -81,6 +91,7 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
 
 MasterResult ExtractMasterDisk(MasterModel& model) {
     bool outputOk = true;
+    bool whole = true;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
@@ -89,11 +100,16 @@ MasterResult ExtractMasterDisk(MasterModel& model) {
             }
             continue;
         }
-        const WriteResult result = WriteFile(model, model.File(step));
+        const CutFile file = model.File(step);
+        const WriteResult result = WriteFile(model, file);
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
         }
         outputOk &= result == WriteResult::Written;
+        whole &= !file.Lacking();
     }
-    return outputOk ? MasterResult::Extracted : MasterResult::OutputFailed;
+    if (!outputOk) {
+        return MasterResult::OutputFailed;
+    }
+    return whole ? MasterResult::Extracted : MasterResult::Lacking;
 }

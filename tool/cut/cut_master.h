@@ -20,10 +20,14 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length);
 
 enum class MasterResult { Extracted,
                           OutputFailed,
+                          Lacking,
                           AreaUnreadable,
                           DirectoryUnusable };
 
-// The whole cut of one master disk, in the model's order. AreaUnreadable
+// The whole cut of one master disk, in the model's order. Lacking means
+// that a salvage gave a file with holes or could not place one (when no
+// write failed, which OutputFailed says first); the run goes on with both.
+// AreaUnreadable
 // means that a series' area delivered nothing, and DirectoryUnusable that
 // the output folder cannot be made: the run is to end at once.
 MasterResult ExtractMasterDisk(MasterModel& model);

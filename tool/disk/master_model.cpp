@@ -42,8 +42,28 @@ int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, in
     return reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
 }
 
-MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage)
-    : reader(reader), layout(layout), wholeCount(0), seriesCount(0), itemsReached(false), wholeAreas{}, seriesAreas{}, areas{} {
+int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    holes.Clear();
+    int place = 0;
+    int arrived = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        std::uint8_t* const into = buffer + place;
+        const int got = reader.ReadSector(at.Track(), at.c, at.h, at.r, at.n, into, needed);
+        if (got < needed) {
+            // Whatever an earlier read left there is no byte of this area.
+            std::fill(into + got, into + needed, std::uint8_t{0});
+            holes.Add(place + got, needed - got);
+        }
+        place += needed;
+        arrived += got;
+        return true;
+    });
+    return arrived;
+}
+
+MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage, bool salvage)
+    : reader(reader), layout(layout), salvaging(salvage && storage.holes != nullptr), wholeCount(0), seriesCount(0), itemsReached(false), wholeAreas{}, seriesAreas{}, areas{} {
     reader.SetSectorRange(layout.sectors.first, layout.sectors.last);
     for (int k = 0; k < layout.areaCount; ++k) {
         if (layout.areas[k].use == AreaUse::WholeFile) {
@@ -53,7 +73,8 @@ MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const Ar
         }
     }
     for (int k = 0; k < layout.areaCount; ++k) {
-        areas[k] = AreaState{&layout.areas[k], storage.buffers[storage.onePerArea ? k : BufferOf(k)], -1};
+        const int buffer = storage.onePerArea ? k : BufferOf(k);
+        areas[k] = AreaState{&layout.areas[k], storage.buffers[buffer], -1, salvaging ? &storage.holes[buffer] : nullptr};
     }
     itemsReached = EverySeriesDelivered();
 }
@@ -85,12 +106,19 @@ CutStep MasterModel::Step(int index) const {
 
 const AreaState& MasterModel::Read(int area) {
     AreaState& state = areas[area];
-    state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+    if (salvaging) {
+        state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
+    } else {
+        state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+    }
     itemsReached = EverySeriesDelivered();
     return state;
 }
 
 bool MasterModel::EverySeriesDelivered() const {
+    if (salvaging) {
+        return true;
+    }
     for (int s = 0; s < seriesCount; ++s) {
         if (areas[seriesAreas[s]].delivered <= 0) {
             return false;
@@ -104,8 +132,10 @@ CutFile MasterModel::File(const CutStep& step) const {
     if (step.item >= 0) {
         return ItemFile(step.area, step.item);
     }
-    CutFile file{NameOfArea(*state.area), step.area, -1, 0, state.area->length, state.area->length, 0};
-    if (state.delivered <= 0) {
+    CutFile file{NameOfArea(*state.area), step.area, -1, 0, state.area->length, state.area->length, 0, 0};
+    if (salvaging) {
+        SalvagedProblems(state, file);
+    } else if (state.delivered <= 0) {
         file.problems = NOT_CUT;
     } else if (state.delivered < state.area->length) {
         file.problems = AREA_SHORT;
@@ -118,12 +148,18 @@ CutFile MasterModel::ItemFile(int area, int item) const {
     const ItemEntry entry = ReadItemEntry(state.bytes, item);
     const int length = ItemBytesInBuffer(entry);
     const int end = entry.offset + length;
-    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, 0};
+    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, 0, 0};
     if (!itemsReached) {
         file.problems = NOT_REACHED;
         return file;
     }
-    if (state.delivered < state.area->length && end > state.delivered) {
+    if (salvaging) {
+        if (state.holes->MissingIn(static_cast<int>(ITEM_ENTRY_SIZE) * item, static_cast<int>(ITEM_ENTRY_SIZE)) > 0) {
+            file.problems = NO_TABLE_ENTRY;
+            return file;
+        }
+        SalvagedProblems(state, file);
+    } else if (state.delivered < state.area->length && end > state.delivered) {
         file.problems |= AREA_SHORT;
     }
     if (end > state.area->length) {
@@ -133,6 +169,15 @@ CutFile MasterModel::ItemFile(int area, int item) const {
         file.problems |= ITEM_CUT;
     }
     return file;
+}
+
+// The bytes of the file inside its area that a salvage found no bytes for.
+void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const {
+    const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
+    file.missing = inArea > 0 ? state.holes->MissingIn(file.offset, inArea) : 0;
+    if (file.missing > 0) {
+        file.problems |= AREA_SHORT;
+    }
 }
 
 void MasterModel::Survey(int area, AreaSurvey& survey) {

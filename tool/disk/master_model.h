@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "area_holes.h"
 #include "d88reader.h"
 #include "item_table.h"
 #include "master_layout.h"
@@ -17,10 +18,13 @@
 // area is read, and series k in buffer k. With one buffer per area (the put,
 // which needs every area at once), area k is held in buffer k. `count` is
 // at least the layout's series, or its areas with one buffer per area.
+// `holes`, one for each buffer, is where a salvage keeps what its reads
+// lack; null where no walk salvages.
 struct AreaStorage {
     std::uint8_t* const* buffers;
     int count;
     bool onePerArea;
+    AreaHoles* holes = nullptr;
 };
 
 // A sector of an area: where it lies in the image file, and the bytes of it
@@ -39,9 +43,6 @@ struct SectorLack {
     int needed;  // bytes the area needs of it
 };
 
-// The most sectors an area has: one for every 128 bytes of a buffer.
-constexpr int MAX_AREA_SECTORS = AREA_BUFFER_SIZE / SectorSizeOf(0);
-
 // Every sector of an area that lacks bytes, each looked at on its own.
 struct AreaSurvey {
     int lackCount;
@@ -52,16 +53,18 @@ struct AreaState {
     const MasterArea* area;
     std::uint8_t* bytes;  // its buffer
     int delivered;        // what the read delivered; -1 before it is read
+    AreaHoles* holes;     // a salvage's: where the read found no bytes
 };
 
 // What is wrong with a file a cut gives: a set of the first three, or one of
 // the whole-entry states.
 enum FileProblem : unsigned {
-    AREA_SHORT = 1,    // some of its bytes lie where the area's read fell short
-    PAST_AREA = 2,     // it reaches past the area's length
-    ITEM_CUT = 4,      // its area buffer ends before its size
-    NOT_CUT = 8,       // a whole-file area that delivered nothing: no file
-    NOT_REACHED = 16,  // a cut stops at a series' area before it
+    AREA_SHORT = 1,       // some of its bytes lie where the area's read fell short
+    PAST_AREA = 2,        // it reaches past the area's length
+    ITEM_CUT = 4,         // its area buffer ends before its size
+    NOT_CUT = 8,          // a whole-file area that delivered nothing: no file
+    NOT_REACHED = 16,     // a cut stops at a series' area before it
+    NO_TABLE_ENTRY = 32,  // a salvage found no bytes for some of its entry: no file
 };
 
 // A file of the cut. An item's place and sizes are its table entry's even
@@ -74,6 +77,10 @@ struct CutFile {
     int size;       // the bytes a cut gives it
     int tableSize;  // the size its table entry gives (an area's length)
     unsigned problems;
+    int missing;  // a salvage's: its bytes inside the area that lie in a hole
+
+    // Whether a salvage gives less than all of it.
+    bool Lacking() const { return missing > 0 || (problems & NO_TABLE_ENTRY) != 0; }
 };
 
 // The cut order as steps: a whole-file area is read, then its file given;
@@ -87,11 +94,14 @@ struct CutStep {
 
 class MasterModel {
 public:
-    // Sets the reader's sector range to the layout's.
-    MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage);
+    // Sets the reader's sector range to the layout's. With `salvage` (and
+    // room for holes in `storage`), each area is read sector by sector, as
+    // much of it as is there, and no series' area stops a cut.
+    MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage, bool salvage = false);
 
     const MasterLayout& Layout() const { return layout; }
     D88Reader& Reader() { return reader; }
+    bool Salvaging() const { return salvaging; }
 
     int StepCount() const;
     CutStep Step(int index) const;
@@ -115,9 +125,11 @@ private:
     int BufferOf(int area) const;
     bool EverySeriesDelivered() const;
     CutFile ItemFile(int area, int item) const;
+    void SalvagedProblems(const AreaState& state, CutFile& file) const;
 
     D88Reader& reader;
     const MasterLayout& layout;
+    bool salvaging;
     int wholeCount;
     int seriesCount;
     bool itemsReached;  // every series read has delivered bytes
@@ -131,5 +143,11 @@ private:
 // that whatever a short read leaves out is zero rather than the bytes of an
 // earlier read.
 int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length);
+
+// Reads each sector of `area`'s run on its own into its place in `buffer`,
+// stepping through `sectors`; where a sector is missing or short, the rest
+// of its place is zeros and a hole. Returns the bytes that arrived.
+int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes);
 
 #endif

@@ -21,9 +21,19 @@ const char* ProblemName(ProblemKind kind) {
     }
 }
 
+// A file's number, null for a file that no cut makes.
+void IntegerIfCut(JsonWriter& json, bool cut, int value) {
+    if (cut) {
+        json.Integer(value);
+    } else {
+        json.Null();
+    }
+}
+
 }  // namespace
 
-void JsonFace::Images(int count, int only) {
+void JsonFace::Images(int count, int only, bool salvage) {
+    salvage_ = salvage;
     json_.BeginObject();
     json_.Key("format");
     json_.Integer(1);
@@ -34,6 +44,10 @@ void JsonFace::Images(int count, int only) {
         json_.Null();
     } else {
         json_.Integer(only);
+    }
+    if (salvage) {
+        json_.Key("salvage");
+        json_.Boolean(true);
     }
     json_.Key("problems");
     json_.BeginArray();
@@ -204,12 +218,12 @@ void JsonFace::WriteFile(const CutFile& file) {
     json_.String(file.name.text);
     json_.Key("state");
     json_.String(FileState(file));
-    const bool cut = (file.problems & (NOT_CUT | NOT_REACHED)) == 0;
+    const bool cut = FileIsCut(file);
     json_.Key("size");
-    if (cut) {
-        json_.Integer(file.size);
-    } else {
-        json_.Null();
+    IntegerIfCut(json_, cut, file.size);
+    if (salvage_) {
+        json_.Key("missing");
+        IntegerIfCut(json_, cut, file.missing);
     }
     json_.Key("problems");
     json_.BeginArray();

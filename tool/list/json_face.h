@@ -12,7 +12,7 @@ public:
     // Writes to the standard output unless another sink is given.
     JsonFace(JsonSink sink = JsonToStandardOutput, void* context = nullptr) : json_(sink, context) {}
 
-    void Images(int count, int only) override;
+    void Images(int count, int only, bool salvage) override;
     void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
@@ -31,6 +31,7 @@ private:
     void WriteFile(const CutFile& file);
 
     JsonWriter json_;
+    bool salvage_ = false;           // the files are told as a salvage gives them
     bool fileProblemsOpen_ = false;  // the file's own problems are being written
     bool master_ = false;            // the image now is a master disk
     bool problemsOpen_ = false;      // its list of problems is being written

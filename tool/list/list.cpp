@@ -54,21 +54,25 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
 }
 
 // The master disk's areas and the files a cut would give, in cut order;
-// false when a cut would stop at an item series' area that delivers nothing.
+// false when a cut would stop at an item series' area that delivers nothing,
+// or a salvage would give a file with holes or none.
 bool ListMasterDisk(MasterModel& model, ListFace& face) {
+    bool whole = true;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
             ListArea(model, step.area, face);
         } else {
-            face.File(model.File(step));
+            const CutFile file = model.File(step);
+            face.File(file);
+            whole &= !file.Lacking();
         }
     }
-    return model.ItemsReached();
+    return model.ItemsReached() && whole;
 }
 
 // One image; false where a cut of it would fail.
-bool ListImage(const Workspace& workspace, int index, std::int64_t fileSize, ListFace& face) {
+bool ListImage(const Workspace& workspace, const Options& options, int index, std::int64_t fileSize, ListFace& face) {
     D88Reader& reader = workspace.reader;
     const int number = index + 1;
     const Recognition recognition = RecognizeImage(reader, index, workspace.areas.buffers[0]);
@@ -82,7 +86,7 @@ bool ListImage(const Workspace& workspace, int index, std::int64_t fileSize, Lis
     FindImageProblems(reader, number, fileSize, face);
     bool cutWouldWork = true;
     if (master) {
-        MasterModel model(reader, workspace.layout, workspace.areas);
+        MasterModel model(reader, workspace.layout, workspace.areas, options.salvage);
         cutWouldWork = ListMasterDisk(model, face);
     }
     face.EndImage();
@@ -98,12 +102,12 @@ void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
 }
 
 int ListImages(const Options& options, const Workspace& workspace, const OpenedImages& opened, ListFace& face) {
-    face.Images(opened.count, options.imageNumber);
+    face.Images(opened.count, options.imageNumber, options.salvage);
     TellWhatLiesBeyond(opened.beyond, face);
     bool cutWouldWork = true;
     for (int i = 0; i < opened.count; ++i) {
         if (ImageIsWanted(options, i)) {
-            cutWouldWork &= ListImage(workspace, i, opened.size, face);
+            cutWouldWork &= ListImage(workspace, options, i, opened.size, face);
         }
     }
     const bool written = face.Finish();

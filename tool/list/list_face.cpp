@@ -19,5 +19,10 @@ const char* FileState(const CutFile& file) {
     if ((file.problems & NOT_CUT) != 0) {
         return "not-cut";
     }
+    if ((file.problems & NO_TABLE_ENTRY) != 0) {
+        return "no-table-entry";
+    }
     return (file.problems & NOT_REACHED) != 0 ? "not-reached" : "cut";
 }
+
+bool FileIsCut(const CutFile& file) { return (file.problems & (NOT_CUT | NOT_REACHED | NO_TABLE_ENTRY)) == 0; }

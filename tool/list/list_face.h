@@ -38,9 +38,10 @@ enum class FileProblemKind { MoreThanMaxImages,
 
 class ListFace {
 public:
-    // First: the images the file holds, and N with -i N (else 0); then
-    // what lies past them, if anything.
-    virtual void Images(int count, int only) = 0;
+    // First: the images the file holds, N with -i N (else 0), and whether
+    // the files are told as a salvage gives them; then what lies past the
+    // images, if anything.
+    virtual void Images(int count, int only, bool salvage) = 0;
     virtual void FileProblem(FileProblemKind kind) = 0;
     virtual void Unreadable(int number) = 0;
     // An image's facts; its problems, areas and files follow, then EndImage.
@@ -58,11 +59,14 @@ protected:
     ~ListFace() = default;
 };
 
-// The words both faces use: a file problem's name; a media-type byte's name; a file's state,
-// "cut", "not-cut" or "not-reached"; and a file's problems, in order.
+// The words both faces use: a file problem's name; a media-type byte's
+// name; a file's state, "cut", "not-cut", "not-reached" or
+// "no-table-entry"; and a file's problems, in order.
 const char* FileProblemName(FileProblemKind kind);
 const char* MediaName(int mediaType);
 const char* FileState(const CutFile& file);
+// Whether a cut makes the file.
+bool FileIsCut(const CutFile& file);
 struct FileProblemWord {
     unsigned bit;
     const char* word;

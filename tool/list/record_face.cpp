@@ -46,7 +46,8 @@ void PrintDiskName(const char* name, NameForm form) {
 
 }  // namespace
 
-void RecordFace::Images(int count, int only) {
+void RecordFace::Images(int count, int only, bool salvage) {
+    salvage_ = salvage;
     if (only == 0) {
         Say("images %d\n", count);
     }
@@ -88,10 +89,11 @@ void RecordFace::Missing(const MasterArea& area, const SectorLack& lack) {
     Say("missing %s %d %d %d %d %d\n", area.name, lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed);
 }
 
-// "cut NAME SIZE PROBLEMS", the problems separated by commas, or "ok".
+// "cut NAME SIZE PROBLEMS", the problems separated by commas, or "ok"; a
+// salvage's then the bytes missing.
 void RecordFace::File(const CutFile& file) {
-    if ((file.problems & (NOT_CUT | NOT_REACHED)) != 0) {
-        Say("cut %s - %s\n", file.name.text, FileState(file));
+    if (!FileIsCut(file)) {
+        Say(salvage_ ? "cut %s - %s -\n" : "cut %s - %s\n", file.name.text, FileState(file));
         return;
     }
     Say("cut %s %d ", file.name.text, file.size);
@@ -101,5 +103,9 @@ void RecordFace::File(const CutFile& file) {
             Say("%s%s", count++ > 0 ? "," : "", problem.word);
         }
     }
-    SayText(count == 0 ? "ok\n" : "\n");
+    if (salvage_) {
+        Say(count == 0 ? "ok %d\n" : " %d\n", file.missing);
+    } else {
+        SayText(count == 0 ? "ok\n" : "\n");
+    }
 }

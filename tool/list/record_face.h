@@ -18,7 +18,7 @@ class RecordFace final : public ListFace {
 public:
     explicit RecordFace(NameForm names) : names_(names) {}
 
-    void Images(int count, int only) override;
+    void Images(int count, int only, bool salvage) override;
     void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
@@ -31,6 +31,7 @@ public:
 
 private:
     NameForm names_;
+    bool salvage_ = false;
 };
 
 #endif

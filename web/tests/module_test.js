@@ -97,6 +97,8 @@ async function main() {
     ["cutNotD88", ["--encoding=utf-8", "-d", "out", "text.d88"]],
     ["listDamaged", ["--encoding=utf-8", "--list", "short.d88"]],
     ["cutDamaged", ["--encoding=utf-8", "-d", "out", "short.d88"]],
+    ["salvageDamaged", ["--encoding=utf-8", "--salvage", "-d", "out", "short.d88"]],
+    ["listJsonSalvageDamaged", ["--list", "--json", "-s", "short.d88"]],
     ["listEmpty", ["--encoding=utf-8", "--list", "empty.d88"]],
     ["noSuchImage", ["--encoding=utf-8", "--list", "-i", "2", "sample.d88"]],
     ["put", ["--encoding=utf-8", "--put=sample-edited.d88", "-d", "edit", "sample.d88"]],
