@@ -82,9 +82,9 @@ const char* InFormOf(const StreamText& text, const char* shiftJis) {
 }
 
 const char* TextFor(const StreamText& text, Line which) {
-    const LineText& line = TextOf(which);
-    const bool japanese = text.wording == Wording::Japanese || (text.wording == Wording::AsEver && line.oldest);
-    return japanese ? InFormOf(text, line.japanese) : line.english;
+    const LineText& row = TextOf(which);
+    const bool japanese = text.wording == Wording::Japanese || (text.wording == Wording::AsEver && row.oldest);
+    return japanese ? InFormOf(text, row.japanese) : row.english;
 }
 
 // `text` (UTF-8, or the stream's form) on `stream`; false when a console
