@@ -10,12 +10,24 @@ option(D88CUT_DEBIAN_PACKAGE
   "Lay the files out as a Debian package wants them: copyright, changelog.gz and the manual page gzipped" OFF)
 set(D88CUT_MAINTAINER "d88cut developers <d88cut@example.invalid>"
   CACHE STRING "The packages' maintainer, as \"Name <address>\"")
+# The page is built by another build (emscripten's), so it is named here
+# rather than made; .ci/release names build-web/d88cut.html.
+set(D88CUT_PAGE "" CACHE FILEPATH
+  "The page d88cut.html of a web build, to install with the program (empty: none)")
+if(D88CUT_PAGE)
+  if(NOT EXISTS "${D88CUT_PAGE}")
+    message(FATAL_ERROR "D88CUT_PAGE names ${D88CUT_PAGE}, which does not exist; "
+      "build it with cmake --workflow --preset web, or leave D88CUT_PAGE empty")
+  endif()
+  message(STATUS "d88cut: installing the page ${D88CUT_PAGE} with the program")
+endif()
 
 if(WIN32)
   # One folder a Windows user is handed: the program, its README, licence
-  # and changelog.
+  # and changelog, and the page beside the program.
   install(TARGETS d88cut RUNTIME DESTINATION .)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
+  set(page_destination .)
 elseif(D88CUT_DEBIAN_PACKAGE)
   # Made at build time; gzip -9n leaves out the name and the clock, so two
   # builds give the same bytes.
@@ -36,10 +48,27 @@ elseif(D88CUT_DEBIAN_PACKAGE)
   install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${debian}/d88cut.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md "${debian}/copyright" "${debian}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(page_destination ${CMAKE_INSTALL_DATADIR}/d88cut)
+  if(D88CUT_PAGE)
+    # A desktop entry with its icon, so that the page appears in a
+    # desktop's menu; it opens the page in the browser.
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(page_path "${CPACK_PACKAGING_INSTALL_PREFIX}/${page_destination}/d88cut.html")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/d88cut.desktop.in "${debian}/d88cut.desktop" @ONLY)
+    install(FILES "${debian}/d88cut.desktop" DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES cmake/d88cut.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    install(FILES cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME d88cut)
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+  endif()
 else()
   install(TARGETS d88cut RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES doc/d88cut.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Beside the program, where a person unpacking the .tar.gz finds it.
+  set(page_destination ${CMAKE_INSTALL_BINDIR})
+endif()
+if(D88CUT_PAGE)
+  install(FILES "${D88CUT_PAGE}" DESTINATION ${page_destination} RENAME d88cut.html)
 endif()
 
 set(CPACK_PACKAGE_NAME d88cut)
@@ -63,6 +92,9 @@ set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}")
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+# With SOURCE_DATE_EPOCH set, each package is written again in a fixed
+# order and with fixed times (see the script).
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/reproducible_package.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
