@@ -2,12 +2,12 @@
 # Counts whole d88cut runs: instructions with callgrind (repeatable for the
 # same binary and input, whatever else the machine is doing) and system
 # calls with strace, where it is installed. The runs: the sample master disk,
-# cut plainly and with --salvage; 1 and 64 blank high-density disks (about
-# 1.28 MB each), whose cost should grow with the number of images, not with
-# their bytes; a listing (as records and as JSON) and a put of the sample;
-# and 1 and 64 master disks whose every track entry points at one track of
-# 65,535 records with the sectors read last, the most a lookup can be made
-# to pass.
+# cut plainly into an empty folder, over an earlier cut of it and with
+# --salvage; 1 and 64 blank high-density disks (about 1.28 MB each), whose
+# cost should grow with the number of images, not with their bytes; a
+# listing (as records and as JSON) and a put of the sample; and 1 and 64
+# master disks whose every track entry points at one track of 65,535 records
+# with the sectors read last, the most a lookup can be made to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-demo"
@@ -33,11 +33,20 @@ mkdir -p put-files
 head -c "$(($(stat -c %s put-files/MA007) - 1))" put-files/MA007 >put-files/MA007.short
 mv put-files/MA007.short put-files/MA007
 
-# Each run in a fresh folder of its own, since a run writes its files there.
+# A folder that holds an earlier cut of the sample, for a cut over it.
+mkdir -p earlier
+(cd earlier && "$build/d88cut" ../master.d88 >/dev/null)
+
+# Each run in a fresh folder of its own, since a run writes its files there;
+# with `over` set, the folder first holds the earlier cut.
+over=""
 fresh() {
     local dir="$work/run-$1"
     rm -rf "$dir"
     mkdir -p "$dir"
+    if [ -n "$over" ]; then
+        cp earlier/* "$dir"
+    fi
     echo "$dir"
 }
 
@@ -70,6 +79,9 @@ row() {
 
 printf '%-44s %14s %13s\n' "run" "instructions" "system calls"
 row "sample master disk (62 files)" master.d88
+over=1
+row "the same, over an earlier cut" master.d88
+over=""
 row "--salvage of the sample master disk" master.d88 --salvage
 row "--list of the sample master disk" master.d88 --list
 row "--list --json of the sample master disk" master.d88 --list --json

@@ -45,6 +45,9 @@ public:
     // read before MAX_POSITION, or where the file ends. -1 when the last
     // image's size ended the list.
     std::int64_t GetScanEnd() const { return scanEnd; }
+    // The stream being read, or null: for a caller that must know which
+    // file it is, or copy it.
+    std::FILE* GetStream() const { return file; }
     bool SelectDisk(int index);
     // The sector numbers R of the first and last sector of a track side,
     // which runs of sectors step through.

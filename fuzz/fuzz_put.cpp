@@ -165,11 +165,11 @@ public:
     FileRead Read(const char* path, std::uint8_t* bytes) override {
         const Bytes* found = files.Find(Files::PlaceOf(path));
         if (found == nullptr) {
-            return FileRead{false, 0, 0};
+            return FileRead{false, 0, nullptr, 0};
         }
         const Bytes& content = *found;
         std::copy_n(content.begin(), std::min<std::size_t>(content.size(), AREA_BUFFER_SIZE), bytes);
-        return FileRead{true, 0, static_cast<long long>(content.size())};
+        return FileRead{true, 0, nullptr, static_cast<long long>(content.size())};
     }
 
 private:
@@ -232,7 +232,7 @@ void CutInMemory(Files& files) {
 // when the put is refused, the new image in `after` otherwise.
 bool PutInMemory(const Bytes& image, const Files& files, Bytes& after) {
     PutPlan& plan = memory.plan;
-    plan.replacedFile = nullptr;
+    plan.target = TargetFile{};
     plan.faults = 0;
     plan.imageCount = 1;
     plan.master = 0;

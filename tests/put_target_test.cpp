@@ -25,94 +25,20 @@
 #include <string_view>
 
 #include "d88builder.h"
+#include "file_tree.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
+using testsupport::Entry;
+using testsupport::HashOf;
 using testsupport::RunResult;
 using testsupport::RunTool;
+using testsupport::SameTree;
+using testsupport::Snapshot;
+using testsupport::Tree;
 
 namespace {
-
-// One entry of a folder as lstat sees it; a regular file's bytes by their
-// size and hash.
-struct Entry {
-    mode_t type = 0;
-    mode_t permissions = 0;
-    uid_t owner = 0;
-    gid_t group = 0;
-    std::string link;
-    std::size_t size = 0;
-    std::size_t hash = 0;
-    bool operator==(const Entry& other) const {
-        return type == other.type && permissions == other.permissions && owner == other.owner &&
-               group == other.group && link == other.link && size == other.size && hash == other.hash;
-    }
-};
-
-std::ostream& operator<<(std::ostream& os, const Entry& entry) {
-    return os << "{type " << std::oct << entry.type << ", mode " << entry.permissions << std::dec << ", owner "
-              << entry.owner << ":" << entry.group << ", link '" << entry.link << "', " << entry.size
-              << " bytes, hash " << entry.hash << "}";
-}
-
-std::size_t HashOf(const Bytes& bytes) {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-using Tree = std::map<std::string, Entry>;
-
-// Every entry under `folder`, by its path from `root`; a link is never
-// followed.
-void AddEntries(const fs::path& root, const fs::path& folder, Tree& tree) {
-    for (const fs::directory_entry& item : fs::directory_iterator(folder)) {
-        struct stat status {};
-        EXPECT_EQ(::lstat(item.path().c_str(), &status), 0) << item.path();
-        Entry entry;
-        entry.type = status.st_mode & S_IFMT;
-        entry.permissions = status.st_mode & 07777;
-        entry.owner = status.st_uid;
-        entry.group = status.st_gid;
-        if (S_ISLNK(status.st_mode)) {
-            entry.link = fs::read_symlink(item.path()).string();
-        } else if (S_ISREG(status.st_mode)) {
-            const Bytes bytes = testimage::ReadFile(item.path().string());
-            entry.size = bytes.size();
-            entry.hash = HashOf(bytes);
-        } else if (S_ISDIR(status.st_mode)) {
-            AddEntries(root, item.path(), tree);
-        }
-        tree[item.path().lexically_relative(root).generic_string()] = entry;
-    }
-}
-
-Tree Snapshot(const fs::path& root) {
-    Tree tree;
-    AddEntries(root, root, tree);
-    return tree;
-}
-
-// The entries that differ, each with what it was to be and what it is.
-::testing::AssertionResult SameTree(const Tree& expected, const Tree& actual) {
-    std::ostringstream differences;
-    for (const auto& [name, entry] : expected) {
-        const auto found = actual.find(name);
-        if (found == actual.end()) {
-            differences << name << ": missing, was to be " << entry << '\n';
-        } else if (!(found->second == entry)) {
-            differences << name << ": " << found->second << ", was to be " << entry << '\n';
-        }
-    }
-    for (const auto& [name, entry] : actual) {
-        if (expected.count(name) == 0) {
-            differences << name << ": " << entry << ", not to be there\n";
-        }
-    }
-    if (differences.str().empty()) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << differences.str();
-}
 
 struct TargetCase {
     const char* what;
@@ -121,6 +47,13 @@ struct TargetCase {
     std::function<std::string(const fs::path&)> make;
     std::string err;       // "" when the put writes
     const char* replaced;  // then, the file that holds the new image
+    std::string target = "new.d88";
+    // Run as another user, where the test runs as root (for whom no
+    // permission bit stands in the way).
+    bool asOtherUser = false;
+    // The refusal comes only when the new file is made, after the lines
+    // that name what is put.
+    bool saysPutting = false;
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.what; }
@@ -157,16 +90,28 @@ TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
     if (!cannot.empty()) {
         GTEST_SKIP() << cannot;
     }
+    testsupport::RunSetup setup;
+    if (c.asOtherUser && ::geteuid() == 0) {
+        const std::string why = testsupport::WhyNoOtherUser();
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        setup.asOtherUser = true;
+    }
     const Tree before = Snapshot(work);
     const bool writes = c.err.empty();
-    const RunResult dry = RunTool({"-n", "--put=new.d88", "-d", "files", imagePath}, work.string());
+    const std::string putting = writes || c.saysPutting ? "putting ... MA007\n" : "";
+    const std::vector<std::string> args = {"--put=" + c.target, "-d", "files", imagePath};
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin(), "-n");
+    const RunResult dry = testsupport::RunToolWith(dryArgs, work.string(), setup);
     EXPECT_EQ(dry.err, c.err) << "the dry run checks the same";
-    EXPECT_EQ(dry.out, writes ? "putting ... MA007\nwould write new.d88: MA area in place\n" : "");
+    EXPECT_EQ(dry.out, putting + (writes ? "would write " + c.target + ": MA area in place\n" : ""));
     EXPECT_EQ(dry.status, writes ? 0 : 1);
     EXPECT_TRUE(SameTree(before, Snapshot(work))) << "the dry run writes nothing";
-    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    const RunResult put = testsupport::RunToolWith(args, work.string(), setup);
     EXPECT_EQ(put.err, c.err);
-    EXPECT_EQ(put.out, writes ? "putting ... MA007\nwrote new.d88: MA area in place\n" : "");
+    EXPECT_EQ(put.out, putting + (writes ? "wrote " + c.target + ": MA area in place\n" : ""));
     EXPECT_EQ(put.status, writes ? 0 : 1);
     const Tree after = Snapshot(work);
     Tree expected = before;
@@ -290,6 +235,49 @@ std::string HardLinkToAnotherFile(const fs::path& work) {
 
 std::string Refused(const std::string& why) { return "cannot write new.d88: " + why + "\n"; }
 
+// The work folder shared as /tmp is: sticky, and anyone may write it.
+void ShareLikeTmp(const fs::path& work) { fs::permissions(work, fs::perms::all | fs::perms::sticky_bit); }
+
+// In a shared folder, another user plants new.d88 as a link to a file of
+// the user who runs the put.
+std::string LinkOfAnotherUser(const fs::path& work) {
+    const std::string why = testsupport::WhyNoOtherUser();
+    if (!why.empty() || testsupport::ToolIsWindowsBuild()) {
+        return why.empty() ? "a Windows folder has no sticky bit" : why;
+    }
+    fs::create_directory(work / "real");
+    OldFile(work / "real" / "target.d88", 0600);
+    ShareLikeTmp(work);
+    if (testsupport::RunAsOtherUser({"ln", "-s", "real/target.d88", "new.d88"}, work.string()) != 0) {
+        return "the other user could not make a link here";
+    }
+    return "";
+}
+
+// The same folder, the link the folder owner's own: it is followed.
+std::string LinkOfTheOwnerInASharedFolder(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        return "a Windows folder has no sticky bit";
+    }
+    LinkToAFileElsewhere(work);
+    ShareLikeTmp(work);
+    return "";
+}
+
+// A folder that the user running the put may read but not write.
+std::string FolderWithoutWritePermission(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        return "Wine lets a folder's permission bits pass";
+    }
+    fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    return "";
+}
+
+// A new file's name of 250 bytes, which leaves the temporary name no room
+// for a whole suffix within 255.
+const std::string LONG_NAME = std::string(246, 'n') + ".d88";
+
 const std::string IS_THE_IMAGE = "new.d88 is the image itself; put writes a new file\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +298,14 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a device node", DeviceNode, Refused("not a regular file"), ""},
         TargetCase{"a socket", Socket, Refused("not a regular file"), ""},
         TargetCase{"a link to the image", LinkToTheImage, IS_THE_IMAGE, ""},
-        TargetCase{"a hard link to the image", HardLinkToTheImage, IS_THE_IMAGE, ""}),
+        TargetCase{"a hard link to the image", HardLinkToTheImage, IS_THE_IMAGE, ""},
+        TargetCase{"a link of another user in a shared sticky folder", LinkOfAnotherUser,
+                   Refused("the link belongs to another user"), "", "new.d88", false, false},
+        TargetCase{"a link of the folder's owner in a shared sticky folder", LinkOfTheOwnerInASharedFolder, "",
+                   "real/target.d88", "new.d88", false, false},
+        TargetCase{"a folder that may not be written", FolderWithoutWritePermission,
+                   Refused(std::strerror(EACCES)), "", "new.d88", true, true},
+        TargetCase{"a name of 250 bytes", NoFile, "", LONG_NAME.c_str(), LONG_NAME, false, false}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 }  // namespace

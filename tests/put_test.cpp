@@ -5,16 +5,19 @@
 // own layout.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d88builder.h"
@@ -247,6 +250,8 @@ struct RefusalCase {
     std::function<void(Files&, const fs::path&)> edit;  // the folder, and the work folder
     std::vector<std::string> args;                      // "IMAGE" for the image's path
     std::string err;                                    // "IMAGE" for the image's path
+    // Why the row cannot run here, or "".
+    std::function<std::string()> cannot = [] { return std::string(); };
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
@@ -280,6 +285,10 @@ std::string Replaced(std::string text, const std::string& path) {
 
 TEST_P(PutRefusalTest, SaysWhyAndWritesNothing) {
     const RefusalCase& c = GetParam();
+    const std::string cannot = c.cannot();
+    if (!cannot.empty()) {
+        GTEST_SKIP() << cannot;
+    }
     const std::string imagePath = testsupport::WriteScratchFile("image.d88", c.image());
     const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
     fs::create_directories(work);
@@ -296,7 +305,10 @@ TEST_P(PutRefusalTest, SaysWhyAndWritesNothing) {
     for (std::string& arg : args) {
         arg = Replaced(arg, imagePath);
     }
-    const RunResult put = RunTool(args, work.string());
+    testsupport::RunSetup setup;
+    setup.guardSeconds = 10;  // a FIFO or a device that never ends would hold an old build for ever
+    const RunResult put = testsupport::RunToolWith(args, work.string(), setup);
+    ASSERT_NE(put.status, -1) << "the put did not end";
     EXPECT_EQ(put.out, "");
     EXPECT_EQ(put.err, Replaced(c.err, imagePath));
     EXPECT_EQ(put.status, 1);
@@ -310,8 +322,42 @@ void NoEdit(Files&, const fs::path&) {}
 
 std::vector<std::string> PutInto(const std::string& target) { return {"--put=" + target, "-d", "files", "IMAGE"}; }
 
-// A folder in the way, on Windows refused at the open with EACCES.
-std::string FolderInTheWay() { return std::strerror(testsupport::ToolIsWindowsBuild() ? EACCES : EISDIR); }
+std::string FolderInTheWay() { return "not a regular file"; }
+
+std::string OnPosixOnly() {
+    return testsupport::ToolIsWindowsBuild() ? "a FIFO or device under Wine is no file of Windows" : "";
+}
+
+std::string AsOtherUserOnly() {
+    const std::string why = testsupport::WhyNoOtherUser();
+    return !why.empty() ? why : OnPosixOnly();
+}
+
+// MA007 of the folder, which differs from the image's, as what `make`
+// leaves at its name.
+void Ma007As(Files& f, const fs::path& work, const std::function<void(const fs::path&)>& make) {
+    f.erase("MA007");
+    make(work / "files" / "MA007");
+}
+
+void FifoAtMa007(Files& f, const fs::path& work) {
+    Ma007As(f, work, [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); });
+}
+
+void LinkToZerosAtMa007(Files& f, const fs::path& work) {
+    Ma007As(f, work, [](const fs::path& at) { fs::create_symlink("/dev/zero", at); });
+}
+
+// The folder of files shared as /tmp is, where another user links MA007
+// to a file that only the user running the put may read.
+void ForeignLinkAtMa007(Files& f, const fs::path& work) {
+    testimage::WriteFile((work / "secret").string(), Pattern(1000, 8));
+    fs::permissions(work / "secret", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(work / "files", fs::perms::all | fs::perms::sticky_bit);
+    Ma007As(f, work, [&work](const fs::path&) {
+        EXPECT_EQ(testsupport::RunAsOtherUser({"ln", "-s", "../secret", "MA007"}, (work / "files").string()), 0);
+    });
+}
 
 // Copies of the records of track `moved` from its record `from` on,
 // planted inside the data of record R `hostR` of track `hostTrack` from
@@ -493,10 +539,20 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(work / "files" / "MA005");
                     },
                     PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
+        RefusalCase{"an item file that is a FIFO", SampleImage, FifoAtMa007, PutInto("new.d88"),
+                    "cannot read files/MA007: not a regular file\n", OnPosixOnly},
+        RefusalCase{"an item file that is a link to a device that never ends", SampleImage, LinkToZerosAtMa007,
+                    PutInto("new.d88"), "cannot read files/MA007: not a regular file\n", OnPosixOnly},
+        RefusalCase{"an item file that is another user's link in a shared sticky folder", SampleImage,
+                    ForeignLinkAtMa007, PutInto("new.d88"),
+                    "cannot read files/MA007: the link belongs to another user\n", AsOtherUserOnly},
         RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
                     "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"a file where the new file's folder should be", SampleImage, NoEdit, PutInto("existing.d88/new.d88"),
                     "cannot write existing.d88/new.d88: " + std::string(std::strerror(ENOTDIR)) + "\n"},
+        RefusalCase{"a path with a line end is shown quoted", SampleImage, NoEdit, PutInto("no\nwhere/new.d88"),
+                    "cannot write 'no'$'\\n''where/new.d88': " + std::string(std::strerror(ENOENT)) + "\n",
+                    [] { return std::string(testsupport::ToolIsWindowsBuild() ? "no line end in a Windows name" : ""); }},
         RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"an existing new file left as it was", SampleImage,
                     [](Files& f, const fs::path&) { f["EFFECT"].resize(1); }, PutInto("existing.d88"),
@@ -528,6 +584,53 @@ INSTANTIATE_TEST_SUITE_P(
                     PutInto("new.d88"),
                     "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
+
+// A put stopped by a signal while its copy is being flushed to the disk
+// (strace delivers it just then) removes its temporary file, leaves the
+// old new file as it was, and ends by that signal, as the shell shows it.
+TEST(Put, StoppedByASignalLeavesNoTemporaryFile) {
+    if (testsupport::ToolIsWindowsBuild() || !testsupport::OnPath("strace")) {
+        GTEST_SKIP() << "strace is needed to deliver the signal during the copy (and a POSIX build)";
+    }
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(Sample());
+    files["MA007"] = Pattern(files["MA007"].size(), 3);
+    WriteFolder(work / "files", files);
+    const Bytes old = Pattern(5000, 77);
+    for (const auto& [name, number] : {std::pair<const char*, int>{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}}) {
+        SCOPED_TRACE(name);
+        testimage::WriteFile((work / "new.d88").string(), old);
+        testsupport::RunSetup setup;
+        setup.before = {"strace", "-o", "/dev/null", "-e", "trace=fsync", "-e", std::string("inject=fsync:signal=") + name};
+        const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", imagePath}, work.string(), setup);
+        EXPECT_EQ(put.signal, number);
+        EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"files", "new.d88"}));
+        EXPECT_EQ(testimage::ReadFile((work / "new.d88").string()), old);
+    }
+}
+
+// A file whose size the system gives as 0 but which holds bytes, as a
+// /proc file does, is put back with its bytes.
+TEST(Put, ItemFileThatSaysItIsEmptyButHoldsBytes) {
+    const fs::path proc = "/proc/sys/kernel/ostype";
+    if (testsupport::ToolIsWindowsBuild() || !fs::exists(proc) || fs::file_size(proc) != 0) {
+        GTEST_SKIP() << "no " << proc << " of size 0 here";
+    }
+    const Bytes held = testimage::ReadFile(proc.string());
+    ASSERT_FALSE(held.empty());
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    WriteFolder(work / "files", {});
+    fs::create_symlink(proc, work / "files" / "MA007");
+    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.status, 0);
+    const fs::path again = fs::path(testsupport::ScratchDir()) / "again";
+    fs::create_directories(again);
+    ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
+    EXPECT_TRUE(testsupport::SameBytes(held, testimage::ReadFile((again / "MA007").string())));
+}
 
 // Puts `files` back into `disk`'s image, expecting `out`, and cuts the new
 // image again: every file must come back as it was put.

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -146,15 +148,67 @@ std::string ToolProgramName() {
 
 namespace {
 
-// As RunTool, with the standard input of the tool set up by `input` in the
-// child, and `feed` run in the parent once the child is started.
-RunResult RunWithInput(const std::vector<std::string>& args, const std::string& workDir, StandardOutput output,
-                       const std::function<void()>& input, const std::function<void()>& feed) {
+// The words that start `words` as OTHER_USER_ID.
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& words) {
+    const std::string id = std::to_string(OTHER_USER_ID);
+    std::vector<std::string> all = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    all.insert(all.end(), words.begin(), words.end());
+    return all;
+}
+
+// Waits for `child`; with `guardSeconds` above 0, kills it once they have
+// passed. Its exit status, or -1 when it did not end by itself; then the
+// signal that ended it (not the guard's) in `signal`.
+int WaitFor(pid_t child, int guardSeconds, int* signal = nullptr) {
+    int wait = 0;
+    if (child <= 0) {
+        return -1;
+    }
+    if (guardSeconds > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+        while (::waitpid(child, &wait, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &wait, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else if (::waitpid(child, &wait, 0) != child) {
+        return -1;
+    }
+    if (signal != nullptr && WIFSIGNALED(wait)) {
+        *signal = WTERMSIG(wait);
+    }
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+}
+
+}  // namespace
+
+RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
+                  StandardOutput output) {
+    RunSetup setup;
+    setup.output = output;
+    return RunToolWith(args, workDir, setup);
+}
+
+RunResult RunToolWith(const std::vector<std::string>& args, const std::string& workDir,
+                      const RunSetup& setup) {
     const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
     const std::string errPath = (fs::path(workDir).parent_path() / "stderr.txt").string();
+    const StandardOutput output = setup.output;
     std::vector<std::string> words = CommandWords(args);
+    words.insert(words.begin(), setup.before.begin(), setup.before.end());
+    if (setup.asOtherUser) {
+        words = AsOtherUser(words);
+    }
     const std::string fullDevice = output == StandardOutput::DeviceFull ? FullDevice() : "";
     testimage::WriteFile(outPath, {});
+    // A pipe whose reading end is gone before the tool writes a byte.
+    int pipeEnds[2] = {-1, -1};
+    if (output == StandardOutput::ReaderGone && ::pipe(pipeEnds) == 0) {
+        ::close(pipeEnds[0]);
+    }
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -165,19 +219,24 @@ RunResult RunWithInput(const std::vector<std::string>& args, const std::string& 
         case StandardOutput::MergedWithErrors: ::dup2(2, 1); break;
         case StandardOutput::DeviceFull: Redirect(fullDevice, O_WRONLY, 1); break;
         case StandardOutput::Closed: ::close(1); break;
+        case StandardOutput::ReaderGone: ::dup2(pipeEnds[1], 1); break;
         }
-        input();
+        if (setup.input) {
+            setup.input();
+        }
         if (::chdir(workDir.c_str()) != 0) {
             std::_Exit(126);
         }
         Exec(words);
     }
-    feed();
-    int wait = 0;
-    RunResult result;
-    if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait)) {
-        result.status = WEXITSTATUS(wait);
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
     }
+    if (setup.feed) {
+        setup.feed();
+    }
+    RunResult result;
+    result.status = WaitFor(child, setup.guardSeconds, &result.signal);
     const testimage::Bytes out = testimage::ReadFile(
         output == StandardOutput::MergedWithErrors ? errPath : outPath);
     const testimage::Bytes err = testimage::ReadFile(errPath);
@@ -187,6 +246,49 @@ RunResult RunWithInput(const std::vector<std::string>& args, const std::string& 
     }
     return result;
 }
+
+bool OnPath(const std::string& program) {
+    std::stringstream path(Environment("PATH"));
+    std::string folder;
+    while (std::getline(path, folder, ':')) {
+        if (!folder.empty() && ::access((fs::path(folder) / program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WhyNoOtherUser() {
+    if (::geteuid() != 0) {
+        return "this test runs as root only, to act as another user (uid " + std::to_string(OTHER_USER_ID) + ")";
+    }
+    if (!OnPath("setpriv")) {
+        return "setpriv (util-linux) is not on PATH, to act as another user";
+    }
+    // A folder above the build tree may shut other users out (mktemp -d
+    // makes one of mode 0700).
+    if (RunAsOtherUser({"test", "-x", ScratchDir()}, "/") != 0) {
+        return "the other user cannot reach the test's folder: a folder above it shuts other users out";
+    }
+    return "";
+}
+
+int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {
+    std::vector<std::string> all = AsOtherUser(words);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Redirect("/dev/null", O_WRONLY, 1);
+        Redirect("/dev/null", O_WRONLY, 2);
+        if (::chdir(workDir.c_str()) != 0) {
+            std::_Exit(126);
+        }
+        Exec(all);
+    }
+    return WaitFor(child, 0);
+}
+
+namespace {
 
 // All of `bytes` to `descriptor`, as far as its reader takes them.
 void WriteAll(int descriptor, const testimage::Bytes& bytes) {
@@ -202,12 +304,6 @@ void WriteAll(int descriptor, const testimage::Bytes& bytes) {
 
 }  // namespace
 
-RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
-                  StandardOutput output) {
-    return RunWithInput(
-        args, workDir, output, [] {}, [] {});
-}
-
 RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workDir, const testimage::Bytes& input,
                          InputFrom from) {
     const fs::path beside = fs::path(workDir).parent_path();
@@ -215,8 +311,9 @@ RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workD
     case InputFrom::File: {
         const std::string path = (beside / "stdin.bin").string();
         testimage::WriteFile(path, input);
-        return RunWithInput(
-            args, workDir, StandardOutput::Captured, [&] { Redirect(path, O_RDONLY, 0); }, [] {});
+        RunSetup setup;
+        setup.input = [&] { Redirect(path, O_RDONLY, 0); };
+        return RunToolWith(args, workDir, setup);
     }
     case InputFrom::Pipe: {
         int ends[2] = {-1, -1};
@@ -225,18 +322,18 @@ RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workD
         }
         // A tool that stops reading early must not end the test.
         const auto previous = std::signal(SIGPIPE, SIG_IGN);
-        RunResult result = RunWithInput(
-            args, workDir, StandardOutput::Captured,
-            [&] {
-                ::dup2(ends[0], 0);
-                ::close(ends[0]);
-                ::close(ends[1]);
-            },
-            [&] {
-                ::close(ends[0]);
-                WriteAll(ends[1], input);
-                ::close(ends[1]);
-            });
+        RunSetup setup;
+        setup.input = [&] {
+            ::dup2(ends[0], 0);
+            ::close(ends[0]);
+            ::close(ends[1]);
+        };
+        setup.feed = [&] {
+            ::close(ends[0]);
+            WriteAll(ends[1], input);
+            ::close(ends[1]);
+        };
+        RunResult result = RunToolWith(args, workDir, setup);
         std::signal(SIGPIPE, previous);
         return result;
     }

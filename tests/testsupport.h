@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +35,8 @@ testimage::Bytes ToBytes(const std::string& text);
 std::string CaseName(const std::string& what);
 
 struct RunResult {
-    int status = -1;
+    int status = -1;  // -1 when it did not end by itself: see `signal`
+    int signal = 0;   // the signal that ended it, or 0
     std::string out;
     std::string err;
 };
@@ -56,12 +58,49 @@ enum class StandardOutput {
     MergedWithErrors,  // one file with the standard error stream, returned as `out`
     DeviceFull,        // FullDevice(), where every write fails
     Closed,            // no descriptor at all
+    ReaderGone,        // a pipe whose reader has gone, as `| head -1` leaves it after its line
 };
 
 // Runs the tool under test with `args`, inside `workDir`, without a shell;
 // its output streams are captured in files beside that folder.
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
                   StandardOutput output = StandardOutput::Captured);
+
+// How a run of RunToolWith is made beyond its arguments.
+struct RunSetup {
+    StandardOutput output = StandardOutput::Captured;
+    // Run as OTHER_USER_ID (see WhyNoOtherUser), not as this process's user.
+    bool asOtherUser = false;
+    // More than 0: the tool is killed after that many seconds, so that a
+    // run that would never end cannot hang the test; its status is then -1.
+    int guardSeconds = 0;
+    // Words that start the tool, before it and any launcher: another
+    // program that runs it, such as strace.
+    std::vector<std::string> before;
+    // Run in the child before the tool starts (to give it a standard
+    // input), and in this process once it has started (to feed that input).
+    std::function<void()> input;
+    std::function<void()> feed;
+};
+// Whether `program` is on PATH.
+bool OnPath(const std::string& program);
+RunResult RunToolWith(const std::vector<std::string>& args, const std::string& workDir,
+                      const RunSetup& setup);
+
+// Another user of the system, for what one user may do to another's files:
+// nobody, whose user and group are 65534 on Debian.
+constexpr unsigned OTHER_USER_ID = 65534;
+// Empty when this process may run programs as that user: it runs as root,
+// setpriv (util-linux) is on PATH to start them with
+// `setpriv --reuid=65534 --regid=65534 --clear-groups`, and that user can
+// reach the test's scratch folder. Otherwise the reason, for a test to
+// skip with.
+std::string WhyNoOtherUser();
+// Runs `words` (a program looked up on PATH, and its arguments) as that
+// user in `workDir`, its output streams thrown away; its exit status, or -1
+// when it did not end by itself. For a test that has the other user make
+// something (a link, a file) as that user would.
+int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir);
 
 // How the bytes of RunToolOnInput reach the tool: through a pipe or a
 // redirected file on its standard input, or through a FIFO made beside its

@@ -5,7 +5,12 @@
 // file's name, fails.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,48 +31,70 @@ struct FaultPlan {
     std::string name;  // the output file that fails
     Fault fault = Fault::Close;
     bool removalFails = false;
+    bool halfWritten = false;
 };
 
 FaultPlan plan;
-std::FILE* streamToFail = nullptr;
+int descriptorToFail = -1;
 bool fsyncFails = false;
 bool renameFails = false;
+
+// How the image is changed when the put looks at its path at the copy's
+// start, after the plan has read it.
+enum class ImageChange { None,
+                         Replaced,
+                         ChangedInPlace };
+ImageChange imageChange = ImageChange::None;
+int imageOpens = 0;
 
 }  // namespace
 
 extern "C" {
-std::FILE* __real_fopen(const char* path, const char* mode);
-std::size_t __real_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream);
-int __real_fclose(std::FILE* stream);
+int __real_open(const char* path, int flags, ...);
+ssize_t __real_write(int descriptor, const void* data, std::size_t size);
+int __real_close(int descriptor);
 int __real_unlink(const char* path);
 int __real_fsync(int descriptor);
 int __real_rename(const char* from, const char* to);
+int __real_stat(const char* path, struct stat* status);
+std::FILE* __real_fopen(const char* path, const char* mode);
 
-std::FILE* __wrap_fopen(const char* path, const char* mode) {
-    std::FILE* stream = __real_fopen(path, mode);
-    if (stream != nullptr && path == plan.name) {
-        streamToFail = stream;
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list values;
+        va_start(values, flags);
+        mode = static_cast<mode_t>(va_arg(values, unsigned));
+        va_end(values);
     }
-    return stream;
+    const int descriptor = __real_open(path, flags, mode);
+    if (descriptor >= 0 && path == plan.name) {
+        descriptorToFail = descriptor;
+    }
+    return descriptor;
 }
 
-// Half the bytes reach the file, then the device is full.
-std::size_t __wrap_fwrite(const void* data, std::size_t size, std::size_t count, std::FILE* stream) {
-    if (stream == nullptr || stream != streamToFail || plan.fault != Fault::Write) {
-        return __real_fwrite(data, size, count, stream);
+// Half the bytes reach the file, then the device is full: the write of the
+// rest fails.
+ssize_t __wrap_write(int descriptor, const void* data, std::size_t size) {
+    if (descriptor < 0 || descriptor != descriptorToFail || plan.fault != Fault::Write) {
+        return __real_write(descriptor, data, size);
     }
-    const std::size_t written = __real_fwrite(data, size, count / 2, stream);
-    errno = ENOSPC;
-    return written;
+    if (plan.halfWritten || size < 2) {
+        errno = ENOSPC;
+        return -1;
+    }
+    plan.halfWritten = true;
+    return __real_write(descriptor, data, size / 2);
 }
 
-int __wrap_fclose(std::FILE* stream) {
-    const int result = __real_fclose(stream);
-    if (stream != nullptr && stream == streamToFail) {
-        streamToFail = nullptr;
+int __wrap_close(int descriptor) {
+    const int result = __real_close(descriptor);
+    if (descriptor >= 0 && descriptor == descriptorToFail) {
+        descriptorToFail = -1;
         if (plan.fault == Fault::Close) {
             errno = EIO;
-            return EOF;
+            return -1;
         }
     }
     return result;
@@ -87,6 +114,48 @@ int __wrap_fsync(int descriptor) {
         return -1;
     }
     return __real_fsync(descriptor);
+}
+}
+
+namespace {
+
+// Another program changes the image once the plan has read it: when the
+// put next looks at its path, by name or by opening it again.
+void ChangeImageAt(const char* path) {
+    const std::string image = testsupport::ScratchDir() + "/image.d88";
+    const ImageChange change = imageChange;
+    if (change == ImageChange::None || path != image) {
+        return;
+    }
+    imageChange = ImageChange::None;
+    const testimage::Bytes other = testimage::MasterDisk(10).ToImage().Serialize();
+    if (change == ImageChange::Replaced) {
+        testimage::WriteFile(image + ".new", other);
+        __real_rename((image + ".new").c_str(), image.c_str());
+    } else {
+        // Grown, so that it shows even within one tick of the clock that
+        // stamps the time of a change.
+        std::FILE* file = std::fopen(image.c_str(), "ab");
+        std::fwrite(other.data(), 1, 100, file);
+        std::fclose(file);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int __wrap_stat(const char* path, struct stat* status) {
+    ChangeImageAt(path);
+    return __real_stat(path, status);
+}
+
+// The first open of the image is the plan's.
+std::FILE* __wrap_fopen(const char* path, const char* mode) {
+    if (imageChange != ImageChange::None && path == testsupport::ScratchDir() + "/image.d88" && ++imageOpens > 1) {
+        ChangeImageAt(path);
+    }
+    return __real_fopen(path, mode);
 }
 
 int __wrap_rename(const char* from, const char* to) {
@@ -185,6 +254,26 @@ TEST(Put, RenameOverTheNewFileThatFailsIsReported) {
     EXPECT_EQ(put.out, "");
     EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), (std::vector<std::string>{"NEW.d88", "image.d88"}));
     EXPECT_EQ(testimage::ReadFile(testsupport::ScratchDir() + "/NEW.d88"), old);
+}
+
+// The image is replaced, or changed where it lies, after the plan has read
+// it and before the copy: the copy would no longer be of the image planned,
+// so nothing is written.
+TEST(Put, ImageChangedBetweenThePlanAndTheCopyWritesNothing) {
+    for (const ImageChange change : {ImageChange::Replaced, ImageChange::ChangedInPlace}) {
+        SCOPED_TRACE(change == ImageChange::Replaced ? "replaced" : "changed in place");
+        fs::remove(testsupport::ScratchDir() + "/NEW.d88");
+        imageChange = change;
+        imageOpens = 0;
+        ::testing::internal::CaptureStdout();
+        const InProcessRun run = RunInScratchFolder(testimage::MasterDisk(9).ToImage().Serialize(), {"--put=NEW.d88"});
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        imageChange = ImageChange::None;
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "the image changed while it was read; nothing written\n");
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), std::vector<std::string>{"image.d88"});
+    }
 }
 
 }  // namespace

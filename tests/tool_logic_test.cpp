@@ -17,11 +17,39 @@
 #include "run.h"
 #include "run_storage.h"
 #include "shift_jis.h"
+#include "shown_path.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Paths in the lines: as they are, unless a byte would break the line or
+// the terminal; then quoted for a shell, as GNU coreutils quote them.
+TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
+    const struct {
+        const char* what;
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"a plain name", "disk.d88", "disk.d88"},
+        {"spaces and a quote stay as they are", "my disk's.d88", "my disk's.d88"},
+        {"UTF-8 stays as it is", u8"\u30c7\u30a3\u30b9\u30af/a.d88", u8"\u30c7\u30a3\u30b9\u30af/a.d88"},
+        {"a line end", "a\nb.d88", "'a'$'\\n''b.d88'"},
+        {"a tab and an escape byte", "a\t\x1b[31m", "'a'$'\\t\\033''[31m'"},
+        {"DEL", "a\x7f", "'a'$'\\177'"},
+        {"a byte of no UTF-8 character", "a\xff.d88", "'a'$'\\377''.d88'"},
+        {"a cut UTF-8 character", "a\xe3\x83", "'a'$'\\343\\203'"},
+        {"a quote in a quoted name", "it's\n", "'it'\\''s'$'\\n'"},
+        {"a line end first", "\nx", "$'\\n''x'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownPath(c.path.c_str()), c.shown) << c.what;
+    }
+    const std::string longPath = std::string(MAX_PATH_LENGTH + 10, 'a') + "\n";
+    const std::string shown = ShownPath(longPath.c_str());
+    EXPECT_EQ(shown, "'" + std::string(MAX_PATH_LENGTH, 'a') + "'...") << "a path past the longest is cut";
+}
 
 // An argument list without even a program name, which POSIX allows.
 TEST(CommandLine, EmptyArgumentListNamesTheTool) {

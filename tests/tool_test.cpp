@@ -599,9 +599,7 @@ TEST(Items, AreCutFromAnywhereInTheirBuffer) {
 }
 
 // Windows refuses to open a directory as a file for writing with EACCES.
-std::string DirectoryInTheWay() {
-    return testsupport::ToolIsWindowsBuild() ? "Permission denied" : std::strerror(EISDIR);
-}
+std::string DirectoryInTheWay() { return "not a regular file"; }
 
 TEST(Output, ReplacesExistingFiles) {
     const MasterDisk disk(31);
@@ -627,30 +625,6 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
               RunSetup()
                   .Prepare([](const fs::path& work) { fs::create_directory(work / "MA005"); })
                   .InTheWay("MA005"));
-}
-
-// The cut removes the name whose write failed: here a link, and the device
-// that it names stays.
-TEST(Output, FileThatCannotBeWrittenIsAnError) {
-    if (testsupport::ToolIsWindowsBuild()) {
-        GTEST_SKIP() << "Wine cannot remove a name that leads to a device; the full file system's test "
-                        "shows the Windows build's removal";
-    }
-    const fs::path device = testsupport::FullDevice();
-    if (device.empty()) {
-        GTEST_SKIP() << "no device node may be made here: " << std::strerror(errno);
-    }
-    const MasterDisk disk(33);
-    Expected expected;
-    const Bytes master = MasterWith(expected, disk);
-    expected.files.erase("DRIVER");
-    expected.Complain("cannot write DRIVER: " + std::string(std::strerror(ENOSPC)) + "\n");
-    expected.status = 1;
-    ExpectRun(master, expected,
-              RunSetup()
-                  .Prepare([&device](const fs::path& work) { fs::create_symlink(device, work / "DRIVER"); })
-                  .Discarded("DRIVER"));
-    EXPECT_TRUE(fs::is_character_file(device));
 }
 
 // A file system of 100 KB, mounted in the test's own folder for the one
@@ -768,6 +742,33 @@ TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
         expected.status = 1;
         ExpectRun(file, expected, RunSetup().Output(stream.output));
     }
+}
+
+// A pipe whose reader has gone, as `d88cut disk.d88 | head -1` leaves it
+// once head has its line: the cut goes on to its last file and then says
+// that lines were lost. The short DRIVER area's line flushes the standard
+// output part-way, where SIGPIPE would end the run with some files of
+// this image in the folder and some of an earlier cut.
+TEST(StandardOutput, PipeWhoseReaderHasGoneStillCutsEveryFile) {
+    const MasterDisk disk(54);
+    DiskImage image = disk.ToImage();
+    image.Remove(3, 3);  // DRIVER's seventh sector
+    MasterOutput output = FullOutput(disk);
+    output.driver = AreaBuffer(disk, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
+    output.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
+    Expected expected;
+    AddMaster(expected, output);
+    // The Windows C library says EINVAL of a closed pipe.
+    const int reason = testsupport::ToolIsWindowsBuild() ? EINVAL : EPIPE;
+    expected.Complain("cannot write standard output: " + std::string(std::strerror(reason)) + "\n");
+    expected.status = 1;
+    ExpectRun(image.Serialize(), expected, RunSetup().Prepare([](const fs::path& work) {
+                                                         // An earlier cut of another image.
+                                                         for (const auto& [name, bytes] : MasterDisk(55).CutFiles()) {
+                                                             testimage::WriteFile((work / name).string(), bytes);
+                                                         }
+                                                     })
+                                               .Output(testsupport::StandardOutput::ReaderGone));
 }
 
 // Image names in scripts that no Windows ANSI code page holds all of.

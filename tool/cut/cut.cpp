@@ -5,15 +5,16 @@
 #include "messages.h"
 #include "output_files.h"
 #include "recognition.h"
+#include "shown_path.h"
 
 namespace {
 
 // What the reader's scan leaves out of the file, said once.
 void SayWhatLiesBeyond(const OpenedImages& opened, const Options& options) {
     if (opened.beyond == FileBeyond::MoreThanMaxImages) {
-        ReportError(Line::MoreThanMaxImages, options.image);
+        ReportError(Line::MoreThanMaxImages, ShownPath(options.image));
     } else if (opened.beyond == FileBeyond::ImagePastLimit) {
-        ReportError(Line::ImagePastLimit, options.image);
+        ReportError(Line::ImagePastLimit, ShownPath(options.image));
     }
 }
 
@@ -26,6 +27,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
     }
     SayWhatLiesBeyond(opened, options);
     SetOutputDirectory(options.directory);
+    ImageBeingCut image{workspace.reader.GetStream(), false, false, {}};
     bool failed = false;
     bool anyOfTheTitle = false;
     for (int i = 0; i < opened.count; ++i) {
@@ -42,7 +44,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
             continue;
         }
         MasterModel model(workspace.reader, workspace.layout, workspace.areas, options.salvage);
-        const MasterResult result = ExtractMasterDisk(model);
+        const MasterResult result = ExtractMasterDisk(model, image);
         if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
             return EXIT_FAILED;
         }
@@ -51,7 +53,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
     // With -i the one image looked at may be any; the whole file is said
     // to hold nothing of the title only when the whole file was looked at.
     if (!anyOfTheTitle && options.imageNumber == 0) {
-        ReportError(Line::NoDiskOfTitle, options.image, opened.count);
+        ReportError(Line::NoDiskOfTitle, ShownPath(options.image), opened.count);
     }
     return failed ? EXIT_FAILED : EXIT_OK;
 }

@@ -1,11 +1,9 @@
 #include "cut_master.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include "messages.h"
 #include "output_files.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -15,9 +13,20 @@ void SayIfShort(const MasterArea& area, int delivered, int length) {
     }
 }
 
-WriteResult ReportWriteFailure(const char* path, int reason) {
-    ReportError(Line::CannotWrite, path, DescribeError(reason));
+WriteResult ReportWriteFailure(const char* path, const char* why) {
+    ReportError(Line::CannotWrite, ShownPath(path), why);
     return WriteResult::Failed;
+}
+
+WriteResult ReportWriteFailure(const char* path, int reason) { return ReportWriteFailure(path, DescribeError(reason)); }
+
+// What stood at the name was left as it was.
+WriteResult ReportUnopened(const char* path, const OutputFile& out) {
+    switch (out.result) {
+    case OutputOpen::NotAFile: return ReportWriteFailure(path, ErrorText(Line::NotRegularFile));
+    case OutputOpen::IsTheImage: return ReportWriteFailure(path, ErrorText(Line::IsTheImageBeingCut));
+    default: return ReportWriteFailure(path, out.error);
+    }
 }
 
 // A file whose write or close failed holds a part of its bytes at best,
@@ -27,7 +36,7 @@ WriteResult DiscardFailedFile(const char* path, int reason) {
     ReportWriteFailure(path, reason);
     const int removal = RemoveFile(path);
     if (removal != 0) {
-        ReportError(Line::CannotRemove, path, DescribeError(removal));
+        ReportError(Line::CannotRemove, ShownPath(path), DescribeError(removal));
     }
     return WriteResult::Failed;
 }
@@ -43,7 +52,7 @@ bool ReadStepArea(MasterModel& model, int index) {
     return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
 }
 
-WriteResult WriteFile(const MasterModel& model, const CutFile& file) {
+WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image) {
     if ((file.problems & NOT_CUT) != 0) {
         return WriteResult::Written;
     }
@@ -57,39 +66,34 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file) {
     if (file.missing > 0) {
         ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
     }
-    return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size);
+    return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
 
 }  // namespace
 
-WriteResult WriteItem(const char* name, const std::uint8_t* data, int length) {
+WriteResult WriteItem(const char* name, const std::uint8_t* data, int length, ImageBeingCut& image) {
     if (!PrepareOutputDirectory()) {
         return WriteResult::DirectoryUnusable;
     }
     SayText(OutputText(Line::Cutting));
     SayLine(name);
     const char* path = OutputPath(name);
-    errno = 0;
-    std::FILE* out = OpenOutputFile(path);
-    if (out == nullptr) {
-        return ReportWriteFailure(path, errno);
+    const OutputFile out = OpenOutputFile(path, length, image);
+    if (out.result != OutputOpen::Opened) {
+        return ReportUnopened(path, out);
     }
-    // The file is written in one call, so a stream buffer would only copy it.
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    const auto size = static_cast<std::size_t>(length);
-    const bool written = std::fwrite(data, 1, size, out) == size;
-    const int writeError = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!written) {
+    const int writeError = WriteAll(out.descriptor, data, static_cast<std::size_t>(length));
+    const int closeError = CloseFile(out.descriptor);
+    if (writeError != 0) {
         return DiscardFailedFile(path, writeError);
     }
-    if (!closed) {
-        return DiscardFailedFile(path, errno);
+    if (closeError != 0) {
+        return DiscardFailedFile(path, closeError);
     }
     return WriteResult::Written;
 }
 
-MasterResult ExtractMasterDisk(MasterModel& model) {
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image) {
     bool outputOk = true;
     bool whole = true;
     for (int i = 0; i < model.StepCount(); ++i) {
@@ -101,7 +105,7 @@ MasterResult ExtractMasterDisk(MasterModel& model) {
             continue;
         }
         const CutFile file = model.File(step);
-        const WriteResult result = WriteFile(model, file);
+        const WriteResult result = WriteFile(model, file, image);
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "master_model.h"
+#include "platform.h"
 
 enum class WriteResult { Written,
                          Failed,
@@ -13,10 +14,12 @@ enum class WriteResult { Written,
 
 // Creates or replaces the output file `name` with `length` bytes of `data`;
 // Failed, after saying why on the standard error stream, when that fails.
-// A file whose write or close failed is removed again.
+// A link at the name is replaced, and anything but a regular file there
+// refused, as is the image `image` under any name. A file whose write or
+// close failed is removed again.
 // DirectoryUnusable when the output folder of -d cannot be made: nothing is
 // written then, and the run is to end.
-WriteResult WriteItem(const char* name, const std::uint8_t* data, int length);
+WriteResult WriteItem(const char* name, const std::uint8_t* data, int length, ImageBeingCut& image);
 
 enum class MasterResult { Extracted,
                           OutputFailed,
@@ -30,6 +33,6 @@ enum class MasterResult { Extracted,
 // AreaUnreadable
 // means that a series' area delivered nothing, and DirectoryUnusable that
 // the output folder cannot be made: the run is to end at once.
-MasterResult ExtractMasterDisk(MasterModel& model);
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image);
 
 #endif

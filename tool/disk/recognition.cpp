@@ -5,6 +5,7 @@
 #include "image_input.h"
 #include "master_layout.h"
 #include "messages.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ OpenedImages OpenWantedImages(D88Reader& reader, const Options& options) {
     }
     const int diskCount = reader.GetDiskCount();
     if (options.imageNumber > diskCount) {
-        ReportError(Line::NoImageNumber, options.imageNumber, options.image, diskCount);
+        ReportError(Line::NoImageNumber, options.imageNumber, ShownPath(options.image), diskCount);
         return OpenedImages{-1, input.size, FileBeyond::Nothing};
     }
     return OpenedImages{diskCount, input.size, WhatLiesBeyond(reader, input.size)};
@@ -46,7 +47,7 @@ bool SayIfNoImage(const OpenedImages& opened, const Options& options) {
     if (opened.count != 0) {
         return false;
     }
-    ReportError(Line::NoD88Image, options.image);
+    ReportError(Line::NoD88Image, ShownPath(options.image));
     return true;
 }
 

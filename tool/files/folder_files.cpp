@@ -1,25 +1,56 @@
 #include "folder_files.h"
 
 #include <cerrno>
-#include <cstdio>
 
+#include "messages.h"
 #include "output_files.h"
 #include "platform.h"
 
 namespace {
 
-int ErrorOf(int error) { return error != 0 ? error : EIO; }
+// Enough to show that a file is larger than any area: a byte past the
+// area buffer.
+constexpr long long ENOUGH = static_cast<long long>(AREA_BUFFER_SIZE) + 1;
 
-// The bytes of `stream` from here to its end, the first of them, at most
-// `room`, into `bytes`.
-long long ReadToEnd(std::FILE* stream, std::uint8_t* bytes, std::size_t room) {
-    long long size = static_cast<long long>(std::fread(bytes, 1, room, stream));
+// What is read of `descriptor` from here on, after the `size` bytes already
+// in `bytes`, up to ENOUGH in all; those past the buffer are counted, not
+// kept. False, with errno, when a read fails.
+bool ReadOn(int descriptor, std::uint8_t* bytes, long long& size) {
+    constexpr auto room = static_cast<long long>(AREA_BUFFER_SIZE);
     std::uint8_t rest[4096];
-    std::size_t got = 0;
-    while (std::ferror(stream) == 0 && (got = std::fread(rest, 1, sizeof rest, stream)) > 0) {
-        size += static_cast<long long>(got);
+    while (size < ENOUGH) {
+        const bool inBuffer = size < room;
+        std::uint8_t* into = inBuffer ? bytes + size : rest;
+        const auto length = static_cast<std::size_t>(inBuffer ? room - size : static_cast<long long>(sizeof rest));
+        const long long got = ReadFrom(descriptor, into, length);
+        if (got <= 0) {
+            return got == 0;
+        }
+        size += got;
     }
-    return size;
+    return true;
+}
+
+// The size of a regular file and its first bytes, from one read a byte
+// larger than the system says it is: a file that gives fewer has ended
+// there. Only one that fills the read (it grew, or it says 0 and holds
+// bytes, as a /proc file does) is read on, as far as needed to refuse it.
+FileRead ReadRegular(const InputFile& file, std::uint8_t* bytes) {
+    const std::size_t room = AREA_BUFFER_SIZE;
+    const bool fits = file.size < static_cast<std::int64_t>(room);
+    const std::size_t wanted = fits ? static_cast<std::size_t>(file.size) + 1 : room;
+    const long long got = ReadFrom(file.descriptor, bytes, wanted);
+    if (got < 0) {
+        return FileRead{true, errno != 0 ? errno : EIO, nullptr, 0};
+    }
+    long long size = got;
+    if (!fits) {
+        // As large as the system says, or as much as it gave.
+        size = got < static_cast<long long>(wanted) ? got : file.size;
+    } else if (got == static_cast<long long>(wanted) && !ReadOn(file.descriptor, bytes, size)) {
+        return FileRead{true, errno != 0 ? errno : EIO, nullptr, 0};
+    }
+    return FileRead{true, 0, nullptr, size};
 }
 
 }  // namespace
@@ -27,26 +58,15 @@ long long ReadToEnd(std::FILE* stream, std::uint8_t* bytes, std::size_t room) {
 const char* FolderFiles::PathOf(const char* name) { return OutputPath(name); }
 
 FileRead FolderFiles::Read(const char* path, std::uint8_t* bytes) {
-    errno = 0;
-    std::FILE* stream = OpenImageFile(path);
-    if (stream == nullptr) {
-        return FileRead{false, errno == ENOENT ? 0 : ErrorOf(errno), 0};
+    const InputFile file = OpenInputFile(path);
+    switch (file.result) {
+    case InputOpen::Missing: return FileRead{false, 0, nullptr, 0};
+    case InputOpen::NotAFile: return FileRead{true, 0, ErrorText(Line::NotRegularFile), 0};
+    case InputOpen::ForeignLink: return FileRead{true, 0, ErrorText(Line::ForeignLink), 0};
+    case InputOpen::Failed: return FileRead{true, file.error, nullptr, 0};
+    default: break;
     }
-    // Read straight into `bytes`: a stream buffer would only copy them again.
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-    const std::int64_t known = RegularFileSize(stream);
-    const std::size_t room = AREA_BUFFER_SIZE;
-    FileRead file{true, 0, 0};
-    if (known >= 0) {
-        const std::size_t wanted = known < static_cast<std::int64_t>(room) ? static_cast<std::size_t>(known) : room;
-        const std::size_t got = wanted == 0 ? 0 : std::fread(bytes, 1, wanted, stream);
-        file.size = got < wanted ? static_cast<long long>(got) : known;
-    } else {
-        file.size = ReadToEnd(stream, bytes, room);
-    }
-    if (std::ferror(stream) != 0) {
-        file.error = ErrorOf(errno);
-    }
-    std::fclose(stream);
-    return file;
+    const FileRead read = ReadRegular(file, bytes);
+    CloseFile(file.descriptor);
+    return read;
 }

@@ -9,8 +9,9 @@ class FolderFiles final : public EditedFiles {
 public:
     // The path of OutputPath: good after UseExistingDirectory succeeded.
     const char* PathOf(const char* name) override;
-    // A regular file is read with one read of the size its file system
-    // gives; anything else to its end.
+    // Only a regular file is read, with one read a byte larger than its
+    // file system says it is; a link that another user may have planted
+    // is not followed.
     FileRead Read(const char* path, std::uint8_t* bytes) override;
 };
 

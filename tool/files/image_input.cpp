@@ -7,6 +7,7 @@
 #include "d88format.h"
 #include "messages.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool HoldsMore(std::FILE* from) {
 ImageInput CopyToTemporaryFile(const char* name, std::FILE* from) {
     std::FILE* copy = OpenTemporaryFile();
     if (copy == nullptr) {
-        ReportError(Line::CannotCopy, name, DescribeError(errno));
+        ReportError(Line::CannotCopy, ShownPath(name), DescribeError(errno));
         return Failed(from);
     }
     std::setvbuf(from, nullptr, _IONBF, 0);
@@ -48,23 +49,23 @@ ImageInput CopyToTemporaryFile(const char* name, std::FILE* from) {
             break;
         }
         if (std::fwrite(copyBlock, 1, got, copy) != got) {
-            ReportError(Line::CannotCopy, name, DescribeError(errno));
+            ReportError(Line::CannotCopy, ShownPath(name), DescribeError(errno));
             std::fclose(copy);
             return Failed(from);
         }
         copied += static_cast<std::int64_t>(got);
     }
     if (std::ferror(from) != 0) {
-        ReportError(Line::CannotRead, name, DescribeError(errno));
+        ReportError(Line::CannotRead, ShownPath(name), DescribeError(errno));
         std::fclose(copy);
         return Failed(from);
     }
     if (copied == COPY_LIMIT && HoldsMore(from)) {
-        ReportError(Line::CopyCutShort, name);
+        ReportError(Line::CopyCutShort, ShownPath(name));
     }
     std::fclose(from);
     if (std::fseek(copy, 0, SEEK_SET) != 0) {
-        ReportError(Line::CannotCopy, name, DescribeError(errno));
+        ReportError(Line::CannotCopy, ShownPath(name), DescribeError(errno));
         return Failed(copy);
     }
     return ImageInput{copy, copied};
@@ -76,7 +77,7 @@ bool NamesStandardInput(const char* name) { return std::strcmp(name, "-") == 0; 
 
 void ReportOpenFailure(const char* name, int error) {
     ReportError(Line::OpenFailed);
-    ReportError(Line::CannotOpen, name, DescribeError(error));
+    ReportError(Line::CannotOpen, ShownPath(name), DescribeError(error));
 }
 
 ImageInput OpenImageInput(const char* name) {

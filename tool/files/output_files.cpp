@@ -5,6 +5,7 @@
 
 #include "messages.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool UseExistingDirectory() {
     const std::size_t length = std::strlen(outputDirectory);
     const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FolderError(outputDirectory);
     if (reason != 0) {
-        ReportError(Line::CannotUseDirectory, outputDirectory, DescribeError(reason));
+        ReportError(Line::CannotUseDirectory, ShownPath(outputDirectory), DescribeError(reason));
         return false;
     }
     UsePrefix(length);
@@ -94,7 +95,7 @@ bool PrepareOutputDirectory() {
     const std::size_t length = std::strlen(outputDirectory);
     const int reason = length <= MAX_PATH_LENGTH ? MakeOutputDirectory(length) : ENAMETOOLONG;
     if (reason != 0) {
-        ReportError(Line::CannotUseDirectory, outputDirectory, DescribeError(reason));
+        ReportError(Line::CannotUseDirectory, ShownPath(outputDirectory), DescribeError(reason));
         return false;
     }
     UsePrefix(length);

@@ -13,9 +13,13 @@
 
 #include <cerrno>
 #include <cwchar>
+
+#include "temporary_name.h"
+#include "wide_path.h"
 #else
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,9 +28,14 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
+
+#include "link_rule.h"
+#include "temporary_name.h"
 #endif
 
 #ifdef _WIN32
@@ -85,29 +94,15 @@ Arguments Utf8Arguments(int argc, char** argv) {
     return Arguments{count, utf8Values};
 }
 
-namespace {
-
-// `path` as UTF-16 in `wide`, which holds MAX_COMMAND_LINE units; false for
-// a name that is not UTF-8 or too long.
 bool ToWide(const char* path, wchar_t* wide) {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, MAX_COMMAND_LINE) != 0;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, WIDE_PATH_ROOM) != 0;
 }
-
-}  // namespace
 
 std::FILE* OpenImageFile(const char* path) {
     if (!ToWide(path, widePath)) {
         return nullptr;
     }
     return _wfopen(widePath, L"rb");
-}
-
-std::FILE* OpenOutputFile(const char* path) {
-    if (!ToWide(path, widePath)) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    return _wfopen(widePath, L"wb");
 }
 
 std::FILE* OpenStandardInput() {
@@ -256,19 +251,19 @@ TargetFile InspectOpened(HANDLE file, const char* path) {
     static char named[MAX_PATH_LENGTH + 1];
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        return TargetFile{TargetKind::NotAFile, 0, path};
+        return TargetFile{TargetKind::NotAFile, 0, path, false, 0, 0, 0};
     }
     if (GetFileInformationByHandle(file, &info) == 0) {
-        return TargetFile{TargetKind::Unknown, EIO, path};
+        return TargetFile{TargetKind::Unknown, EIO, path, false, 0, 0, 0};
     }
     if (!FinalPathOf(file, named, static_cast<int>(sizeof named))) {
-        return TargetFile{TargetKind::Unknown, ENAMETOOLONG, path};
+        return TargetFile{TargetKind::Unknown, ENAMETOOLONG, path, false, 0, 0, 0};
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return TargetFile{TargetKind::Folder, 0, named};
+        return TargetFile{TargetKind::Folder, 0, named, false, 0, 0, 0};
     }
     const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    return TargetFile{readOnly ? TargetKind::ReadOnly : TargetKind::File, 0, named};
+    return TargetFile{readOnly ? TargetKind::ReadOnly : TargetKind::File, 0, named, false, 0, 0, 0};
 }
 
 bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -280,63 +275,62 @@ bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 // that file, and a device, FIFO or socket as a name without attributes.
 TargetFile InspectTarget(const char* path) {
     if (!ToWide(path, widePath)) {
-        return TargetFile{TargetKind::Unknown, EINVAL, path};
+        return TargetFile{TargetKind::Unknown, EINVAL, path, false, 0, 0, 0};
     }
     const DWORD attributes = GetFileAttributesW(widePath);
     const DWORD attributesError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
     if (NotFound(attributesError)) {
-        return TargetFile{TargetKind::Nothing, ENOENT, path};
+        return TargetFile{TargetKind::Nothing, ENOENT, path, false, 0, 0, 0};
     }
     if (attributesError == ERROR_ACCESS_DENIED) {
-        return TargetFile{TargetKind::Unknown, EACCES, path};
+        return TargetFile{TargetKind::Unknown, EACCES, path, false, 0, 0, 0};
     }
     if (attributesError == ERROR_CANT_RESOLVE_FILENAME) {
-        return TargetFile{TargetKind::LinkToNothing, ELOOP, path};
+        return TargetFile{TargetKind::LinkToNothing, ELOOP, path, false, 0, 0, 0};
     }
     const HANDLE file = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (attributesError != 0) {
-            return TargetFile{TargetKind::NotAFile, 0, path};
+            return TargetFile{TargetKind::NotAFile, 0, path, false, 0, 0, 0};
         }
         if (NotFound(error) || error == ERROR_CANT_RESOLVE_FILENAME) {
-            return TargetFile{TargetKind::LinkToNothing, ENOENT, path};
+            return TargetFile{TargetKind::LinkToNothing, ENOENT, path, false, 0, 0, 0};
         }
-        return TargetFile{TargetKind::Unknown, error == ERROR_ACCESS_DENIED ? EACCES : EIO, path};
+        return TargetFile{TargetKind::Unknown, error == ERROR_ACCESS_DENIED ? EACCES : EIO, path, false, 0, 0, 0};
     }
     const TargetFile found = InspectOpened(file, path);
     CloseHandle(file);
     return found;
 }
 
-std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const int length = std::snprintf(path, room, "%s.%lu-%u.tmp", target, GetCurrentProcessId(), attempt);
-        if (length < 0 || static_cast<std::size_t>(length) >= room) {
+int CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
+    // ".PID-N.tmp": a process number and an attempt of up to ten digits each.
+    constexpr std::size_t SUFFIX_ROOM = 26;
+    const int kept = TemporaryPrefix(target.file, path, room, SUFFIX_ROOM);
+    for (unsigned attempt = 0; kept >= 0 && attempt < 100; ++attempt) {
+        const std::size_t left = room - static_cast<std::size_t>(kept);
+        const int length = std::snprintf(path + kept, left, ".%lu-%u.tmp", GetCurrentProcessId(), attempt);
+        if (length < 0 || static_cast<std::size_t>(length) >= left) {
             errno = ENAMETOOLONG;
-            return nullptr;
+            return -1;
         }
         if (!ToWide(path, widePath)) {
             errno = EINVAL;
-            return nullptr;
+            return -1;
         }
         const int descriptor = _wopen(widePath, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (descriptor >= 0) {
-            return _fdopen(descriptor, "wb");
-        }
-        if (errno != EEXIST) {
-            return nullptr;
+        if (descriptor >= 0 || errno != EEXIST) {
+            return descriptor;
         }
     }
-    return nullptr;
+    errno = kept < 0 ? ENAMETOOLONG : EEXIST;
+    return -1;
 }
 
-int FlushToDevice(std::FILE* stream) {
-    if (std::fflush(stream) != 0) {
-        return errno != 0 ? errno : EIO;
-    }
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+int FlushToDevice(int descriptor) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
     return FlushFileBuffers(handle) != 0 ? 0 : EIO;
 }
 
@@ -391,25 +385,27 @@ namespace {
 // every use fails as it would have, and no file opened later takes its
 // number: a closed standard output must not let a line land in an output
 // file.
-void KeepUnusable(int descriptor) {
-    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-        open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
-    }
-}
+void KeepUnusable(int descriptor) { open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY); }
 
 }  // namespace
 
+// One poll asks after all three descriptors: a closed one shows as
+// POLLNVAL.
 void PrepareStandardStreams() {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        KeepUnusable(descriptor);
+    pollfd streams[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    if (poll(streams, 3, 0) >= 0) {
+        for (const pollfd& stream : streams) {
+            if ((stream.revents & POLLNVAL) != 0) {
+                KeepUnusable(stream.fd);
+            }
+        }
     }
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 Arguments Utf8Arguments(int argc, char** argv) { return Arguments{argc, argv}; }
 
 std::FILE* OpenImageFile(const char* path) { return std::fopen(path, "rb"); }
-
-std::FILE* OpenOutputFile(const char* path) { return std::fopen(path, "wb"); }
 
 std::FILE* OpenStandardInput() {
     const int descriptor = dup(STDIN_FILENO);
@@ -508,29 +504,48 @@ TargetKind KindOf(const struct stat& status) {
     return (status.st_mode & 0222) == 0 ? TargetKind::ReadOnly : TargetKind::File;
 }
 
-// Gives the file of `descriptor` the owner and group of `status`, or the
+// Gives the file of `descriptor` the owner and group that were seen, or the
 // group alone, as far as the process may; false where it may give neither,
 // and the file keeps the process's own.
-bool GiveOwnerOf(const struct stat& status, int descriptor) {
-    return fchown(descriptor, status.st_uid, status.st_gid) == 0 ||
-           fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) == 0;
+bool GiveOwnerOf(const TargetFile& target, int descriptor) {
+    const auto owner = static_cast<uid_t>(target.owner);
+    const auto group = static_cast<gid_t>(target.group);
+    return fchown(descriptor, owner, group) == 0 || fchown(descriptor, static_cast<uid_t>(-1), group) == 0;
 }
 
 // The file a new file replaces keeps its owner and group where the process
 // may set them, then its permission bits, which a change of owner may
-// clear. 0, or the errno value of a failure to set the bits.
-int TakeOwnerAndModeOf(const char* original, int descriptor) {
-    struct stat status {};
-    mode_t mode = 0;
-    if (stat(original, &status) == 0) {
-        GiveOwnerOf(status, descriptor);
-        mode = status.st_mode & 0777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+// clear; all as InspectTarget saw them, never asked again by name. 0, or
+// the errno value of a failure to set the bits.
+int TakeOwnerAndModeOf(const TargetFile& target, int descriptor) {
+    if (!target.seen) {
+        return 0;
     }
-    return fchmod(descriptor, mode) == 0 ? 0 : errno;
+    GiveOwnerOf(target, descriptor);
+    return fchmod(descriptor, static_cast<mode_t>(target.permissions)) == 0 ? 0 : errno;
+}
+
+TargetFile Seen(TargetKind kind, const char* file, const struct stat& status) {
+    const bool seen = kind == TargetKind::File || kind == TargetKind::ReadOnly;
+    return TargetFile{kind, 0, file, seen, status.st_uid, status.st_gid, status.st_mode & 0777U};
+}
+
+// The unique part of a temporary name: six letters and digits, from the
+// clock and a count, tried again where one is taken.
+void UniqueSuffix(char* suffix, unsigned attempt) {
+    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t value = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                          (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
+    value ^= value >> 31;
+    value *= 0xBF58476D1CE4E5B9ULL;
+    value ^= value >> 27;
+    for (int i = 0; i < 6; ++i) {
+        suffix[i] = LETTERS[value % 62];
+        value /= 62;
+    }
+    suffix[6] = '\0';
 }
 
 }  // namespace
@@ -540,49 +555,56 @@ TargetFile InspectTarget(const char* path) {
     if (lstat(path, &status) != 0) {
         const int error = errno;
         const bool nothing = error == ENOENT || error == ENOTDIR;
-        return TargetFile{nothing ? TargetKind::Nothing : TargetKind::Unknown, error, path};
+        return TargetFile{nothing ? TargetKind::Nothing : TargetKind::Unknown, error, path, false, 0, 0, 0};
     }
     if (!S_ISLNK(status.st_mode)) {
-        return TargetFile{KindOf(status), 0, path};
+        return Seen(KindOf(status), path, status);
+    }
+    if (LinkIsForeign(path, status)) {
+        return TargetFile{TargetKind::ForeignLink, 0, path, false, 0, 0, 0};
     }
     static char named[PATH_MAX];
     if (realpath(path, named) == nullptr || stat(named, &status) != 0) {
         const int error = errno;
         const bool nowhere = error == ENOENT || error == ENOTDIR || error == ELOOP;
-        return TargetFile{nowhere ? TargetKind::LinkToNothing : TargetKind::Unknown, error, path};
+        return TargetFile{nowhere ? TargetKind::LinkToNothing : TargetKind::Unknown, error, path, false, 0, 0, 0};
     }
-    return TargetFile{KindOf(status), 0, named};
+    return Seen(KindOf(status), named, status);
 }
 
-std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room) {
-    const int length = std::snprintf(path, room, "%s.XXXXXX", target);
-    if (length < 0 || static_cast<std::size_t>(length) >= room) {
+int CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
+    // ".XXXXXX"
+    const int kept = TemporaryPrefix(target.file, path, room, 7);
+    if (kept < 0) {
         errno = ENAMETOOLONG;
-        return nullptr;
+        return -1;
     }
-    const int descriptor = mkstemp(path);
+    char* suffix = path + kept;
+    *suffix++ = '.';
+    int descriptor = -1;
+    for (unsigned attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        UniqueSuffix(suffix, attempt);
+        // A new file gets what the umask leaves of 0666; one that replaces
+        // another, the bits it had.
+        descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            return -1;
+        }
+    }
     if (descriptor < 0) {
-        return nullptr;
+        return -1;
     }
-    // mkstemp makes the file private: it gets the permissions of the file it
-    // replaces, or what the umask leaves a new one.
     const int modeFailure = TakeOwnerAndModeOf(target, descriptor);
-    std::FILE* stream = modeFailure == 0 ? fdopen(descriptor, "wb") : nullptr;
-    if (stream == nullptr) {
-        const int reason = modeFailure != 0 ? modeFailure : errno;
+    if (modeFailure != 0) {
         close(descriptor);
         unlink(path);
-        errno = reason;
+        errno = modeFailure;
+        return -1;
     }
-    return stream;
+    return descriptor;
 }
 
-int FlushToDevice(std::FILE* stream) {
-    if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) {
-        return errno != 0 ? errno : EIO;
-    }
-    return 0;
-}
+int FlushToDevice(int descriptor) { return fsync(descriptor) == 0 ? 0 : (errno != 0 ? errno : EIO); }
 
 int MoveOverTarget(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
 

@@ -8,9 +8,11 @@
 
 // Makes the standard streams safe to use before anything else is opened:
 // their bytes are written unchanged (Windows would turn each "\n" into
-// "\r\n"), and a standard stream that was closed when the process started
+// "\r\n"), a standard stream that was closed when the process started
 // stays unusable rather than being handed out again, so that no output file
-// can take its place and receive its lines.
+// can take its place and receive its lines, and a write to a pipe whose
+// reader has gone fails (EPIPE) rather than ending the process with
+// SIGPIPE, so that the run finishes its files and says so.
 void PrepareStandardStreams();
 
 // The process arguments in UTF-8, which on Windows are taken from the
@@ -47,9 +49,72 @@ StreamKind KindOfStream(std::FILE* stream, std::int64_t& size);
 // with errno.
 std::FILE* OpenTemporaryFile();
 
-// Creates or truncates an output file for binary writing; its name is UTF-8
-// on Windows.
-std::FILE* OpenOutputFile(const char* path);
+// A file as the system tells files apart (device and file number; the
+// volume and file index on Windows), with its size and the time of its
+// last change, which tell whether it was changed meanwhile.
+struct FileIdentity {
+    std::uint64_t device;
+    std::uint64_t file;
+    std::int64_t size;
+    std::int64_t modified;
+};
+// The identity of the open `stream`'s file, or of the file at `path`
+// (through any link); false when it cannot be told.
+bool IdentityOf(std::FILE* stream, FileIdentity& identity);
+bool IdentityOfPath(const char* path, FileIdentity& identity);
+
+// The image file being cut, whose identity is asked once, when a name
+// that the cut writes turns out to be taken.
+struct ImageBeingCut {
+    std::FILE* stream;
+    bool asked;
+    bool known;
+    FileIdentity identity;
+};
+
+enum class OutputOpen {
+    Opened,      // `descriptor` is open for writing
+    NotAFile,    // a FIFO, socket, device or folder stands there
+    IsTheImage,  // the name is the image, or a link to it
+    Failed,      // the errno value is in `error`
+};
+struct OutputFile {
+    OutputOpen result;
+    int descriptor;
+    int error;
+};
+// Opens the name `path` (UTF-8 on Windows) to hold `length` bytes, in
+// binary: a new file where nothing stands, a regular file there cut to
+// that length, and a symbolic link there replaced by a new file, what it
+// names left alone. Nothing that stands there is followed, waited for or
+// written to otherwise.
+OutputFile OpenOutputFile(const char* path, std::int64_t length, ImageBeingCut& image);
+// Writes all `size` bytes at `data` to `descriptor`; 0, or the errno value
+// of the failure.
+int WriteAll(int descriptor, const std::uint8_t* data, std::size_t size);
+// Closes `descriptor`; 0, or the errno value of the failure.
+int CloseFile(int descriptor);
+
+enum class InputOpen {
+    Opened,       // `descriptor` is open for reading, `size` what the system says
+    Missing,      // nothing of that name
+    NotAFile,     // a FIFO, socket, device or folder
+    ForeignLink,  // a link that another user may have planted (POSIX)
+    Failed,       // the errno value is in `error`
+};
+struct InputFile {
+    InputOpen result;
+    int descriptor;
+    int error;
+    std::int64_t size;
+};
+// Opens the file at `path` (UTF-8 on Windows) for binary reading without
+// waiting on what stands there: only a regular file is opened, and a link
+// is followed only where LinkIsForeign allows.
+InputFile OpenInputFile(const char* path);
+// Reads at most `room` bytes into `bytes`: how many, 0 at the end of the
+// file, or -1 with errno.
+long long ReadFrom(int descriptor, std::uint8_t* bytes, std::size_t room);
 
 // The size of the file at `path` in bytes, or -1 when it cannot be told.
 std::int64_t FileSizeOf(const char* path);
@@ -80,6 +145,7 @@ enum class TargetKind {
     Folder,         // a folder, or a link to one
     NotAFile,       // a device, FIFO or socket
     LinkToNothing,  // a link whose chain ends nowhere, or goes round
+    ForeignLink,    // a link that another user may have planted (see LinkIsForeign)
     Unknown,        // cannot be told: the errno value is in `error`
 };
 struct TargetFile {
@@ -88,25 +154,39 @@ struct TargetFile {
     // The path of the file to replace: the path asked about, or the one a
     // link finally names (static storage, until the next call).
     const char* file;
+    // For a File on POSIX systems: its owner, group and permission bits as
+    // the look saw them, which the new file is given.
+    bool seen;
+    unsigned owner;
+    unsigned group;
+    unsigned permissions;
 };
 // Looks at `path` without opening anything there for reading or writing.
 TargetFile InspectTarget(const char* path);
 
-// Creates a file of a unique name beside `target` (its name and a suffix),
-// exclusively, for binary writing, with the permissions a new file gets,
-// or those of the file at `target` (and on POSIX systems its owner and
-// group, where the process may set them); its path goes to `path` (room
-// for `room` bytes). Null, with errno, when that fails.
-std::FILE* CreateFileBeside(const char* target, char* path, std::size_t room);
-// Flushes `stream` and its file's data to the device; 0, or the errno
+// Creates a file of a unique name beside `target.file` (the start of its
+// name, where the whole would pass the 255 bytes that file systems allow a
+// name, and a suffix), exclusively, for binary writing, with the
+// permissions a new file gets, or those that InspectTarget saw (and on
+// POSIX systems the owner and group, where the process may set them); its
+// path goes to `path` (room for `room` bytes). Its descriptor, for
+// WriteAll and CloseFile, or -1 with errno when that fails.
+int CreateFileBeside(const TargetFile& target, char* path, std::size_t room);
+// Flushes the data written to `descriptor` to the device; 0, or the errno
 // value of the failure.
-int FlushToDevice(std::FILE* stream);
+int FlushToDevice(int descriptor);
 // Puts the file `from` in the place of `to`, replacing a file there; 0, or
 // the errno value of the failure.
 int MoveOverTarget(const char* from, const char* to);
 // Removes the name `path` (a link itself, not the file it names); 0, or
 // the errno value of the failure.
 int RemoveFile(const char* path);
+
+// From now on a SIGINT, SIGTERM or SIGHUP (on Windows a console's Ctrl+C
+// or close) removes the file `path` (kept as it is, not copied) before it
+// ends the process as it would have; until KeepOnSignal.
+void RemoveOnSignal(const char* path);
+void KeepOnSignal();
 
 // Whether `stream` is a Windows console, which is written as UTF-16
 // through WriteToConsole. Never on other systems.

@@ -6,6 +6,7 @@
 
 #include "messages.h"
 #include "platform.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -26,57 +27,88 @@ void ApplyPatches(std::int64_t start, int length, const Patch* patches, int patc
     }
 }
 
-// Copies all of `in` to `out`, patched; 0, or the errno value of the
-// failure.
-int Copy(std::FILE* in, std::FILE* out, const Patch* patches, int patchCount) {
+// Copies all of `in` from its start to `out`, patched, a block a write;
+// 0, or the errno value of the failure.
+int Copy(std::FILE* in, int out, const Patch* patches, int patchCount) {
+    if (std::fseek(in, 0, SEEK_SET) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
     std::int64_t position = 0;
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
         ApplyPatches(position, static_cast<int>(got), patches, patchCount);
-        if (std::fwrite(block, 1, got, out) != got) {
-            return errno != 0 ? errno : EIO;
+        const int failure = WriteAll(out, block, got);
+        if (failure != 0) {
+            return failure;
         }
         position += static_cast<std::int64_t>(got);
+        // A short block is the file's end: no read is needed to learn it.
+        if (got < sizeof block && std::feof(in) != 0) {
+            break;
+        }
     }
     return std::ferror(in) != 0 ? (errno != 0 ? errno : EIO) : 0;
 }
 
 bool Fail(const char* target, int reason) {
-    ReportError(Line::CannotWrite, target, DescribeError(reason));
+    ReportError(Line::CannotWrite, ShownPath(target), DescribeError(reason));
     return false;
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.file == b.file && a.size == b.size && a.modified == b.modified;
+}
+
+// Whether the file at the image's path is still the file that the put
+// opened, unchanged: a file put in its place has another identity, and one
+// changed where it lies another size or time of change.
+bool ImageUnchanged(const ImageSource& image) {
+    FileIdentity named{};
+    return image.known && IdentityOfPath(image.path, named) && SameIdentity(named, image.identity);
 }
 
 }  // namespace
 
-bool WritePatchedCopy(const char* image, const char* target, const char* file, const Patch* patches,
+bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount) {
-    errno = 0;
-    std::FILE* in = OpenImageFile(image);
-    if (in == nullptr) {
-        return Fail(image, errno);
+    if (!ImageUnchanged(image)) {
+        ReportError(Line::ImageChanged);
+        return false;
     }
     errno = 0;
-    std::FILE* out = CreateFileBeside(file, temporary, sizeof temporary);
-    if (out == nullptr) {
-        const int reason = errno;
-        std::fclose(in);
-        return Fail(target, reason);
+    const int out = CreateFileBeside(file, temporary, sizeof temporary);
+    if (out < 0) {
+        return Fail(target, errno);
     }
+    RemoveOnSignal(temporary);
     errno = 0;
-    int reason = Copy(in, out, patches, patchCount);
-    std::fclose(in);
+    int reason = Copy(image.stream, out, patches, patchCount);
     if (reason == 0) {
         reason = FlushToDevice(out);
     }
-    if (std::fclose(out) != 0 && reason == 0) {
-        reason = errno != 0 ? errno : EIO;
+    const int closeFailure = CloseFile(out);
+    if (reason == 0) {
+        reason = closeFailure;
     }
     if (reason == 0) {
-        reason = MoveOverTarget(temporary, file);
+        reason = MoveOverTarget(temporary, file.file);
     }
     if (reason != 0) {
         RemoveFile(temporary);
-        return Fail(target, reason);
     }
+    KeepOnSignal();
+    return reason == 0 ? true : Fail(target, reason);
+}
+
+bool CheckFileBeside(const char* target, const TargetFile& file) {
+    errno = 0;
+    const int out = CreateFileBeside(file, temporary, sizeof temporary);
+    if (out < 0) {
+        return Fail(target, errno);
+    }
+    RemoveOnSignal(temporary);
+    CloseFile(out);
+    RemoveFile(temporary);
+    KeepOnSignal();
     return true;
 }

@@ -6,6 +6,9 @@
 #define D88CUT_TOOL_IMAGE_COPY_H
 
 #include <cstdint>
+#include <cstdio>
+
+#include "platform.h"
 
 // `length` bytes at `bytes` to stand at file position `position`.
 struct Patch {
@@ -14,12 +17,27 @@ struct Patch {
     const std::uint8_t* bytes;
 };
 
-// Copies `image` to `file` (the file that `target` names, or where a link
-// there leads) with the patches applied, through a file of a unique name
-// beside it that is flushed to the device and renamed over `file`; on any
-// failure, says why of `target`, removes that file and leaves `file` as it
-// was, and returns false.
-bool WritePatchedCopy(const char* image, const char* target, const char* file, const Patch* patches,
+// The image as the put's plan read it: the stream it read, and the file's
+// identity when the put opened it.
+struct ImageSource {
+    std::FILE* stream;
+    const char* path;
+    bool known;
+    FileIdentity identity;
+};
+
+// Copies the image to `file.file` (the file that `target` names, or where
+// a link there leads) with the patches applied, from the stream the plan
+// read, through a file of a unique name beside it that is flushed to the
+// device and renamed over `file.file`. An image that is no longer the file
+// the plan read (replaced, or changed in place) is refused before a byte
+// is copied. On any failure, says why, removes that file and leaves
+// `file.file` as it was, and returns false.
+bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount);
+
+// For --dry-run: makes the temporary file as the copy would, and removes
+// it; false, after saying why of `target`, where it cannot be made.
+bool CheckFileBeside(const char* target, const TargetFile& file);
 
 #endif

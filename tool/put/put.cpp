@@ -14,6 +14,7 @@
 #include "put_edits.h"
 #include "put_safety.h"
 #include "recognition.h"
+#include "shown_path.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         if (isMaster[wanted]) {
             return wanted;
         }
-        ReportError(Line::NotMasterDisk, options.imageNumber, options.image,
+        ReportError(Line::NotMasterDisk, options.imageNumber, ShownPath(options.image),
                     ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
         return -1;
     }
@@ -68,15 +69,15 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         return last;
     }
     if (masters == 0) {
-        ReportError(Line::NoMasterDisk, options.image);
+        ReportError(Line::NoMasterDisk, ShownPath(options.image));
     } else {
-        ReportError(Line::ManyMasterDisks, options.image, list);
+        ReportError(Line::ManyMasterDisks, ShownPath(options.image), list);
     }
     return -1;
 }
 
 int RefuseTarget(const char* target, const char* reason) {
-    ReportError(Line::CannotWrite, target, reason);
+    ReportError(Line::CannotWrite, ShownPath(target), reason);
     return 1;
 }
 
@@ -102,14 +103,15 @@ int CheckFolderOf(const char* target) {
 // The faults of what stands at the new file's name, told before anything
 // is written: only nothing, or a regular file that may be written, is
 // replaced; never the image, by whatever path.
-int CheckTarget(const Options& options, const char*& replacedFile) {
+int CheckTarget(const Options& options, TargetFile& found) {
     const char* target = options.putTarget;
-    if (std::strcmp(target, options.image) == 0 || SameFile(target, options.image)) {
-        ReportError(Line::TargetIsImage, target);
+    found = InspectTarget(target);
+    // Where nothing stands, it is not the image, which exists.
+    if (std::strcmp(target, options.image) == 0 ||
+        (found.kind != TargetKind::Nothing && SameFile(target, options.image))) {
+        ReportError(Line::TargetIsImage, ShownPath(target));
         return 1;
     }
-    const TargetFile found = InspectTarget(target);
-    replacedFile = found.file;
     switch (found.kind) {
     case TargetKind::Nothing: return CheckFolderOf(target);
     case TargetKind::File: return 0;
@@ -117,6 +119,7 @@ int CheckTarget(const Options& options, const char*& replacedFile) {
     case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
     case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
     case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
+    case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
     default: return RefuseTarget(target, DescribeError(found.error));
     }
 }
@@ -170,7 +173,7 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 
 int PutImageFile(const Options& options, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckTarget(options, plan.replacedFile);
+    plan.faults = CheckTarget(options, plan.target);
     SetOutputDirectory(options.directory);
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;
@@ -184,6 +187,8 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
     if (opened.count < 0 || SayIfNoImage(opened, options)) {
         return EXIT_FAILED;
     }
+    ImageSource image{workspace.reader.GetStream(), options.image, false, {}};
+    image.known = IdentityOf(image.stream, image.identity);
     plan.master = ChooseMasterDisk(options, workspace, opened.count, plan);
     if (plan.master < 0) {
         return EXIT_FAILED;
@@ -196,8 +201,10 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     SayWhatIsPut(model, plan);
-    if (!options.dryRun &&
-        !WritePatchedCopy(options.image, options.putTarget, plan.replacedFile, plan.patches, plan.patchCount)) {
+    const bool written = options.dryRun ? CheckFileBeside(options.putTarget, plan.target)
+                                        : WritePatchedCopy(image, options.putTarget, plan.target, plan.patches,
+                                                           plan.patchCount);
+    if (!written) {
         return EXIT_FAILED;
     }
     SaySummary(options, plan);

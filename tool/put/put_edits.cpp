@@ -8,16 +8,18 @@
 #include "byte_range.h"
 #include "item_table.h"
 #include "messages.h"
+#include "shown_path.h"
 
 namespace {
 
 // What a file of the folder holds against the bytes a cut gives.
 struct EditedFile {
     bool present;
-    int error;       // errno of a failed read, or 0
-    long long size;  // its whole size
-    bool same;       // the same bytes as the cut's
-    int stored;      // its first bytes copied, at most the room given
+    int error;        // errno of a failed read, or 0
+    const char* why;  // or why it is not read at all, or null
+    long long size;   // its whole size
+    bool same;        // the same bytes as the cut's
+    int stored;       // its first bytes copied, at most the room given
 };
 
 // Reads `path`, comparing it with the `expectedLength` bytes at `expected`
@@ -25,8 +27,8 @@ struct EditedFile {
 EditedFile ReadEdited(EditedFiles& files, const char* path, const std::uint8_t* expected, int expectedLength,
                       std::uint8_t* into, int room, std::uint8_t* scratch) {
     const FileRead read = files.Read(path, scratch);
-    EditedFile file{read.present, read.error, read.size, false, 0};
-    if (!read.present || read.error != 0) {
+    EditedFile file{read.present, read.error, read.why, read.size, false, 0};
+    if (!read.present || read.error != 0 || read.why != nullptr) {
         return file;
     }
     file.same = read.size == expectedLength &&
@@ -38,10 +40,14 @@ EditedFile ReadEdited(EditedFiles& files, const char* path, const std::uint8_t* 
 
 void Fault(PutPlan& plan) { ++plan.faults; }
 
-bool ReportUnreadable(PutPlan& plan, const char* path, int error) {
-    ReportError(Line::CannotRead, path, DescribeError(error));
+// Whether the file could not be read, after saying why.
+bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
+    if (file.error == 0 && file.why == nullptr) {
+        return false;
+    }
+    ReportError(Line::CannotRead, ShownPath(path), file.why != nullptr ? file.why : DescribeError(file.error));
     Fault(plan);
-    return false;
+    return true;
 }
 
 // DRIVER or EFFECT: a file of exactly the area's length replaces its bytes.
@@ -49,8 +55,7 @@ void ReadWholeFile(EditedFiles& files, PutPlan& plan, int index, std::uint8_t* s
     AreaPlan& area = plan.areas[index];
     const char* path = files.PathOf(area.area->name);
     const EditedFile file = ReadEdited(files, path, area.bytes, area.area->length, area.staging, AREA_BUFFER_SIZE, scratch);
-    if (file.error != 0) {
-        ReportUnreadable(plan, path, file.error);
+    if (ReportUnreadable(plan, path, file)) {
         return;
     }
     if (!file.present || file.same) {
@@ -71,8 +76,7 @@ void ReadItemFile(EditedFiles& files, PutPlan& plan, const CutFile& item, std::u
     const int room = AREA_BUFFER_SIZE - area.stagedBytes;
     const EditedFile file = ReadEdited(files, path, area.bytes + item.offset, item.size,
                                        area.staging + area.stagedBytes, room, scratch);
-    if (file.error != 0) {
-        ReportUnreadable(plan, path, file.error);
+    if (ReportUnreadable(plan, path, file)) {
         return;
     }
     if (!file.present || file.same) {

@@ -9,9 +9,10 @@
 
 // What a read of an edited file found.
 struct FileRead {
-    bool present;    // false when there is no such file
-    int error;       // errno of a failed read, or 0
-    long long size;  // its whole size
+    bool present;     // false when there is no such file
+    int error;        // errno of a failed read, or 0
+    const char* why;  // or why it is not read at all, or null
+    long long size;   // its whole size
 };
 
 // Where the put finds the edited files: the folder of -d, or for a harness,

@@ -9,6 +9,7 @@
 
 #include "image_copy.h"
 #include "master_model.h"
+#include "platform.h"
 #include "workspace.h"
 
 enum class AreaChange { None,
@@ -47,9 +48,10 @@ struct ImageRange {
 };
 
 struct PutPlan {
-    // The file the new image replaces: NEW.d88, or the file that a link
-    // there finally names, which is then replaced in its own folder.
-    const char* replacedFile;
+    // What stands at NEW.d88: its `file` is the one the new image replaces,
+    // NEW.d88 or the file that a link there finally names, which is then
+    // replaced in its own folder.
+    TargetFile target;
     int areaCount;
     int itemsPerSeries;
     AreaPlan areas[MAX_AREAS];

@@ -78,6 +78,9 @@ enum class Line {
     TargetIsImage,
     ReadOnly,
     NotRegularFile,
+    ForeignLink,
+    IsTheImageBeingCut,
+    ImageChanged,
     LinkToNothing,
 };
 
