@@ -28,8 +28,8 @@
 namespace fs = std::filesystem;
 using fuzzing::Check;
 using fuzzing::Fresh;
-using fuzzing::Lines;
 using fuzzing::RunCapturingStreams;
+using listing::Lines;
 
 namespace {
 
@@ -143,7 +143,6 @@ bool ReadTables(const char* path, Tables& tables) {
     bool found = false;
     for (int i = 0; i < reader.GetDiskCount(); ++i) {
         reader.SelectDisk(i);
-        reader.SetSectorRange(1, 16);
         const Layout::Area& labelSector = Layout::LABEL;
         const DiskLabel* disk = RecognizeLabel(
             label, reader.ReadSector(labelSector.firstTrack, labelSector.C(), labelSector.H(), labelSector.firstR,

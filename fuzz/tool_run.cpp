@@ -19,8 +19,9 @@ D88Reader& Fresh(D88Reader& reader) {
 
 void StartAsAFreshProcess() {
     Fresh(runStorage.reader);
-    std::fill(std::begin(runStorage.primary), std::end(runStorage.primary), std::uint8_t{0});
-    std::fill(std::begin(runStorage.secondary), std::end(runStorage.secondary), std::uint8_t{0});
+    for (auto& buffer : runStorage.shared) {
+        std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
+    }
 }
 
 Run RunCapturingStreams(std::vector<const char*> argv) {
@@ -44,16 +45,6 @@ Run RunCapturingStreams(std::vector<const char*> argv) {
     std::free(outBytes);
     std::free(errBytes);
     return run;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-        lines.emplace_back(text, start, end - start);
-        start = end;
-    }
-    return lines;
 }
 
 }  // namespace fuzzing

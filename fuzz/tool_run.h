@@ -30,10 +30,6 @@ struct Run {
 // close it.
 Run RunCapturingStreams(std::vector<const char*> argv);
 
-// The lines of a stream, each with its "\n"; a last line without one stays
-// as it is, and then matches no line of the tool's.
-std::vector<std::string> Lines(const std::string& text);
-
 }  // namespace fuzzing
 
 #endif

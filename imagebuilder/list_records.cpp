@@ -6,6 +6,16 @@
 
 namespace listing {
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        lines.emplace_back(text, start, end - start);
+        start = end;
+    }
+    return lines;
+}
+
 std::vector<Record> Records(const std::string& out) {
     std::vector<Record> records;
     records.reserve(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) + 1);

@@ -13,6 +13,10 @@ namespace listing {
 
 using Record = std::vector<std::string>;
 
+// The lines of a stream, each with its "\n"; a last line without one stays
+// as it is, and then matches no line of the tool's.
+std::vector<std::string> Lines(const std::string& text);
+
 // The fields of each line; an "image" line has seven, the name last.
 std::vector<Record> Records(const std::string& out);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "d88builder.h"
+#include "list_records.h"
 #include "master_layout.h"
 #include "put_plan.h"
 #include "run.h"
@@ -21,7 +22,8 @@ using testimage::MasterDisk;
 
 namespace {
 
-using Files = std::map<std::string, Bytes>;
+using testsupport::Files;
+using testsupport::Pattern;
 
 // Beyond the builder's master disk, whose 47 tracks end just after MB.
 constexpr int EXTRA_TRACK = 48;
@@ -41,14 +43,6 @@ void LayOut(DiskImage& image, int first, const Bytes& bytes) {
                   bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + 1024)), record.data.begin());
         image.Track(track).push_back(record);
     }
-}
-
-Bytes Pattern(std::size_t size, int seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(seed) * 31 + i / 251);
-    }
-    return bytes;
 }
 
 // MC: a table of 30 items of 100 + j bytes, 200 bytes apart after it.
@@ -127,25 +121,6 @@ LayoutRun RunWith(const MasterLayout& layout, std::vector<const char*> args) {
     return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-Files ReadFolder(const std::string& folder) {
-    Files files;
-    const fs::path dir = fs::path(testsupport::ScratchDir()) / folder;
-    for (const std::string& name : testsupport::ListDir(dir.string())) {
-        files[name] = testimage::ReadFile((dir / name).string());
-    }
-    return files;
-}
-
 struct LayoutCase {
     const char* what;
     const MasterArea* areas;
@@ -175,19 +150,19 @@ TEST_P(LayoutTest, CutListAndPutAgree) {
         listLines += "cut " + name + " " + std::to_string(files[name].size()) + " ok\n";
     }
     EXPECT_EQ(cut.out, cutLines);
-    EXPECT_EQ(ReadFolder("cut"), files);
+    EXPECT_EQ(testsupport::ReadFolder(testsupport::ScratchDir() + "/cut"), files);
     // A salvage reads the same areas in the same order, sector by sector.
     const LayoutRun salvage = RunWith(layout, {"--salvage", "-d", "salvaged", "image.d88"});
     EXPECT_EQ(salvage.status, 0) << salvage.err;
     EXPECT_EQ(salvage.err, "");
     EXPECT_EQ(salvage.out, cutLines);
-    EXPECT_EQ(ReadFolder("salvaged"), files);
+    EXPECT_EQ(testsupport::ReadFolder(testsupport::ScratchDir() + "/salvaged"), files);
 
     const LayoutRun list = RunWith(layout, {"--list", "image.d88"});
     ASSERT_EQ(list.status, 0) << list.err;
     std::string listed;
-    for (const std::string& line : Lines(list.out)) {
-        listed += line.rfind("cut ", 0) == 0 ? line + "\n" : "";
+    for (const std::string& line : listing::Lines(list.out)) {
+        listed += line.rfind("cut ", 0) == 0 ? line : "";
     }
     EXPECT_EQ(listed, listLines) << list.out;
 
@@ -204,7 +179,7 @@ TEST_P(LayoutTest, CutListAndPutAgree) {
                            (c.added.use == AreaUse::WholeFile ? "MA003" : c.edited) + "\nwrote new.d88: " +
                            (c.added.use == AreaUse::WholeFile ? "MA area in place, EXTRA\n" : "MA area in place, MC area in place\n"));
     ASSERT_EQ(RunWith(layout, {"-d", "again", "new.d88"}).status, 0);
-    EXPECT_EQ(ReadFolder("again"), edited);
+    EXPECT_EQ(testsupport::ReadFolder(testsupport::ScratchDir() + "/again"), edited);
 }
 
 INSTANTIATE_TEST_SUITE_P(

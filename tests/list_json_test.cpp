@@ -64,6 +64,55 @@ JsonCase HeaderProblemsCase() {
                     {}};
 }
 
+// Two images of the media types that no other row of the suite names.
+JsonCase SingleSidedMediaCase() {
+    DiskImage single = testimage::UniformDisk(1, 1, 0, 0);
+    single.mediaType = 0x30;
+    DiskImage doubleDensity = testimage::UniformDisk(1, 1, 0, 0);
+    doubleDensity.mediaType = 0x40;
+    return JsonCase{"the media 1D and 1DD named",
+                    testimage::Concat({single.Serialize(), doubleDensity.Serialize()}),
+                    {},
+                    2,
+                    {{"/images/0/media", 0x30}, {"/images/0/media_name", "1D"}, {"/images/1/media", 0x40}, {"/images/1/media_name", "1DD"}},
+                    {}};
+}
+
+// A file of `master.files` as the document gives it, by its name and the
+// problems of a cut file.
+json CutFileEntry(const std::string& name, std::size_t size, const json& problems) {
+    return {{"name", name}, {"state", "cut"}, {"size", size}, {"problems", problems}};
+}
+
+// DRIVER's last sector left out: the file is still cut, zero where the
+// sector's bytes would be.
+JsonCase DriverShortCase() {
+    DiskImage image = MasterDisk(7).ToImage();
+    image.Remove(5, 3);  // DRIVER's last sector: C 2 H 1 R 3
+    return JsonCase{"a DRIVER with a missing sector is area-short",
+                    image.Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/master/files/0",
+                      CutFileEntry("DRIVER", static_cast<std::size_t>(MasterDisk::DRIVER.length), json::array({"area-short"}))}},
+                    {}};
+}
+
+// MA030 ends exactly at MA's end, MB030 one byte past MB's.
+JsonCase ItemsAtTheAreaEndCase() {
+    MasterDisk disk(8);
+    disk.SetItem(MasterDisk::MA, 29, {static_cast<std::uint16_t>(MasterDisk::MA.length - 400), 400});
+    disk.SetItem(MasterDisk::MB, 29, {static_cast<std::uint16_t>(MasterDisk::MB.length - 399), 400});
+    const std::size_t last = 2 + 2 * (MasterDisk::ITEMS - 1);
+    return JsonCase{"an item ending at its area's end is inside it, one a byte longer past it",
+                    disk.ToImage().Serialize(),
+                    {},
+                    1,
+                    {{"/images/0/master/files/" + std::to_string(last), CutFileEntry("MA030", 400, json::array())},
+                     {"/images/0/master/files/" + std::to_string(last + 1), CutFileEntry("MB030", 400, json::array({"past-area"}))}},
+                    {}};
+}
+
 std::vector<JsonCase> Cases() {
     const Bytes three = testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                            MasterDisk(5).ToImage().Serialize(),
@@ -90,9 +139,18 @@ std::vector<JsonCase> Cases() {
         NameCase("Shift_JIS as UTF-8 whatever the encoding asked", "\x83\x66\x83\x42\x83\x5c\xb1",
                  {{"hex", "83668342835cb1"}, {"text", u8"\u30c7\u30a3\u30bd\uff71"}},
                  {u8"\"text\":\"\u30c7\u30a3\u30bd\uff71\""}, {"--encoding=sjis"}),
+        NameCase("sixteen half-width katakana keep their text, three bytes each",
+                 "\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb\xbc\xbd\xbe\xbf\xc0",
+                 {{"hex", "b1b2b3b4b5b6b7b8b9babbbcbdbebfc0"},
+                  {"text", u8"\uff71\uff72\uff73\uff74\uff75\uff76\uff77\uff78\uff79\uff7a\uff7b\uff7c\uff7d\uff7e\uff7f\uff80"}}),
+        NameCase("Greek and Cyrillic letters, two bytes each in UTF-8", "\x83\x9f\x84\x40",
+                 {{"hex", "839f8440"}, {"text", u8"\u0391\u0410"}}),
         NameCase("an empty name", "", {{"hex", ""}, {"text", ""}}),
         NameCase("a name that is a dash", "-", {{"hex", "2d"}, {"text", "-"}}),
         HeaderProblemsCase(),
+        DriverShortCase(),
+        SingleSidedMediaCase(),
+        ItemsAtTheAreaEndCase(),
     };
 }
 

@@ -2,7 +2,6 @@
 // --directory and --image, alone and together, and what stays as it was
 // without them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -175,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("encoding without a value", {"--encoding"}, "option '--encoding' needs a value"),
         Refused("an empty encoding", {"--enc=", "IMAGE"}, "option '--encoding' needs a value"),
         CommandCase{"the default encoding asked for", {"--encoding=auto", "IMAGE"}, "CUT", "", 0},
+        CommandCase{"the default encoding in capitals", {"--encoding=AUTO", "IMAGE"}, "CUT", "", 0},
         Refused("put with list", {"--put=new.d88", "-l", "IMAGE"}, "--put does not go with --help, --version or --list"),
         CommandCase{"help before put", {"-h", "-p", "new.d88"}, "HELP", "", 0},
         Refused("a dry run without put", {"--dry-run", "IMAGE"}, "--dry-run goes only with --put"),
@@ -290,15 +290,19 @@ TEST(Directory, ThatCannotBeUsedWritesNothing) {
     EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"file"});
 }
 
+// A folder that no one but root may write.
 TEST(Directory, ThatMayNotBeMadeWritesNothing) {
-    if (::geteuid() == 0 || testsupport::ToolIsWindowsBuild()) {
-        GTEST_SKIP() << "run as root or under Wine, where a folder's permissions do not stop this";
+    std::string why;
+    const testsupport::RunSetup user = testsupport::RunStoppedByPermissions(why);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
     }
-    const std::string image = ImageFile(MasterDisk(75).ToImage().Serialize());
+    ImageFile(MasterDisk(75).ToImage().Serialize());
     const fs::path work = Folder("work");
     fs::create_directory(work / "locked");
-    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    const RunResult result = RunTool({"-d", "locked/out", image}, work.string());
+    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const RunResult result = testsupport::RunToolWith({"-d", "locked/out", "../image.d88"}, work.string(), user);
     fs::permissions(work / "locked", fs::perms::owner_all);
     EXPECT_EQ(result.err, "cannot use directory locked/out: " + std::string(std::strerror(EACCES)) + "\n");
     EXPECT_EQ(result.status, 1);

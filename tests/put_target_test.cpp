@@ -78,8 +78,27 @@ void WriteFiles(const fs::path& folder) {
     }
 }
 
+// The process's umask, set back as it was when the test ends, since a row
+// may change it for the tool it starts.
+class UmaskKept {
+public:
+    UmaskKept() : mask_(::umask(0)) { ::umask(mask_); }
+    ~UmaskKept() { ::umask(mask_); }
+    UmaskKept(const UmaskKept&) = delete;
+    UmaskKept& operator=(const UmaskKept&) = delete;
+    static mode_t Now() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }
+
+private:
+    mode_t mask_;
+};
+
 TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
     const TargetCase& c = GetParam();
+    const UmaskKept kept;
     const std::string imagePath = testsupport::WriteScratchFile("image.d88", testimage::MasterDisk(101).ToImage().Serialize());
     const fs::path scratch = testsupport::ScratchDir();
     const fs::path work = scratch / "work";
@@ -122,6 +141,9 @@ TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
         if (before.count(c.replaced) == 0 || testsupport::ToolIsWindowsBuild()) {
             replaced = after.count(c.replaced) > 0 ? after.at(c.replaced) : Entry{};
         }
+        if (before.count(c.replaced) == 0 && !testsupport::ToolIsWindowsBuild()) {
+            replaced.permissions = 0666 & ~UmaskKept::Now();
+        }
         replaced.type = S_IFREG;
         replaced.link.clear();
         replaced.size = reference.size();
@@ -148,6 +170,12 @@ std::string Link(const fs::path& at, const char* to) {
 }
 
 std::string NoFile(const fs::path&) { return ""; }
+
+// The tool starts with a umask that leaves the group reading, others nothing.
+std::string NoFileUnderAStricterUmask(const fs::path&) {
+    ::umask(027);
+    return "";
+}
 
 std::string OldFileAtNew(const fs::path& work) { return OldFile(work / "new.d88", 0640); }
 
@@ -284,6 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, PutTargetTest,
     ::testing::Values(
         TargetCase{"nothing there", NoFile, "", "new.d88"},
+        TargetCase{"nothing there, the new file as the umask leaves it", NoFileUnderAStricterUmask, "", "new.d88"},
         TargetCase{"a regular file keeps its permissions owner and group", OldFileAtNew, "", "new.d88"},
         TargetCase{"a link replaces the file it names in its folder", LinkToAFileElsewhere, "", "real/target.d88"},
         TargetCase{"a chain of links is followed to its end", ChainOfLinks, "", "real/target.d88"},

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "d88builder.h"
+#include "expected_lines.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,8 @@ using testsupport::RunTool;
 
 namespace {
 
-using Files = std::map<std::string, Bytes>;
+using testsupport::Files;
+using testsupport::Pattern;
 
 // The folder of a put: the files a cut of `disk` gives, as the model says.
 Files CutFilesOf(const MasterDisk& disk) {
@@ -51,24 +53,13 @@ void WriteFolder(const fs::path& folder, const Files& files) {
     }
 }
 
-Files ReadFolder(const fs::path& folder) {
-    Files files;
-    for (const std::string& name : testsupport::ListDir(folder.string())) {
-        files[name] = testimage::ReadFile((folder / name).string());
-    }
-    return files;
-}
-
 // The file positions of the data of `area`'s sectors in an image of
 // MasterDisk::ToImage() at `imageStart`, each with the bytes a cut reads.
 std::vector<std::pair<std::size_t, std::size_t>> DataOf(const DiskImage& image, std::size_t imageStart,
                                                         const MasterDisk::Area& area) {
     std::vector<std::pair<std::size_t, std::size_t>> spans;
-    const int first = area.Start() / MasterDisk::SECTOR_SIZE;
     for (int done = 0; done < area.length; done += MasterDisk::SECTOR_SIZE) {
-        const int logical = first + done / MasterDisk::SECTOR_SIZE;
-        const int track = logical / MasterDisk::SECTORS_PER_TRACK;
-        const int r = logical % MasterDisk::SECTORS_PER_TRACK + 1;
+        const auto [track, r] = area.Sector(done / MasterDisk::SECTOR_SIZE);
         const std::size_t at = imageStart + image.TrackStart(track) + static_cast<std::size_t>(r - 1) * (16 + 1024) + 16;
         spans.emplace_back(at, static_cast<std::size_t>(std::min(MasterDisk::SECTOR_SIZE, area.length - done)));
     }
@@ -101,24 +92,19 @@ std::vector<std::pair<std::size_t, std::size_t>> DataOf(const DiskImage& image, 
 
 struct PutCase {
     const char* what;
-    // Edits the folder's files (and may add options or change the disk).
-    std::function<void(Files&, MasterDisk&)> edit;
+    // Edits the folder's files, cut from the disk.
+    std::function<void(Files&)> edit;
     std::string out;                // the expected standard output; "" for a failure
     std::set<std::string> changed;  // the areas whose sectors may differ
     std::vector<std::string> options;
+    // Changes the sample disk before its image is made and its files cut;
+    // none leaves the sample as it is.
+    std::function<void(MasterDisk&)> disk = nullptr;
 };
 
 void PrintTo(const PutCase& c, std::ostream* os) { *os << c.what; }
 
 class PutTest : public ::testing::TestWithParam<PutCase> {};
-
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
-    }
-    return bytes;
-}
 
 long long ItemBytes(const Files& files, const char* series) {
     long long total = 0;
@@ -133,11 +119,14 @@ long long ItemBytes(const Files& files, const char* series) {
 TEST_P(PutTest, PutsBackWhatCutsAgain) {
     const PutCase& c = GetParam();
     MasterDisk disk(101);
+    if (c.disk) {
+        c.disk(disk);
+    }
     const DiskImage image = disk.ToImage();
     const Bytes before = image.Serialize();
     const std::string imagePath = testsupport::WriteScratchFile("image.d88", before);
     Files files = CutFilesOf(disk);
-    c.edit(files, disk);
+    c.edit(files);
     const fs::path scratch = testsupport::ScratchDir();
     const fs::path work = scratch / "work";
     fs::create_directories(work);
@@ -160,11 +149,11 @@ TEST_P(PutTest, PutsBackWhatCutsAgain) {
     const fs::path again = scratch / "again";
     fs::create_directories(again);
     ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
-    Files expected = CutFilesOf(MasterDisk(101));
+    Files expected = CutFilesOf(disk);
     for (const auto& [name, bytes] : files) {
         expected[name] = bytes;
     }
-    const Files cut = ReadFolder(again);
+    const Files cut = testsupport::ReadFolder(again.string());
     ASSERT_EQ(cut.size(), expected.size());
     for (const auto& [name, bytes] : expected) {
         EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
@@ -181,12 +170,26 @@ std::string Rebuilt(const char* series, long long used, int room) {
     return std::string(series) + " area rebuilt, " + std::to_string(used) + " of " + std::to_string(room) + " bytes used";
 }
 
+// An item that covers the table holds the entries of the others: when one
+// of them is resized, writing it in place would change that item too.
+void TableInsideMa025(MasterDisk& disk) { disk.SetItem(MasterDisk::MA, 24, {1, 566}); }
+// An item that reaches past its area's 61,184 bytes, though not past its
+// buffer: no sector would carry its last bytes in place.
+void Ma030PastItsArea(MasterDisk& disk) { disk.SetItem(MasterDisk::MA, 29, {61000, 400}); }
+
+// The bytes of a series' items in a cut of the sample changed by `change`.
+long long ItemBytesOf(const std::function<void(MasterDisk&)>& change, const char* series) {
+    MasterDisk disk(101);
+    change(disk);
+    return ItemBytes(CutFilesOf(disk), series);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Folders, PutTest,
     ::testing::Values(
-        PutCase{"an unchanged folder gives a byte-identical copy", [](Files&, MasterDisk&) {}, "wrote new.d88: nothing changed\n", {}, {}},
+        PutCase{"an unchanged folder gives a byte-identical copy", [](Files&) {}, "wrote new.d88: nothing changed\n", {}, {}},
         PutCase{"every item file removed leaves the areas alone",
-                [](Files& f, MasterDisk&) {
+                [](Files& f) {
                     for (auto it = f.begin(); it != f.end();) {
                         it = it->first.rfind("M", 0) == 0 ? f.erase(it) : std::next(it);
                     }
@@ -195,37 +198,37 @@ INSTANTIATE_TEST_SUITE_P(
                 {},
                 {}},
         PutCase{"an item changed at its size goes in place",
-                [](Files& f, MasterDisk&) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
+                [](Files& f) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
                 "putting ... MA007\nwrote new.d88: MA area in place\n",
                 {"MA"},
                 {}},
         PutCase{"a shrunk item goes in place",
-                [](Files& f, MasterDisk&) { f["MB005"].resize(f["MB005"].size() / 2); },
+                [](Files& f) { f["MB005"].resize(f["MB005"].size() / 2); },
                 "putting ... MB005\nwrote new.d88: MB area in place\n",
                 {"MB"},
                 {}},
         PutCase{"an emptied item goes in place",
-                [](Files& f, MasterDisk&) { f["MA010"].clear(); },
+                [](Files& f) { f["MA010"].clear(); },
                 "putting ... MA010\nwrote new.d88: MA area in place\n",
                 {"MA"},
                 {}},
         PutCase{"a grown item rebuilds its area",
-                [](Files& f, MasterDisk&) { f["MA002"] = Pattern(f["MA002"].size() + 100, 9); },
+                [](Files& f) { f["MA002"] = Pattern(f["MA002"].size() + 100, 9); },
                 "putting ... MA002\nwrote new.d88: " + Rebuilt("MA", ItemBytes(CutFilesOf(Sample()), "MA") + 100, 61064) + "\n",
                 {"MA"},
                 {}},
         PutCase{"two items swapped rebuild their area",
-                [](Files& f, MasterDisk&) { std::swap(f["MB001"], f["MB002"]); },
+                [](Files& f) { std::swap(f["MB001"], f["MB002"]); },
                 "putting ... MB001\nputting ... MB002\nwrote new.d88: " + Rebuilt("MB", ItemBytes(CutFilesOf(Sample()), "MB"), 55688) + "\n",
                 {"MB"},
                 {}},
         PutCase{"DRIVER changed",
-                [](Files& f, MasterDisk&) { f["DRIVER"][100] ^= 0xFF; },
+                [](Files& f) { f["DRIVER"][100] ^= 0xFF; },
                 "putting ... DRIVER\nwrote new.d88: DRIVER\n",
                 {"DRIVER"},
                 {}},
         PutCase{"EFFECT and two series at once",
-                [](Files& f, MasterDisk&) {
+                [](Files& f) {
                     f["EFFECT"] = Pattern(1280, 1);
                     f["MA001"] = Pattern(10, 2);
                     f["MB030"] = Pattern(f["MB030"].size() + 1, 4);
@@ -235,10 +238,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {"EFFECT", "MA", "MB"},
                 {}},
         PutCase{"a dry run says it all and writes nothing",
-                [](Files& f, MasterDisk&) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
+                [](Files& f) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
                 "putting ... MA007\nwould write new.d88: MA area in place\n",
                 {"MA"},
-                {"--dry-run"}}),
+                {"--dry-run"}},
+        PutCase{"-i naming the master disk",
+                [](Files& f) { f["MA007"] = Pattern(f["MA007"].size(), 3); },
+                "putting ... MA007\nwrote new.d88: MA area in place\n",
+                {"MA"},
+                {"-i", "1"}},
+        PutCase{"an item over the table makes a resized item rebuild its area",
+                [](Files& f) { f["MA006"].resize(f["MA006"].size() - 60); },
+                "putting ... MA006\nwrote new.d88: " + Rebuilt("MA", ItemBytesOf(TableInsideMa025, "MA") - 60, 61064) + "\n",
+                {"MA"},
+                {},
+                TableInsideMa025},
+        PutCase{"an item past its area changed at its size rebuilds its area",
+                [](Files& f) { f["MA030"] = Pattern(400, 7); },
+                "putting ... MA030\nwrote new.d88: " + Rebuilt("MA", ItemBytesOf(Ma030PastItsArea, "MA"), 61064) + "\n",
+                {"MA"},
+                {},
+                Ma030PastItsArea}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 // ---------------------------------------------------------------------------
@@ -553,6 +573,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a path with a line end is shown quoted", SampleImage, NoEdit, PutInto("no\nwhere/new.d88"),
                     "cannot write 'no'$'\\n''where/new.d88': " + std::string(std::strerror(ENOENT)) + "\n",
                     [] { return std::string(testsupport::ToolIsWindowsBuild() ? "no line end in a Windows name" : ""); }},
+        RefusalCase{"a DRIVER file longer than an area's buffer is measured whole", SampleImage,
+                    [](Files& f, const fs::path&) { f["DRIVER"] = Pattern(70000, 2); }, PutInto("new.d88"),
+                    "DRIVER is 70000 bytes; its area holds exactly 17408\n"},
+        RefusalCase{"a DRIVER file that is a folder", SampleImage,
+                    [](Files& f, const fs::path& work) {
+                        f.erase("DRIVER");
+                        fs::create_directory(work / "files" / "DRIVER");
+                    },
+                    PutInto("new.d88"), "cannot read files/DRIVER: " + FolderInTheWay() + "\n"},
+        RefusalCase{"an image that cannot be opened", SampleImage, NoEdit, {"--put=new.d88", "-d", "files", "missing.d88"}, OPEN_FAILED + "d88cut: missing.d88: " + std::strerror(ENOENT) + "\n"},
+        RefusalCase{"a dry run into a folder that does not exist", SampleImage, NoEdit, {"--dry-run", "--put=nowhere/new.d88", "-d", "files", "IMAGE"}, "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"an existing new file left as it was", SampleImage,
                     [](Files& f, const fs::path&) { f["EFFECT"].resize(1); }, PutInto("existing.d88"),
@@ -632,56 +663,18 @@ TEST(Put, ItemFileThatSaysItIsEmptyButHoldsBytes) {
     EXPECT_TRUE(testsupport::SameBytes(held, testimage::ReadFile((again / "MA007").string())));
 }
 
-// Puts `files` back into `disk`'s image, expecting `out`, and cuts the new
-// image again: every file must come back as it was put.
-void ExpectPutThatCutsAgain(const MasterDisk& disk, const Files& files, const std::string& out) {
-    const std::string imagePath = testsupport::WriteScratchFile("image.d88", disk.ToImage().Serialize());
-    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
-    WriteFolder(work / "files", files);
-    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
-    EXPECT_EQ(put.err, "");
-    EXPECT_EQ(put.out, out);
-    const fs::path again = fs::path(testsupport::ScratchDir()) / "again";
-    fs::create_directories(again);
-    ASSERT_EQ(RunTool({(work / "new.d88").string()}, again.string()).status, 0);
-    const Files cut = ReadFolder(again);
-    for (const auto& [name, bytes] : files) {
-        EXPECT_TRUE(testsupport::SameBytes(bytes, cut.at(name))) << name;
-    }
-}
-
-// An item that covers the table holds the entries of the others: when one
-// of them is resized, writing it in place would change that item too, so
-// the area is rebuilt, and every item cuts again as it was put back.
-TEST(Put, ItemOverTheTableForcesARebuild) {
-    MasterDisk disk(101);
-    disk.SetItem(MasterDisk::MA, 24, {1, 566});  // MA025 covers the table
-    Files files = CutFilesOf(disk);
-    files["MA006"].resize(files["MA006"].size() - 60);
-    ExpectPutThatCutsAgain(disk, files, "putting ... MA006\nwrote new.d88: " + Rebuilt("MA", ItemBytes(files, "MA"), 61064) + "\n");
-}
-
-// An item that reaches past its area's 61,184 bytes, though not past its
-// buffer: no sector would carry its last bytes in place, so even at its
-// size it is put back by a rebuild.
-TEST(Put, ItemPastItsAreaChangedAtItsSizeForcesARebuild) {
-    MasterDisk disk(101);
-    disk.SetItem(MasterDisk::MA, 29, {61000, 400});  // MA030 ends 216 bytes past MA
-    Files files = CutFilesOf(disk);
-    files["MA030"] = Pattern(400, 7);
-    ExpectPutThatCutsAgain(disk, files, "putting ... MA030\nwrote new.d88: " + Rebuilt("MA", ItemBytes(files, "MA"), 61064) + "\n");
-}
-
 // Permissions stop a read only for a user other than root.
 TEST(Put, ItemFileThatMayNotBeRead) {
-    if (::geteuid() == 0 || testsupport::ToolIsWindowsBuild()) {
-        GTEST_SKIP() << "run as root or under Wine, where a file's permissions do not stop this";
+    std::string why;
+    const testsupport::RunSetup user = testsupport::RunStoppedByPermissions(why);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
     }
-    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    testsupport::WriteScratchFile("image.d88", SampleImage());
     const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
     WriteFolder(work / "files", CutFilesOf(Sample()));
     fs::permissions(work / "files" / "MB009", fs::perms::none);
-    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", "../image.d88"}, work.string(), user);
     EXPECT_EQ(put.err, "cannot read files/MB009: " + std::string(std::strerror(EACCES)) + "\n");
     EXPECT_EQ(put.status, 1);
     EXPECT_FALSE(fs::exists(work / "new.d88"));

@@ -148,10 +148,18 @@ std::string ToolProgramName() {
 
 namespace {
 
-// The words that start `words` as OTHER_USER_ID.
-std::vector<std::string> AsOtherUser(const std::vector<std::string>& words) {
+// The words that start `words` as OTHER_USER_ID in `workDir`. A build made
+// with --coverage writes its counts at exit beside its objects, where that
+// user may not: they go to a folder of the test's own instead, named from
+// `workDir` so that no folder above the scratch folder need be open to
+// that user, and are left out of the figures.
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {
     const std::string id = std::to_string(OTHER_USER_ID);
-    std::vector<std::string> all = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    const fs::path counts = fs::path(ScratchDir()) / "other-user-counts";
+    fs::create_directories(counts);
+    fs::permissions(counts, fs::perms::all | fs::perms::sticky_bit);
+    std::vector<std::string> all = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", "env",
+                                    "GCOV_PREFIX=" + fs::relative(counts, workDir).string()};
     all.insert(all.end(), words.begin(), words.end());
     return all;
 }
@@ -200,7 +208,7 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
     std::vector<std::string> words = CommandWords(args);
     words.insert(words.begin(), setup.before.begin(), setup.before.end());
     if (setup.asOtherUser) {
-        words = AsOtherUser(words);
+        words = AsOtherUser(words, workDir);
     }
     const std::string fullDevice = output == StandardOutput::DeviceFull ? FullDevice() : "";
     testimage::WriteFile(outPath, {});
@@ -273,8 +281,21 @@ std::string WhyNoOtherUser() {
     return "";
 }
 
+RunSetup RunStoppedByPermissions(std::string& why) {
+    RunSetup setup;
+    setup.asOtherUser = ::geteuid() == 0;
+    why = ToolIsWindowsBuild() ? "under Wine, where a file's permissions do not stop the tool"
+          : setup.asOtherUser  ? WhyNoOtherUser()
+                               : "";
+    if (why.empty() && setup.asOtherUser && RunAsOtherUser({ToolPath(), "--version"}, ScratchDir()) != 0) {
+        why = "the other user (uid " + std::to_string(OTHER_USER_ID) + ") may not run " + ToolPath() +
+              ": a folder above it is closed to others";
+    }
+    return setup;
+}
+
 int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir) {
-    std::vector<std::string> all = AsOtherUser(words);
+    std::vector<std::string> all = AsOtherUser(words, workDir);
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -452,6 +473,22 @@ std::vector<std::string> ListDir(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+Files ReadFolder(const std::string& dir) {
+    Files files;
+    for (const std::string& name : ListDir(dir)) {
+        files[name] = testimage::ReadFile((fs::path(dir) / name).string());
+    }
+    return files;
+}
+
+testimage::Bytes Pattern(std::size_t size, int seed) {
+    testimage::Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(seed) * 31 + i / 251);
+    }
+    return bytes;
 }
 
 }  // namespace testsupport

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,6 +103,14 @@ std::string WhyNoOtherUser();
 // when it did not end by itself. For a test that has the other user make
 // something (a link, a file) as that user would.
 int RunAsOtherUser(const std::vector<std::string>& words, const std::string& workDir);
+// A run that a file's or folder's permissions stop as they stop an ordinary
+// user: as this process's user, or as OTHER_USER_ID when that is root. The
+// other user reaches the work folder's files only by relative paths, since
+// a folder above it may be closed to others. `why` is the reason no such
+// run may be made here (root without setpriv, a tool in a folder closed to
+// that user, or a Windows build, whose permissions Wine does not keep),
+// otherwise "".
+RunSetup RunStoppedByPermissions(std::string& why);
 
 // How the bytes of RunToolOnInput reach the tool: through a pipe or a
 // redirected file on its standard input, or through a FIFO made beside its
@@ -137,6 +147,15 @@ std::string TextOfConsole(const std::string& seen);
 
 // The names of the regular files and links in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& dir);
+
+// A folder's files by name, with their bytes.
+using Files = std::map<std::string, testimage::Bytes>;
+// The regular files and links of a folder, read.
+Files ReadFolder(const std::string& dir);
+
+// `size` bytes that no two seeds share, and that repeat no 256-byte block,
+// for an edited file that must differ from what a disk holds.
+testimage::Bytes Pattern(std::size_t size, int seed);
 
 }  // namespace testsupport
 

@@ -1,8 +1,8 @@
 // System calls that fail under the tool, through the linker's --wrap: an
 // output file whose write or close fails, as a full disk or a network file
 // system may report only at close, and a removal that fails after them; and
-// a put's copy whose flush to the device, or whose rename over the new
-// file's name, fails.
+// a put's copy whose write, close, flush to the device, or rename over the
+// new file's name fails.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,6 +36,9 @@ struct FaultPlan {
 
 FaultPlan plan;
 int descriptorToFail = -1;
+// The put's copy, whose temporary file is made with O_EXCL, fails as `plan`
+// says.
+bool copyFails = false;
 bool fsyncFails = false;
 bool renameFails = false;
 
@@ -68,7 +71,7 @@ int __wrap_open(const char* path, int flags, ...) {
         va_end(values);
     }
     const int descriptor = __real_open(path, flags, mode);
-    if (descriptor >= 0 && path == plan.name) {
+    if (descriptor >= 0 && (path == plan.name || (copyFails && (flags & O_EXCL) != 0))) {
         descriptorToFail = descriptor;
     }
     return descriptor;
@@ -235,26 +238,52 @@ PutRun PutWhile(bool& fails) {
     return PutRun{run, ::testing::internal::GetCapturedStdout()};
 }
 
-TEST(Put, CopyWhoseFlushFailsLeavesNoTemporaryFile) {
-    const PutRun put = PutWhile(fsyncFails);
+enum class CopyFault { Write,
+                       Close,
+                       Flush,
+                       Rename };
+
+struct PutFaultCase {
+    const char* what;
+    CopyFault fault;
+    int reason;
+    bool oldFile;  // an old NEW.d88 stands there before the put
+};
+
+void PrintTo(const PutFaultCase& c, std::ostream* out) { *out << c.what; }
+
+class FailedCopyTest : public ::testing::TestWithParam<PutFaultCase> {};
+
+// Said, status 1, an old file as it was and no temporary file beside it.
+TEST_P(FailedCopyTest, LeavesNoTemporaryFile) {
+    const PutFaultCase& c = GetParam();
+    const testimage::Bytes old = {1, 2, 3};
+    if (c.oldFile) {
+        testimage::WriteFile(testsupport::ScratchDir() + "/NEW.d88", old);
+    }
+    plan.fault = c.fault == CopyFault::Write ? Fault::Write : Fault::Close;
+    bool& fails = c.fault == CopyFault::Flush ? fsyncFails : c.fault == CopyFault::Rename ? renameFails
+                                                                                          : copyFails;
+    const PutRun put = PutWhile(fails);
+    plan = FaultPlan{};
     EXPECT_EQ(put.run.status, 1);
-    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(c.reason)) + "\n");
     EXPECT_EQ(put.out, "");
-    EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), std::vector<std::string>{"image.d88"});
+    const std::vector<std::string> left = c.oldFile ? std::vector<std::string>{"NEW.d88", "image.d88"}
+                                                    : std::vector<std::string>{"image.d88"};
+    EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), left);
+    if (c.oldFile) {
+        EXPECT_EQ(testimage::ReadFile(testsupport::ScratchDir() + "/NEW.d88"), old);
+    }
 }
 
-// The rename that would put the copy in place of the old NEW.d88 fails:
-// said, status 1, the old file as it was and no temporary file beside it.
-TEST(Put, RenameOverTheNewFileThatFailsIsReported) {
-    const testimage::Bytes old = {1, 2, 3};
-    testimage::WriteFile(testsupport::ScratchDir() + "/NEW.d88", old);
-    const PutRun put = PutWhile(renameFails);
-    EXPECT_EQ(put.run.status, 1);
-    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(EXDEV)) + "\n");
-    EXPECT_EQ(put.out, "");
-    EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), (std::vector<std::string>{"NEW.d88", "image.d88"}));
-    EXPECT_EQ(testimage::ReadFile(testsupport::ScratchDir() + "/NEW.d88"), old);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Put, FailedCopyTest,
+    ::testing::Values(PutFaultCase{"the copy's flush to the device fails", CopyFault::Flush, EIO, false},
+                      PutFaultCase{"the rename over an old file fails", CopyFault::Rename, EXDEV, true},
+                      PutFaultCase{"the copy's write fails halfway", CopyFault::Write, ENOSPC, false},
+                      PutFaultCase{"the copy's close fails, an old file there", CopyFault::Close, EIO, true}),
+    [](const ::testing::TestParamInfo<PutFaultCase>& info) { return testsupport::CaseName(info.param.what); });
 
 // The image is replaced, or changed where it lies, after the plan has read
 // it and before the copy: the copy would no longer be of the image planned,

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "d88builder.h"
 #include "expected_lines.h"
@@ -404,14 +405,38 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
+// A sector of an area left out, or its data cut to `kept` bytes.
+constexpr int REMOVED = -1;
+struct SectorDamage {
+    const MasterDisk::Area* area;
+    int sector;  // from 0, in the area's run of sectors
+    int kept;    // the bytes of data it keeps, or REMOVED
+};
+
+// An area whose read comes up short: the bytes it counts, which its line
+// says (0: no file, or for a series the end of the run), and the bytes its
+// buffer holds, to which a last sector that is itself short adds its own.
+struct ShortArea {
+    const MasterDisk::Area* area;
+    int counted;
+    int inBuffer;
+};
+
 struct DamageCase {
     const char* what;
-    // Damages the second of two master disks and adjusts what its
-    // extraction is to leave.
-    std::function<void(MasterDisk&, DiskImage&, MasterOutput&)> damage;
+    // Made to the second of two master disks.
+    std::vector<SectorDamage> damage;
+    std::vector<ShortArea> shortAreas;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
+
+std::optional<Bytes>& OutputOf(MasterOutput& output, const MasterDisk::Area& area) {
+    const std::string name = area.name;
+    return name == "DRIVER" ? output.driver : name == "EFFECT" ? output.effect
+                                          : name == "MA"       ? output.ma
+                                                               : output.mb;
+}
 
 class DamagedMasterTest : public ::testing::TestWithParam<DamageCase> {};
 
@@ -422,77 +447,53 @@ TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
     Expected expected;
     const MasterDisk first(11);
     const Bytes firstImage = MasterWith(expected, first);
-    MasterDisk disk(12);
+    const MasterDisk disk(12);
     DiskImage image = disk.ToImage();
+    for (const SectorDamage& damage : GetParam().damage) {
+        const auto [track, r] = damage.area->Sector(damage.sector);
+        if (damage.kept == REMOVED) {
+            image.Remove(track, r);
+        } else {
+            image.Find(track, r)->data.resize(static_cast<std::size_t>(damage.kept));
+        }
+    }
     MasterOutput output = FullOutput(disk);
-    GetParam().damage(disk, image, output);
+    for (const ShortArea& area : GetParam().shortAreas) {
+        output.shortReads[area.area->name] = ShortRead(*area.area, area.counted);
+        std::optional<Bytes>& bytes = OutputOf(output, *area.area);
+        const bool series = area.area == &MasterDisk::MA || area.area == &MasterDisk::MB;
+        if (area.counted == 0) {
+            bytes.reset();
+        } else {
+            bytes = AreaBuffer(disk, *area.area, area.inBuffer, series ? BUFFER_SIZE : area.area->length);
+        }
+    }
     if (AddMaster(expected, output)) {
         expected.Say(B_LINE);
     }
     ExpectRun(testimage::Concat({firstImage, image.Serialize(), LabelDisk(DATA_TEXT)}), expected);
 }
 
+const MasterDisk::Area* const DRIVER = &MasterDisk::DRIVER;
+const MasterDisk::Area* const EFFECT = &MasterDisk::EFFECT;
+const MasterDisk::Area* const MA = &MasterDisk::MA;
+const MasterDisk::Area* const MB = &MasterDisk::MB;
+
 INSTANTIATE_TEST_SUITE_P(
     Areas, DamagedMasterTest,
     ::testing::Values(
-        DamageCase{"DRIVER short",
-                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
-                       image.Remove(3, 3);  // DRIVER's seventh sector
-                       out.driver = AreaBuffer(d, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
-                       out.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
-                   }},
-        DamageCase{"DRIVER unreadable, its file kept from the first disk",
-                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
-                       image.Remove(2, 2);
-                       out.driver.reset();
-                       out.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 0);
-                   }},
-        DamageCase{"EFFECT's second sector short",
-                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
-                       image.Find(13, 4)->data.resize(100);
-                       // The 100 bytes it did deliver are in the buffer.
-                       out.effect = AreaBuffer(d, MasterDisk::EFFECT, 1124, MasterDisk::EFFECT.length);
-                       out.shortReads["EFFECT"] = ShortRead(MasterDisk::EFFECT, 1024);
-                   }},
-        DamageCase{"EFFECT unreadable",
-                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
-                       image.Find(13, 3)->data.resize(1000);
-                       out.effect.reset();
-                       out.shortReads["EFFECT"] = ShortRead(MasterDisk::EFFECT, 0);
-                   }},
-        DamageCase{"MA short",
-                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
-                       image.Remove(24, 5);
-                       out.ma = AreaBuffer(d, MasterDisk::MA, 4096, BUFFER_SIZE);
-                       out.shortReads["MA"] = ShortRead(MasterDisk::MA, 4096);
-                   }},
-        DamageCase{"MA unreadable ends the run",
-                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
-                       image.Remove(24, 1);
-                       out.ma.reset();
-                       out.shortReads["MA"] = ShortRead(MasterDisk::MA, 0);
-                   }},
-        DamageCase{"MB's last sector missing",
-                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
-                       image.Remove(46, 5);
-                       out.mb = AreaBuffer(d, MasterDisk::MB, 55296, BUFFER_SIZE);
-                       out.shortReads["MB"] = ShortRead(MasterDisk::MB, 55296);
-                   }},
-        DamageCase{"MB unreadable ends the run",
-                   [](MasterDisk&, DiskImage& image, MasterOutput& out) {
-                       image.Remove(36, 1);
-                       out.mb.reset();
-                       out.shortReads["MB"] = ShortRead(MasterDisk::MB, 0);
-                   }},
+        DamageCase{"DRIVER short", {{DRIVER, 6, REMOVED}}, {{DRIVER, 6144, 6144}}},
+        DamageCase{"DRIVER unreadable, its file kept from the first disk", {{DRIVER, 0, REMOVED}}, {{DRIVER, 0, 0}}},
+        // The 100 bytes that the short sector did deliver are in the buffer.
+        DamageCase{"EFFECT's second sector short", {{EFFECT, 1, 100}}, {{EFFECT, 1024, 1124}}},
+        DamageCase{"EFFECT unreadable", {{EFFECT, 0, 1000}}, {{EFFECT, 0, 0}}},
+        DamageCase{"MA short", {{MA, 4, REMOVED}}, {{MA, 4096, 4096}}},
+        DamageCase{"MA unreadable ends the run", {{MA, 0, REMOVED}}, {{MA, 0, 0}}},
+        DamageCase{"MB's last sector missing", {{MB, 54, REMOVED}}, {{MB, 55296, 55296}}},
+        DamageCase{"MB unreadable ends the run", {{MB, 0, REMOVED}}, {{MB, 0, 0}}},
         DamageCase{"DRIVER and MA short together",
-                   [](MasterDisk& d, DiskImage& image, MasterOutput& out) {
-                       image.Remove(5, 3);  // DRIVER's last sector
-                       image.Remove(30, 1);
-                       out.driver = AreaBuffer(d, MasterDisk::DRIVER, 16 * 1024, MasterDisk::DRIVER.length);
-                       out.ma = AreaBuffer(d, MasterDisk::MA, 30 * 1024, BUFFER_SIZE);
-                       out.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 16384);
-                       out.shortReads["MA"] = ShortRead(MasterDisk::MA, 30720);
-                   }}),
+                   {{DRIVER, 16, REMOVED}, {MA, 30, REMOVED}},
+                   {{DRIVER, 16384, 16384}, {MA, 30720, 30720}}}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 struct HostileCase {

@@ -26,14 +26,17 @@ int RunMode(const Options& options, const Workspace& workspace) {
 
 int RunD88Cut(int argc, const char* const* argv) {
     RunStorage& s = runStorage;
-    std::uint8_t* const shared[] = {s.primary, s.secondary};
+    std::uint8_t* shared[TITLE_SHARED_BUFFERS];
+    for (int k = 0; k < TITLE_SHARED_BUFFERS; ++k) {
+        shared[k] = s.shared[k];
+    }
     std::uint8_t* putAreas[TITLE_AREA_COUNT];
     std::uint8_t* putStaging[TITLE_AREA_COUNT];
     for (int k = 0; k < TITLE_AREA_COUNT; ++k) {
         putAreas[k] = s.putAreas[k];
         putStaging[k] = s.putStaging[k];
     }
-    const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, 2, false, s.holes},
+    const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
                               PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
     return RunD88Cut(argc, argv, workspace);
 }

@@ -1,8 +1,8 @@
 // The state of the tool's run that lives for the whole process: the one
-// image reader, the two area buffers of the cut and the list with the holes
-// of a salvage's reads, and the put's areas, edits and plan, all zero-filled
-// at start. Only the run reaches it, and hands it to the walks; a harness
-// that runs the tool in its own process may reset it between runs.
+// image reader, the area buffers of the cut and the list with the holes of
+// a salvage's reads, and the put's areas, edits and plan, all zero-filled at
+// start. Only the run reaches it, and hands it to the walks; a harness that
+// runs the tool in its own process may reset it between runs.
 #ifndef D88CUT_TOOL_RUN_STORAGE_H
 #define D88CUT_TOOL_RUN_STORAGE_H
 
@@ -21,17 +21,16 @@ constexpr int SeriesIn(const MasterLayout& layout) {
     return count;
 }
 // The cut and the list hold every series at once, each in a buffer of its
-// own: a third series in the title's layout needs a third buffer here.
-static_assert(SeriesIn(TITLE_LAYOUT) <= 2, "a shared buffer for each series");
+// own; the first also holds the label sector and the whole-file areas.
+constexpr int TITLE_SHARED_BUFFERS = SeriesIn(TITLE_LAYOUT) > 0 ? SeriesIn(TITLE_LAYOUT) : 1;
 
 struct RunStorage {
     D88Reader reader;
-    // The label sector, the whole-file areas and MA, each read to its start.
-    std::uint8_t primary[AREA_BUFFER_SIZE];
-    // MB.
-    std::uint8_t secondary[AREA_BUFFER_SIZE];
-    // What a salvage's reads into each of the two lack.
-    AreaHoles holes[2];
+    // The cut's and the list's buffers: the label sector, the whole-file
+    // areas and MA, each read to its start, in the first; MB in the second.
+    std::uint8_t shared[TITLE_SHARED_BUFFERS][AREA_BUFFER_SIZE];
+    // What a salvage's reads into each of them lack.
+    AreaHoles holes[TITLE_SHARED_BUFFERS];
     std::uint8_t putAreas[TITLE_AREA_COUNT][AREA_BUFFER_SIZE];
     std::uint8_t putStaging[TITLE_AREA_COUNT][AREA_BUFFER_SIZE];
     std::uint8_t putScratch[AREA_BUFFER_SIZE];

@@ -6,6 +6,7 @@
 #define D88CUT_TOOL_MASTER_LAYOUT_H
 
 #include <cstddef>
+#include <iterator>
 
 // The bytes of a sector of size code N.
 constexpr int SectorSizeOf(int n) { return 128 << n; }
@@ -32,11 +33,10 @@ struct SectorRange {
 // Each of the tool's area buffers, and the most an area may be.
 constexpr int AREA_BUFFER_SIZE = 65536;
 
-// The label sector is read whole; its first bytes tell the disks apart.
-// While it is read, a side's sectors are the reader's default range.
+// The label sector is read whole, as one sector, so no range of sector
+// numbers applies to it; its first bytes tell the disks apart.
 inline constexpr SectorAddress LABEL_SECTOR{1, 0, 1, 3};
 inline constexpr int LABEL_LENGTH = LABEL_SECTOR.SectorSize();
-inline constexpr SectorRange LABEL_SECTOR_RANGE{1, 16};
 
 // How an area's bytes become files: a whole-file area is one file; an item
 // series holds items found through the table at its start.
@@ -76,7 +76,7 @@ inline constexpr MasterArea EFFECT_AREA{"EFFECT", {6, 1, 3, 3}, 1280, AreaUse::W
 inline constexpr MasterArea MA_AREA{"MA", {12, 0, 1, 3}, 61184, AreaUse::ItemSeries};
 inline constexpr MasterArea MB_AREA{"MB", {18, 0, 1, 3}, 55808, AreaUse::ItemSeries};
 inline constexpr MasterArea TITLE_AREAS[] = {DRIVER_AREA, EFFECT_AREA, MA_AREA, MB_AREA};
-inline constexpr MasterLayout TITLE_LAYOUT{TITLE_AREAS, 4, {1, 5}, 30};
+inline constexpr MasterLayout TITLE_LAYOUT{TITLE_AREAS, static_cast<int>(std::size(TITLE_AREAS)), {1, 5}, 30};
 
 // Whether the tool can hold `layout`: each area read whole into one of its
 // buffers, each series' table inside its area, and no more areas or items

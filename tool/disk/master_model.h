@@ -109,8 +109,9 @@ public:
     const AreaState& Read(int area);
     CutFile File(const CutStep& step) const;
     const AreaState& Area(int area) const { return areas[area]; }
-    // Whether every series read so far delivered bytes; a cut stops at the
-    // first that did not.
+    // Whether every series of the layout has been read and delivered bytes:
+    // until then no item is reached, and a cut stops at the first series
+    // that delivers none.
     bool ItemsReached() const { return itemsReached; }
 
     // The sectors of `area` that lack bytes, each looked at on its own.
@@ -132,16 +133,16 @@ private:
     bool salvaging;
     int wholeCount;
     int seriesCount;
-    bool itemsReached;  // every series read has delivered bytes
+    bool itemsReached;  // every series has been read and delivered bytes
     int wholeAreas[MAX_AREAS];
     int seriesAreas[MAX_AREAS];
     AreaState areas[MAX_AREAS];
 };
 
 // Reads the first `length` bytes of `area`'s run of sectors to the start of
-// `buffer` and returns the bytes delivered. The span is cleared first, so
-// that whatever a short read leaves out is zero rather than the bytes of an
-// earlier read.
+// `buffer` and returns the bytes delivered. A read that comes up short is
+// made again into a cleared span, so that whatever it leaves out is zero
+// rather than the bytes of an earlier read.
 int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length);
 
 // Reads each sector of `area`'s run on its own into its place in `buffer`,

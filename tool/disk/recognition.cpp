@@ -58,7 +58,6 @@ bool ImageIsWanted(const Options& options, int index) {
 Recognition RecognizeImage(D88Reader& reader, int index, std::uint8_t* buffer) {
     // A failed selection leaves nothing readable, so the label read fails.
     const bool selected = reader.SelectDisk(index);
-    reader.SetSectorRange(LABEL_SECTOR_RANGE.first, LABEL_SECTOR_RANGE.last);
     const SectorAddress& sector = LABEL_SECTOR;
     const int delivered = reader.ReadSector(sector.Track(), sector.c, sector.h, sector.r, sector.n, buffer, LABEL_LENGTH);
     return Recognition{selected, RecognizeLabel(buffer, delivered), delivered};

@@ -35,7 +35,7 @@ private:
     bool fileProblemsOpen_ = false;  // the file's own problems are being written
     bool master_ = false;            // the image now is a master disk
     bool problemsOpen_ = false;      // its list of problems is being written
-    bool areaOpen_ = false;          // an area's list of missing sectors is
+    bool areaOpen_ = false;          // an area's list of missing sectors is being written
     int heldFiles_ = 0;
 };
 

@@ -138,7 +138,7 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
     }
 }
 
-// "DRIVER, MA area in place, MB area rebuilt, 58220 of 61064 bytes used",
+// "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Options& options, const PutPlan& plan) {
     Say(options.dryRun ? Line::WouldWrite : Line::Wrote, options.putTarget);
