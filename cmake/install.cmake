@@ -80,8 +80,13 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "images back to back, recognises the disks of one title by the label in a"
   "fixed sector, and from the title's master disk cuts its data areas into"
   "the files DRIVER, EFFECT, MA001 to MA030 and MB001 to MB030 in the current"
-  "directory. The image file is only read. Its messages are Shift_JIS, as on"
-  "the systems the disks come from.")
+  "directory or another. It lists what an image file holds and what a cut"
+  "would give (as records or as JSON), and puts edited files back into a new"
+  "copy of the image. The image file is only read; it may come through a"
+  "pipe. Its lines are in English or Japanese: on a terminal in the"
+  "language of the user's locale, to a file or pipe as they have always"
+  "been, with the Japanese ones in Shift_JIS, as on the systems the disks"
+  "come from.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)

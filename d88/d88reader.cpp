@@ -12,6 +12,7 @@ using namespace d88;
 D88Reader::D88Reader() noexcept
     : file(nullptr),
       diskCount(0),
+      scanEnd(0),
       firstSector(1),
       lastSector(16),
       diskOffsets{},
@@ -61,6 +62,7 @@ void D88Reader::Close() {
     }
     blocks.Reset(nullptr);
     diskCount = 0;
+    scanEnd = 0;
     mediaType = -1;
 }
 
@@ -77,6 +79,7 @@ void D88Reader::ScanImages() {
     diskCount = 0;
     std::int64_t position = 0;
     std::uint8_t header[D88_HEADER_SIZE];
+    scanEnd = position;
     while (diskCount < MAX_DISKS) {
         // SeekTo refuses positions beyond MAX_POSITION, which ends the scan.
         if (!SeekTo(position) || !ReadBytes(header, D88_HEADER_SIZE)) {
@@ -88,9 +91,11 @@ void D88Reader::ScanImages() {
         // A size that cannot hold its own header would find this same image
         // again and again: count it once and stop.
         if (size < static_cast<std::uint32_t>(D88_HEADER_SIZE)) {
+            scanEnd = -1;
             return;
         }
         position += size;
+        scanEnd = position;
     }
 }
 

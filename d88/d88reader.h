@@ -40,6 +40,11 @@ public:
     // False, with the reader closed, for a null stream.
     bool OpenStream(std::FILE* stream);
     int GetDiskCount() const { return diskCount; }
+    // Where the next image would begin after the last one found: the scan
+    // stopped there, at MAX_DISKS images, where a whole header could not be
+    // read before MAX_POSITION, or where the file ends. -1 when the last
+    // image's size ended the list.
+    std::int64_t GetScanEnd() const { return scanEnd; }
     // The stream being read, or null: for a caller that must know which
     // file it is, or copy it.
     std::FILE* GetStream() const { return file; }
@@ -122,6 +127,7 @@ private:
 
     std::FILE* file;
     int diskCount;
+    std::int64_t scanEnd;
     int firstSector;
     int lastSector;
     int diskOffsets[d88::MAX_DISKS];

@@ -41,7 +41,7 @@ constexpr int ITEMS = Layout::ITEMS;
 std::string MessageFor(DiskKind kind) {
     for (const DiskLabel& label : DISK_LABELS) {
         if (label.kind == kind) {
-            return label.message;
+            return TextOf(label.message).japanese;
         }
     }
     return {};
@@ -79,7 +79,7 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
         const std::string& line = out[i++];
         if (line != aLine) {
             const bool isALabelLine = std::any_of(std::begin(DISK_LABELS), std::end(DISK_LABELS),
-                                                  [&](const DiskLabel& label) { return line == label.message; });
+                                                  [&](const DiskLabel& label) { return line == TextOf(label.message).japanese; });
             Check(isALabelLine, "the standard output holds only the tool's lines");
             continue;
         }
@@ -105,7 +105,7 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
 void CheckStandardError(const std::vector<std::string>& err) {
     for (const std::string& line : err) {
         Check(StartsWith(line, "short read of ") || StartsWith(line, "item ") ||
-                  StartsWith(line, "cannot write "),
+                  StartsWith(line, "cannot write ") || StartsWith(line, "d88cut: "),
               "the standard error stream holds only the tool's lines");
     }
 }
@@ -116,7 +116,9 @@ std::string NothingRead(const Layout::Area& area) {
 
 bool SaysWhyTheRunFailed(const std::vector<std::string>& err) {
     return HasLine(err, NothingRead(Layout::MA)) || HasLine(err, NothingRead(Layout::MB)) ||
-           std::any_of(err.begin(), err.end(), [](const std::string& line) { return StartsWith(line, "cannot write "); });
+           std::any_of(err.begin(), err.end(), [](const std::string& line) {
+               return StartsWith(line, "cannot write ") || line.find(" holds no D88 image") != std::string::npos;
+           });
 }
 
 // The item tables that the files on disk were cut from: those of the last
@@ -232,9 +234,11 @@ void RemoveEveryFile() {
 std::map<std::string, long long> ListedSizes(const char* path) {
     fuzzing::StartAsAFreshProcess();
     const fuzzing::Run run = RunCapturingStreams({"d88cut", "--list", path});
-    Check(run.err.empty(), "the list of an image file that opens says nothing on the standard error");
-    Check(fs::is_empty("."), "the list writes no file");
     const std::vector<listing::Record> records = listing::Records(run.out);
+    const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
+    Check(run.err == (noImage ? "d88cut: " + std::string(path) + " holds no D88 image\n" : ""),
+          "the list of an image file that opens says nothing on the standard error, or that it holds no image");
+    Check(fs::is_empty("."), "the list writes no file");
     Check(listing::FirstMalformed(records).empty(), "every line of the list follows the format");
     Check(run.status == (listing::CutStops(records) ? EXIT_FAILED : EXIT_OK), "the list fails exactly where a cut would stop");
     return listing::SizesOfACut(records);
@@ -275,9 +279,11 @@ void CheckSalvage(const char* path) {
     bool lacking = false;
     bool writeFailed = false;
     for (const std::string& line : err) {
-        lacking |= SaysAFileLacks(line);
+        // A file of no image at all fails, salvaged or not.
+        lacking |= SaysAFileLacks(line) || EndsWith(line, " holds no D88 image\n");
         writeFailed |= StartsWith(line, "cannot write ");
-        Check(SaysAFileLacks(line) || StartsWith(line, "item ") || StartsWith(line, "cannot write "),
+        Check(SaysAFileLacks(line) || StartsWith(line, "item ") || StartsWith(line, "cannot write ") ||
+                  StartsWith(line, "d88cut: "),
               "a salvage's standard error holds only its lines");
     }
     Check(run.status == (lacking || writeFailed ? EXIT_FAILED : EXIT_OK), "a salvage fails exactly where a line says why");

@@ -61,7 +61,8 @@ std::map<std::string, long long> SizesOfACut(const std::vector<Record>& records)
 
 bool CutStops(const std::vector<Record>& records) {
     return std::any_of(records.begin(), records.end(), [](const Record& record) {
-        return record.size() == 4 && record[0] == "cut" && record[3] == "not-reached";
+        return (record.size() == 4 && record[0] == "cut" && record[3] == "not-reached") ||
+               (record.size() == 2 && record[0] == "images" && record[1] == "0");
     });
 }
 
@@ -138,6 +139,9 @@ bool IsWellFormed(const Record& r) {
     }
     if (r[0] == "image") {
         return IsImage(r);
+    }
+    if (r[0] == "problem" && r.size() == 3 && r[1] == "file") {
+        return r[2] == "more-than-64-images" || r[2] == "past-2gib";
     }
     if (r[0] == "problem") {
         return IsProblem(r);

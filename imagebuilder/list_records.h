@@ -26,8 +26,8 @@ std::vector<Record> Records(const std::string& out);
 // master disk whose items it would not reach.
 std::map<std::string, long long> SizesOfACut(const std::vector<Record>& records);
 
-// Whether a cut of the same file would stop before it is done: a cut line
-// of the list says "not-reached". Read from the records, so that a disk
+// Whether a cut of the same file would fail: a cut line of the list says
+// "not-reached", or the file holds no image at all. Read from the records, so that a disk
 // name that ends in those words is no such line.
 bool CutStops(const std::vector<Record>& records);
 

@@ -10,6 +10,9 @@ inline const std::string A_LINE =  // "Aディスクを認識しました.\n"
     "A\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
 // The same line as UTF-8, written out on its own.
 inline const std::string A_LINE_UTF8 = u8"A\u30c7\u30a3\u30b9\u30af\u3092\u8a8d\u8b58\u3057\u307e\u3057\u305f.\n";
+// The same in English, as --lang=en and a terminal outside a Japanese
+// locale give it.
+inline const std::string A_LINE_EN = "Master disk (A) recognised.\n";
 inline const std::string B_LINE =  // "Bディスクを認識しました.\n"
     "B\x83\x66\x83\x42\x83\x58\x83\x4e\x82\xf0\x94\x46\x8e\xaf\x82\xb5\x82\xdc\x82\xb5\x82\xbd.\n";
 inline const std::string U_LINE =  // "ユーザーディスクを認識しました.\n"

@@ -98,7 +98,7 @@ json& MasterOf(json& image) {
 }  // namespace
 
 json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& utf8, int imageCount, int only) {
-    json document = {{"format", 1}, {"image_count", imageCount}, {"only", nullptr}, {"images", json::array()}};
+    json document = {{"format", 1}, {"image_count", imageCount}, {"only", nullptr}, {"problems", json::array()}, {"images", json::array()}};
     if (only != 0) {
         document["only"] = only;
     }
@@ -109,6 +109,8 @@ json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& ut
             document["image_count"] = Number(r[1]);
         } else if (r[0] == "image") {
             images.push_back(ImageOf(r, i < utf8.size() ? utf8[i] : r));
+        } else if (r[0] == "problem" && r[1] == "file") {
+            document["problems"].push_back({{"what", r[2]}});
         } else if (r[0] == "problem") {
             images.back()["problems"].push_back(ProblemOf(r));
         } else if (r[0] == "area") {

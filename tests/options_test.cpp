@@ -68,7 +68,7 @@ void ExpectCutFiles(const fs::path& folder, const MasterDisk& disk, std::vector<
 struct CommandCase {
     const char* what;
     std::vector<std::string> args;  // "IMAGE" stands for the sample image's path
-    std::string out;                // "CUT" for the sample's cut, "CUT_UTF8" for it with its line in UTF-8, "LIST" and "HELP" for what -l IMAGE and -h give
+    std::string out;                // "CUT" for the sample's cut, "CUT_UTF8" for it with its line in UTF-8, "CUT_EN" in English, "LIST" and "HELP" for what -l IMAGE and -h give
     std::string err;                // "USAGE" for the usage line; "IMAGE" for the image's path
     int status;
     const char* cutInto = ".";  // where a cut's files go, from the folder the tool runs in
@@ -104,9 +104,11 @@ TEST_P(CommandLineTest, GivesItsOutputAndStatus) {
     std::replace(args.begin(), args.end(), std::string("IMAGE"), image);
     const fs::path work = Folder("work");
     const RunResult result = RunTool(args, work.string());
-    const bool cuts = c.out == "CUT" || c.out == "CUT_UTF8";
-    EXPECT_EQ(result.out, cuts ? CutOutput(disk, c.out == "CUT" ? A_LINE : A_LINE_UTF8) : ExpectedOutput(c.out, image, work));
-    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" : NamingImage(c.err, image));
+    const bool cuts = c.out == "CUT" || c.out == "CUT_UTF8" || c.out == "CUT_EN";
+    const std::string firstLine = c.out == "CUT" ? A_LINE : c.out == "CUT_UTF8" ? A_LINE_UTF8
+                                                                                : A_LINE_EN;
+    EXPECT_EQ(result.out, cuts ? CutOutput(disk, firstLine) : ExpectedOutput(c.out, image, work));
+    EXPECT_EQ(result.err, c.err == "USAGE" ? "Usage: " + testsupport::ToolProgramName() + " [d88file]\n" + TRY : NamingImage(c.err, image));
     EXPECT_EQ(result.status, c.status);
     if (cuts) {
         ExpectCutFiles(work / c.cutInto, disk);
@@ -174,12 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"the default encoding asked for", {"--encoding=auto", "IMAGE"}, "CUT", "", 0},
         CommandCase{"the default encoding in capitals", {"--encoding=AUTO", "IMAGE"}, "CUT", "", 0},
         Refused("put with list", {"--put=new.d88", "-l", "IMAGE"}, "--put does not go with --help, --version or --list"),
-        Refused("put with help", {"-h", "-p", "new.d88"}, "--put does not go with --help, --version or --list"),
+        CommandCase{"help before put", {"-h", "-p", "new.d88"}, "HELP", "", 0},
         Refused("a dry run without put", {"--dry-run", "IMAGE"}, "--dry-run goes only with --put"),
         Refused("json without list", {"--json", "IMAGE"}, "--json goes only with --list"),
         Refused("json with put", {"IMAGE", "--json", "--put=new.d88"}, "--json goes only with --list"),
         Refused("salvage with put", {"-s", "--put=new.d88", "IMAGE"}, "--salvage goes only with a cut or --list"),
-        Refused("salvage with help", {"--help", "--salvage"}, "--salvage goes only with a cut or --list"),
+        CommandCase{"help before salvage", {"--help", "--salvage"}, "HELP", "", 0},
+        CommandCase{"salvage before help", {"--salvage", "--help"}, "HELP", "", 0},
         Refused("salvage with a value", {"--salvage=1", "IMAGE"}, "option '--salvage=1' takes no value"),
         Refused("put without a value", {"--put"}, "option '-p' (--put) needs a value"),
         Refused("an empty put", {"-p", "", "IMAGE"}, "option '-p' (--put) needs a value"),
@@ -187,9 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"the list twice", {"-l", "--list", "IMAGE"}, "LIST", "", 0},
         CommandCase{"help twice", {"-h", "--help"}, "HELP", "", 0},
         CommandCase{"version twice", {"-V", "-V"}, "d88cut " D88CUT_VERSION "\n", "", 0},
-        Refused("help and version", {"-h", "-V"}, "use only one of --help, --version and --list"),
-        Refused("help twice, with put", {"-hh", "-p", "new.d88"}, "--put does not go with --help, --version or --list"),
-        Refused("list and version", {"--list", "--version", "IMAGE"}, "use only one of --help, --version and --list"),
+        CommandCase{"help, then version", {"-h", "-V"}, "HELP", "", 0},
+        CommandCase{"version, then help", {"--version", "--help"}, "d88cut " D88CUT_VERSION "\n", "", 0},
+        CommandCase{"help twice, with put", {"-hh", "-p", "new.d88"}, "HELP", "", 0},
+        CommandCase{"list, then version", {"--list", "--version", "IMAGE"}, "d88cut " D88CUT_VERSION "\n", "", 0},
+        CommandCase{"help before an unknown option", {"--help", "--bogus"}, "HELP", "", 0},
+        Refused("an unknown option before help", {"--bogus", "--help"}, "unknown option '--bogus'"),
+        CommandCase{"English asked for", {"--lang=EN", "IMAGE"}, "CUT_EN", "", 0},
+        CommandCase{"the default language asked for", {"--lang=auto", "IMAGE"}, "CUT", "", 0},
+        Refused("an unknown language", {"--lang=fr", "IMAGE"}, "the language is auto, en or ja, not 'fr'"),
+        Refused("a language without a value", {"--lang"}, "option '--lang' needs a value"),
         Refused("directory with list", {"-l", "-d", "x", "IMAGE"},
                 "--directory does not go with --list, which writes no file"),
         Refused("an option and no image", {"-l"}, "no image file named"),
@@ -206,7 +216,8 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out.rfind("Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n", 0), 0u);
         for (const char* named : {"-d, --directory=DIR", "-i, --image=N", "-l, --list", "-h, --help",
-                                  "-V, --version", "-s, --salvage", "--encoding=FORM", "utf8", "shift_jis", "shift-jis", "cp932",
+                                  "-V, --version", "-s, --salvage", "--encoding=FORM", "--lang=LANG", "utf8", "shift_jis",
+                                  "shift-jis", "cp932",
                                   "Exit status"}) {
             EXPECT_NE(result.out.find(named), std::string::npos) << named;
         }
@@ -218,13 +229,13 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
 }
 
 // Names that begin with "-" are reached through "--" or a folder prefix; a
-// lone "-" is a name as it stands.
+// lone "-" is the standard input, so a file of that name is "./-".
 TEST(CommandLine, FileNamesThatLookLikeOptions) {
     const MasterDisk disk(72);
     const struct {
         const char* file;
         std::vector<std::string> args;
-    } cases[] = {{"-odd.d88", {"--", "-odd.d88"}}, {"-odd.d88", {"./-odd.d88"}}, {"-", {"-"}}};
+    } cases[] = {{"-odd.d88", {"--", "-odd.d88"}}, {"-odd.d88", {"./-odd.d88"}}, {"-", {"./-"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         const fs::path work = Folder("work");
@@ -308,19 +319,21 @@ TEST(Directory, IsNotMadeWhenNothingIsCut) {
         std::string err;
         int status;
     } cases[] = {{"a data disk", testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(), B_LINE, "", 0},
-                 {"no disk of the title", testimage::UniformDisk(2, 5, 3, 0).Serialize(), "", "", 0}};
+                 {"no disk of the title", testimage::UniformDisk(2, 5, 3, 0).Serialize(), "",
+                  "d88cut: no disk of the title in IMAGE (1 images)\n", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path work = Folder("work");
-        const RunResult result = RunTool({"-d", "out/files", ImageFile(c.file)}, work.string());
+        const std::string image = ImageFile(c.file);
+        const RunResult result = RunTool({"-d", "out/files", image}, work.string());
         EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, NamingImage(c.err, image));
         EXPECT_EQ(result.status, c.status);
         EXPECT_TRUE(fs::is_empty(work));
     }
     const fs::path work = Folder("work");
     const RunResult missing = RunTool({"-d", "out", "no-such.d88"}, work.string());
-    EXPECT_EQ(missing.err, OPEN_FAILED);
+    EXPECT_EQ(missing.err, OPEN_FAILED + "d88cut: no-such.d88: No such file or directory\n");
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(fs::is_empty(work));
 }
@@ -386,7 +399,8 @@ RunResult List(const Bytes& file, const std::vector<std::string>& options = {}) 
     args.push_back(ImageFile(file));
     RunResult result = RunTool(args, work.string());
     EXPECT_TRUE(fs::is_empty(work)) << "the list writes no file";
-    EXPECT_EQ(result.err, "");
+    // A file of no image at all fails, as its cut does, after its count.
+    EXPECT_EQ(result.err, result.out == "images 0\n" ? "d88cut: " + args.back() + " holds no D88 image\n" : "");
     EXPECT_EQ(listing::FirstMalformed(listing::Records(result.out)), "");
     return result;
 }
@@ -475,7 +489,9 @@ TEST(List, NameThatEndsLikeARecordWordIsOnlyAName) {
 }
 
 TEST(List, FilesThatAreNoImages) {
-    EXPECT_EQ(List(testsupport::ToBytes("not a disk image\n")).out, "images 0\n");
+    const RunResult notes = List(testsupport::ToBytes("not a disk image\n"));
+    EXPECT_EQ(notes.out, "images 0\n");
+    EXPECT_EQ(notes.status, 1);
     std::string text;
     while (text.size() < 2000) {
         text += "root:x:0:0:root:/root:/bin/bash\n";

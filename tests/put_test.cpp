@@ -278,6 +278,24 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
 class PutRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
+// The line of a series whose items no longer fit after the edits
+// `sizes` (by name, in cut order), each of which that grew named with its
+// old size.
+std::string OverflowLine(const std::string& series, int room, const std::map<std::string, std::size_t>& sizes) {
+    const Files cut = CutFilesOf(Sample());
+    long long needed = ItemBytes(cut, series.c_str());
+    std::string grown;
+    for (const auto& [name, size] : sizes) {
+        const std::size_t was = cut.at(name).size();
+        needed += static_cast<long long>(size) - static_cast<long long>(was);
+        if (size > was) {
+            grown += (grown.empty() ? "" : "; ") + name + " is " + std::to_string(size) + " bytes, was " + std::to_string(was);
+        }
+    }
+    return series + " items need " + std::to_string(needed) + " bytes; the area holds " + std::to_string(room) +
+           " after its table (" + std::to_string(needed - room) + " over: " + grown + ")\n";
+}
+
 std::string Replaced(std::string text, const std::string& path) {
     for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + path.size())) {
         text.replace(at, 5, path);
@@ -500,17 +518,21 @@ INSTANTIATE_TEST_SUITE_P(
                     PutInto("new.d88"), "EFFECT is 1000 bytes; its area holds exactly 1280\n"},
         RefusalCase{"an MA area over its room", SampleImage,
                     [](Files& f, const fs::path&) { f["MA001"] = Pattern(60000, 1); }, PutInto("new.d88"),
-                    "MA items need " + std::to_string(ItemBytes(CutFilesOf(Sample()), "MA") - static_cast<long long>(CutFilesOf(Sample())["MA001"].size()) + 60000) +
-                        " bytes; the area holds 61064 after its table\n"},
+                    OverflowLine("MA", 61064, {{"MA001", 60000}})},
+        RefusalCase{"two items grown and one shrunk, the grown ones named in order", SampleImage,
+                    [](Files& f, const fs::path&) {
+                        f["MA003"] = Pattern(30000, 1);
+                        f["MA001"] = Pattern(40000, 2);
+                        f["MA002"].resize(10);
+                    },
+                    PutInto("new.d88"), OverflowLine("MA", 61064, {{"MA001", 40000}, {"MA002", 10}, {"MA003", 30000}})},
         RefusalCase{"two faults at once, both said in cut order", SampleImage,
                     [](Files& f, const fs::path&) {
                         f["MB002"] = Pattern(60000, 1);
                         f["DRIVER"].resize(17000);
                     },
                     PutInto("new.d88"),
-                    "DRIVER is 17000 bytes; its area holds exactly 17408\nMB items need " +
-                        std::to_string(ItemBytes(CutFilesOf(Sample()), "MB") - static_cast<long long>(CutFilesOf(Sample())["MB002"].size()) + 60000) +
-                        " bytes; the area holds 55688 after its table\n"},
+                    "DRIVER is 17000 bytes; its area holds exactly 17408\n" + OverflowLine("MB", 55688, {{"MB002", 60000}})},
         RefusalCase{"the new file named as the image", SampleImage, NoEdit, PutInto("IMAGE"),
                     "IMAGE is the image itself; put writes a new file\n"},
         RefusalCase{"two master disks and no -i", [] { return testimage::Concat({SampleImage(), SampleImage()}); }, NoEdit,
@@ -546,6 +568,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot read files/MA007: the link belongs to another user\n", AsOtherUserOnly},
         RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
                     "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
+        RefusalCase{"a file where the new file's folder should be", SampleImage, NoEdit, PutInto("existing.d88/new.d88"),
+                    "cannot write existing.d88/new.d88: " + std::string(std::strerror(ENOTDIR)) + "\n"},
         RefusalCase{"a path with a line end is shown quoted", SampleImage, NoEdit, PutInto("no\nwhere/new.d88"),
                     "cannot write 'no'$'\\n''where/new.d88': " + std::string(std::strerror(ENOENT)) + "\n",
                     [] { return std::string(testsupport::ToolIsWindowsBuild() ? "no line end in a Windows name" : ""); }},
@@ -558,7 +582,7 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directory(work / "files" / "DRIVER");
                     },
                     PutInto("new.d88"), "cannot read files/DRIVER: " + FolderInTheWay() + "\n"},
-        RefusalCase{"an image that cannot be opened", SampleImage, NoEdit, {"--put=new.d88", "-d", "files", "missing.d88"}, OPEN_FAILED},
+        RefusalCase{"an image that cannot be opened", SampleImage, NoEdit, {"--put=new.d88", "-d", "files", "missing.d88"}, OPEN_FAILED + "d88cut: missing.d88: " + std::strerror(ENOENT) + "\n"},
         RefusalCase{"a dry run into a folder that does not exist", SampleImage, NoEdit, {"--dry-run", "--put=nowhere/new.d88", "-d", "files", "IMAGE"}, "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"an existing new file left as it was", SampleImage,

@@ -1,11 +1,11 @@
-// The Japanese lines on a terminal that shows UTF-8 are UTF-8; everywhere
-// else they are the Shift_JIS bytes the tool has always written. Run through
+// The Japanese lines (here asked for with --lang=ja) on a terminal that
+// shows UTF-8 are UTF-8; everywhere else they are the Shift_JIS bytes the
+// tool has always written. Run through
 // a pseudo-terminal. A Windows build under Wine gets a console for a
 // terminal, which shows them whatever the locale, and adds escape sequences
 // of its own around them: there the text is looked for, not the exact bytes.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,32 +24,6 @@ namespace {
 // The open failure as UTF-8, written out here on its own.
 const std::string OPEN_FAILED_UTF8 =
     u8"\u30d5\u30a1\u30a4\u30eb\u3092\u30aa\u30fc\u30d7\u30f3\u3067\u304d\u307e\u305b\u3093.\n";
-
-// What Wine's console shows, as text: its escape sequences dropped but for
-// a move of the cursor to the right, which stands for spaces, and without
-// carriage returns.
-std::string TextOfConsole(const std::string& seen) {
-    std::string text;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        if (seen[i] == '\r') {
-            continue;
-        }
-        if (seen[i] != '\x1b' || i + 1 >= seen.size() || seen[i + 1] != '[') {
-            text += seen[i];
-            continue;
-        }
-        std::size_t end = i + 2;
-        while (end < seen.size() && !std::isalpha(static_cast<unsigned char>(seen[end]))) {
-            ++end;
-        }
-        if (end < seen.size() && seen[end] == 'C') {
-            const std::string count = seen.substr(i + 2, end - i - 2);
-            text.append(count.empty() ? 1 : static_cast<std::size_t>(std::stoi(count)), ' ');
-        }
-        i = end;
-    }
-    return text;
-}
 
 struct TerminalCase {
     const char* what;
@@ -117,20 +91,20 @@ TerminalSetup Fallback(const char* variable) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, TerminalTest,
     ::testing::Values(
-        TerminalCase{"standard output on a UTF-8 terminal", true, {}, Locale("LC_ALL", "C.UTF-8"), A_LINE_UTF8, ""},
-        TerminalCase{"standard output on a terminal in the C locale", true, {}, Locale("LC_ALL", "C"), A_LINE, "", false},
-        TerminalCase{"a UTF-8 locale named by LANG alone", true, {}, Locale("LANG", "C.UTF-8"), A_LINE_UTF8, ""},
-        TerminalCase{"a UTF-8 locale that is not installed", true, {}, Locale("LANG", "xx_YY.utf8"), A_LINE_UTF8, "", false},
-        TerminalCase{"another codeset that is not installed", true, {}, Locale("LANG", "ja_JP.SJIS"), A_LINE, "", false},
-        TerminalCase{"an empty LC_ALL passed over for LANG", true, {}, Fallback("LC_ALL"), A_LINE_UTF8, "", false},
-        TerminalCase{"an empty LC_CTYPE passed over for LANG", true, {}, Fallback("LC_CTYPE"), A_LINE_UTF8, "", false},
-        TerminalCase{"standard output to a file from a UTF-8 terminal", true, {}, Locale("LC_ALL", "C.UTF-8", false, true), "", A_LINE},
-        TerminalCase{"the open failure on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8"), OPEN_FAILED_UTF8, ""},
-        TerminalCase{"the open failure to a file, the output on a UTF-8 terminal", false, {}, Locale("LC_ALL", "C.UTF-8", true, false), "", OPEN_FAILED},
-        TerminalCase{"utf-8 asked for, to a file", true, {"--encoding=utf-8"}, Locale("LC_ALL", "C", false, true), "", A_LINE_UTF8},
-        TerminalCase{"sjis asked for, on a UTF-8 terminal", true, {"--encoding=sjis"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
-        TerminalCase{"Shift-JIS asked for, on a UTF-8 terminal", true, {"--encoding=Shift-JIS"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
-        TerminalCase{"CP932 asked for, on a UTF-8 terminal", true, {"--encoding=CP932"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""}),
+        TerminalCase{"standard output on a UTF-8 terminal", true, {"--lang=ja"}, Locale("LC_ALL", "C.UTF-8"), A_LINE_UTF8, ""},
+        TerminalCase{"standard output on a terminal in the C locale", true, {"--lang=ja"}, Locale("LC_ALL", "C"), A_LINE, "", false},
+        TerminalCase{"a UTF-8 locale named by LANG alone", true, {"--lang=ja"}, Locale("LANG", "C.UTF-8"), A_LINE_UTF8, ""},
+        TerminalCase{"a UTF-8 locale that is not installed", true, {"--lang=ja"}, Locale("LANG", "xx_YY.utf8"), A_LINE_UTF8, "", false},
+        TerminalCase{"another codeset that is not installed", true, {"--lang=ja"}, Locale("LANG", "ja_JP.SJIS"), A_LINE, "", false},
+        TerminalCase{"an empty LC_ALL passed over for LANG", true, {"--lang=ja"}, Fallback("LC_ALL"), A_LINE_UTF8, "", false},
+        TerminalCase{"an empty LC_CTYPE passed over for LANG", true, {"--lang=ja"}, Fallback("LC_CTYPE"), A_LINE_UTF8, "", false},
+        TerminalCase{"standard output to a file from a UTF-8 terminal", true, {"--lang=ja"}, Locale("LC_ALL", "C.UTF-8", false, true), "", A_LINE},
+        TerminalCase{"the open failure on a UTF-8 terminal", false, {"--lang=ja"}, Locale("LC_ALL", "C.UTF-8"), OPEN_FAILED_UTF8, ""},
+        TerminalCase{"the open failure to a file, the output on a UTF-8 terminal", false, {"--lang=ja"}, Locale("LC_ALL", "C.UTF-8", true, false), "", OPEN_FAILED},
+        TerminalCase{"utf-8 asked for, to a file", true, {"--lang=ja", "--encoding=utf-8"}, Locale("LC_ALL", "C", false, true), "", A_LINE_UTF8},
+        TerminalCase{"sjis asked for, on a UTF-8 terminal", true, {"--lang=ja", "--encoding=sjis"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
+        TerminalCase{"Shift-JIS asked for, on a UTF-8 terminal", true, {"--lang=ja", "--encoding=Shift-JIS"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
+        TerminalCase{"CP932 asked for, on a UTF-8 terminal", true, {"--lang=ja", "--encoding=CP932"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 // Both streams on one terminal read in the order things happened.
@@ -143,8 +117,8 @@ TEST(Terminal, BothStreamsInTheOrderOfEvents) {
     fs::create_directories(work);
     const testsupport::TerminalRun run = testsupport::RunToolOnTerminal({path}, work.string(), Locale("LC_ALL", "C.UTF-8"));
     EXPECT_EQ(run.status, 0);
-    const std::string expected = A_LINE_UTF8 + "short read of DRIVER area: 6144 of 17408 bytes\ncutting ... DRIVER\ncutting ... EFFECT\n";
-    const std::string seen = testsupport::ToolIsWindowsBuild() ? TextOfConsole(run.terminal) : run.terminal;
+    const std::string expected = A_LINE_EN + "short read of DRIVER area: 6144 of 17408 bytes\ncutting ... DRIVER\ncutting ... EFFECT\n";
+    const std::string seen = testsupport::ToolIsWindowsBuild() ? testsupport::TextOfConsole(run.terminal) : run.terminal;
     EXPECT_EQ(seen.substr(0, expected.size()), expected) << run.terminal;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -228,6 +229,9 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
         case StandardOutput::Closed: ::close(1); break;
         case StandardOutput::ReaderGone: ::dup2(pipeEnds[1], 1); break;
         }
+        if (setup.input) {
+            setup.input();
+        }
         if (::chdir(workDir.c_str()) != 0) {
             std::_Exit(126);
         }
@@ -235,6 +239,9 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
     }
     if (pipeEnds[1] >= 0) {
         ::close(pipeEnds[1]);
+    }
+    if (setup.feed) {
+        setup.feed();
     }
     RunResult result;
     result.status = WaitFor(child, setup.guardSeconds, &result.signal);
@@ -302,6 +309,83 @@ int RunAsOtherUser(const std::vector<std::string>& words, const std::string& wor
     return WaitFor(child, 0);
 }
 
+namespace {
+
+// All of `bytes` to `descriptor`, as far as its reader takes them.
+void WriteAll(int descriptor, const testimage::Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (wrote <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+}  // namespace
+
+RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workDir, const testimage::Bytes& input,
+                         InputFrom from) {
+    const fs::path beside = fs::path(workDir).parent_path();
+    switch (from) {
+    case InputFrom::File: {
+        const std::string path = (beside / "stdin.bin").string();
+        testimage::WriteFile(path, input);
+        RunSetup setup;
+        setup.input = [&] { Redirect(path, O_RDONLY, 0); };
+        return RunToolWith(args, workDir, setup);
+    }
+    case InputFrom::Pipe: {
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0) {
+            return RunResult{};
+        }
+        // A tool that stops reading early must not end the test.
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
+        RunSetup setup;
+        setup.input = [&] {
+            ::dup2(ends[0], 0);
+            ::close(ends[0]);
+            ::close(ends[1]);
+        };
+        setup.feed = [&] {
+            ::close(ends[0]);
+            WriteAll(ends[1], input);
+            ::close(ends[1]);
+        };
+        RunResult result = RunToolWith(args, workDir, setup);
+        std::signal(SIGPIPE, previous);
+        return result;
+    }
+    default: {
+        const std::string path = (beside / "input.fifo").string();
+        ::unlink(path.c_str());
+        if (::mkfifo(path.c_str(), 0600) != 0) {
+            return RunResult{};
+        }
+        std::replace(args.begin(), args.end(), std::string("INPUT"), path);
+        std::fflush(nullptr);
+        const pid_t writer = ::fork();
+        if (writer == 0) {
+            // Opening blocks until the tool opens the other end.
+            const int descriptor = ::open(path.c_str(), O_WRONLY);
+            std::signal(SIGPIPE, SIG_IGN);
+            WriteAll(descriptor, input);
+            std::_Exit(0);
+        }
+        RunResult result = RunTool(args, workDir);
+        // The tool has read all it will; a writer still waiting for it to
+        // open the FIFO would wait for ever.
+        ::kill(writer, SIGKILL);
+        int wait = 0;
+        ::waitpid(writer, &wait, 0);
+        ::unlink(path.c_str());
+        return result;
+    }
+    }
+}
+
 TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,
                               const TerminalSetup& setup) {
     const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
@@ -323,7 +407,7 @@ TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::s
         if (!setup.errOnTerminal) {
             Redirect(errPath, WRITE, 2);
         }
-        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"}) {
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
             ::unsetenv(variable);
         }
         for (const auto& [name, value] : setup.environment) {
@@ -354,6 +438,32 @@ TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::s
     result.out.assign(out.begin(), out.end());
     result.err.assign(err.begin(), err.end());
     return result;
+}
+
+// What Wine's console shows, as text: its escape sequences dropped but for
+// a move of the cursor to the right, which stands for spaces, and without
+// carriage returns.
+std::string TextOfConsole(const std::string& seen) {
+    std::string text;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i] == '\r') {
+            continue;
+        }
+        if (seen[i] != '\x1b' || i + 1 >= seen.size() || seen[i + 1] != '[') {
+            text += seen[i];
+            continue;
+        }
+        std::size_t end = i + 2;
+        while (end < seen.size() && !std::isalpha(static_cast<unsigned char>(seen[end]))) {
+            ++end;
+        }
+        if (end < seen.size() && seen[end] == 'C') {
+            const std::string count = seen.substr(i + 2, end - i - 2);
+            text.append(count.empty() ? 1 : static_cast<std::size_t>(std::stoi(count)), ' ');
+        }
+        i = end;
+    }
+    return text;
 }
 
 std::vector<std::string> ListDir(const std::string& dir) {

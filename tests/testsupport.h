@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -78,6 +79,10 @@ struct RunSetup {
     // Words that start the tool, before it and any launcher: another
     // program that runs it, such as strace.
     std::vector<std::string> before;
+    // Run in the child before the tool starts (to give it a standard
+    // input), and in this process once it has started (to feed that input).
+    std::function<void()> input;
+    std::function<void()> feed;
 };
 // Whether `program` is on PATH.
 bool OnPath(const std::string& program);
@@ -107,8 +112,18 @@ int RunAsOtherUser(const std::vector<std::string>& words, const std::string& wor
 // otherwise "".
 RunSetup RunStoppedByPermissions(std::string& why);
 
+// How the bytes of RunToolOnInput reach the tool: through a pipe or a
+// redirected file on its standard input, or through a FIFO made beside its
+// folder, whose path then stands for "INPUT" in its arguments.
+enum class InputFrom { Pipe,
+                       File,
+                       Fifo };
+RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workDir, const testimage::Bytes& input,
+                         InputFrom from);
+
 // A run with one or both standard streams on a pseudo-terminal, in the
-// environment given (LC_ALL, LC_CTYPE, LANG and LANGUAGE are unset first).
+// environment given (LC_ALL, LC_CTYPE, LC_MESSAGES, LANG and LANGUAGE are
+// unset first).
 // `terminal` is all that reached the terminal; a stream not on it goes to
 // a file, returned as `out` or `err`.
 struct TerminalSetup {
@@ -124,6 +139,11 @@ struct TerminalRun {
 };
 TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,
                               const TerminalSetup& setup);
+
+// What Wine's console shows, as text: its escape sequences dropped but for
+// a move of the cursor to the right, which stands for spaces, and without
+// carriage returns.
+std::string TextOfConsole(const std::string& seen);
 
 // The names of the regular files and links in a folder, sorted.
 std::vector<std::string> ListDir(const std::string& dir);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "d88builder.h"
 #include "expected_lines.h"
 #include "in_process.h"
@@ -55,7 +56,8 @@ TEST(CommandLine, EmptyArgumentListNamesTheTool) {
     const char* const argv[] = {nullptr};
     ::testing::internal::CaptureStderr();
     const int status = RunD88Cut(0, argv);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Usage: d88cut [d88file]\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Usage: d88cut [d88file]\nTry 'd88cut --help' for more information.\n");
     EXPECT_EQ(status, 1);
 }
 
@@ -79,7 +81,7 @@ TEST(CommandLine, EachCallParsesItsOwnArguments) {
     EXPECT_EQ(err,
               "d88cut: unknown option '-x'\nTry 'd88cut --help' for more information.\n"
               "d88cut: name only one image file\nTry 'd88cut --help' for more information.\n"
-              "Usage: d88cut [d88file]\n");
+              "Usage: d88cut [d88file]\nTry 'd88cut --help' for more information.\n");
     EXPECT_EQ(std::vector<const char*>(std::begin(operandsAround), std::end(operandsAround)), asGiven);
 }
 
@@ -115,20 +117,54 @@ private:
 };
 
 // Each Japanese line is stated once, in Shift_JIS; its UTF-8 form on a
-// terminal must be the same text.
+// terminal must be the same text. The oldest lines are those the tool has
+// always written.
 TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
     Cp932ByIconv iconvUtf8("UTF-8");
     if (!iconvUtf8.known()) {
         GTEST_SKIP() << "no CP932 in iconv here";
     }
-    std::vector<std::string> lines = {OPEN_FAILED};
-    for (const DiskLabel& label : DISK_LABELS) {
-        lines.emplace_back(label.message);
+    EXPECT_EQ(TextOf(Line::OpenFailed).japanese, OPEN_FAILED);
+    EXPECT_EQ(TextOf(Line::MasterRecognised).japanese, A_LINE);
+    EXPECT_EQ(TextOf(Line::DataRecognised).japanese, B_LINE);
+    EXPECT_EQ(TextOf(Line::UserRecognised).japanese, U_LINE);
+    std::vector<std::string> lines;
+    for (int i = 0; i < LineCount(); ++i) {
+        lines.emplace_back(TextOf(static_cast<Line>(i)).japanese);
     }
     for (const std::string& line : lines) {
-        char converted[256];
+        char converted[512];
         ASSERT_TRUE(ShiftJisToUtf8(line.c_str(), converted, sizeof converted)) << line;
         EXPECT_EQ(converted, iconvUtf8.Convert(line));
+    }
+}
+
+// printf's conversions of a format, in order: "%s %lld" gives "s lld".
+std::string Conversions(const std::string& format) {
+    std::string found;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < format.size() && std::string("diouxXsc%").find(format[end]) == std::string::npos) {
+            ++end;
+        }
+        found += format.substr(i + 1, end - i) + " ";
+        i = end;
+    }
+    return found;
+}
+
+// Every line takes the same values in both languages, in the same order,
+// and the table has a row for each.
+TEST(JapaneseLines, TakeTheValuesOfTheirEnglish) {
+    ASSERT_EQ(LineCount(), static_cast<int>(Line::LinkToNothing) + 1);
+    for (int i = 0; i < LineCount(); ++i) {
+        const LineText& text = TextOf(static_cast<Line>(i));
+        SCOPED_TRACE(text.english);
+        EXPECT_EQ(Conversions(text.english), Conversions(text.japanese));
+        EXPECT_EQ(std::string(text.english).back() == '\n', std::string(text.japanese).back() == '\n');
     }
 }
 

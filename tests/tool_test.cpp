@@ -52,7 +52,23 @@ struct Expected {
         err += line;
         merged += line;
     }
+    // The lines that name the image file, IMAGE standing for its path.
+    void NoImageAtAll() {
+        Complain("d88cut: IMAGE holds no D88 image\n");
+        status = 1;
+    }
+    void NoDiskOfTheTitle(int images) {
+        Complain("d88cut: no disk of the title in IMAGE (" + std::to_string(images) + " images)\n");
+    }
 };
+
+// `text` with IMAGE replaced by `path`.
+std::string Naming(std::string text, const std::string& path) {
+    for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + path.size())) {
+        text.replace(at, 5, path);
+    }
+    return text;
+}
 
 // What one master disk's extraction is to leave: the files DRIVER and
 // EFFECT (none when their read fails), the MA and MB buffers from which the
@@ -205,7 +221,8 @@ void ExpectJsonToAgree(const fs::path& image, const fs::path& folder, const std:
     const testsupport::RunResult utf8 =
         testsupport::RunTool({"--list", "--encoding=utf-8", image.string()}, folder.string());
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
-    EXPECT_EQ(json.err, "");
+    const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
+    EXPECT_EQ(json.err, noImage ? "d88cut: " + image.string() + " holds no D88 image\n" : "");
     EXPECT_EQ(json.status, status);
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
     nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
@@ -224,8 +241,9 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
     fs::create_directory(folder);
     const testsupport::RunResult list = testsupport::RunTool({"--list", image.string()}, folder.string());
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
-    EXPECT_EQ(list.err, "");
     const std::vector<listing::Record> records = listing::Records(list.out);
+    const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
+    EXPECT_EQ(list.err, noImage ? "d88cut: " + image.string() + " holds no D88 image\n" : "");
     EXPECT_EQ(listing::FirstMalformed(records), "");
     std::map<std::string, long long> listed = listing::SizesOfACut(records);
     std::map<std::string, long long> cut;
@@ -257,13 +275,13 @@ void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setu
     switch (setup.output) {
     case StandardOutput::Captured:
         EXPECT_EQ(result.out, expected.out);
-        EXPECT_EQ(result.err, expected.err);
+        EXPECT_EQ(result.err, Naming(expected.err, image.string()));
         break;
     case StandardOutput::MergedWithErrors:
-        EXPECT_EQ(result.out, expected.merged);
+        EXPECT_EQ(result.out, Naming(expected.merged, image.string()));
         break;
     default:
-        EXPECT_EQ(result.err, expected.err);
+        EXPECT_EQ(result.err, Naming(expected.err, image.string()));
     }
     EXPECT_EQ(result.status, expected.status);
     std::vector<std::string> names;
@@ -340,8 +358,16 @@ INSTANTIATE_TEST_SUITE_P(
                      image.Find(2, 1)->data.resize(36);
                      return image.Serialize();
                  }},
-        DiskCase{"data text then a non-zero byte", [](Expected&) { return LabelDisk(DATA_TEXT, 'X'); }},
-        DiskCase{"user text then a non-zero byte", [](Expected&) { return LabelDisk(USER_TEXT, ' '); }},
+        DiskCase{"data text then a non-zero byte",
+                 [](Expected& e) {
+                     e.NoDiskOfTheTitle(1);
+                     return LabelDisk(DATA_TEXT, 'X');
+                 }},
+        DiskCase{"user text then a non-zero byte",
+                 [](Expected& e) {
+                     e.NoDiskOfTheTitle(1);
+                     return LabelDisk(USER_TEXT, ' ');
+                 }},
         DiskCase{"data label sector of 36 bytes after a data disk",
                  [](Expected& e) {
                      e.Say(B_LINE);
@@ -354,20 +380,30 @@ INSTANTIATE_TEST_SUITE_P(
                          {LabelDisk(DATA_TEXT), testimage::UniformDisk(1, 5, 3, 0).Serialize()});
                  }},
         DiskCase{"unlabelled disks",
-                 [](Expected&) {
+                 [](Expected& e) {
+                     e.NoDiskOfTheTitle(3);
                      const Bytes blank = testimage::UniformDisk(3, 5, 3, 0).Serialize();
                      return testimage::Concat({blank, LabelDisk("SYSTEM MASTER DISK (B)"), blank});
                  }},
         DiskCase{"more than sixty-four images",
                  [](Expected& e) {
                      const Bytes data = LabelDisk(DATA_TEXT);
+                     e.Complain("d88cut: IMAGE holds more than 64 images; only the first 64 are read\n");
                      for (int i = 0; i < 64; ++i) {
                          e.Say(B_LINE);
                      }
                      return testimage::Concat(std::vector<Bytes>(70, data));
                  }},
-        DiskCase{"empty file", [](Expected&) { return Bytes{}; }},
-        DiskCase{"stray bytes only", [](Expected&) { return Bytes(500, 0x41); }}),
+        DiskCase{"empty file",
+                 [](Expected& e) {
+                     e.NoImageAtAll();
+                     return Bytes{};
+                 }},
+        DiskCase{"stray bytes only",
+                 [](Expected& e) {
+                     e.NoImageAtAll();
+                     return Bytes(500, 0x41);
+                 }}),
     [](const auto& info) { return testsupport::CaseName(info.param.what); });
 
 // A sector of an area left out, or its data cut to `kept` bytes.
@@ -480,6 +516,8 @@ TEST_P(HostileHeaderTest, GivesADefinedResult) {
     Expected expected;
     if (GetParam().cutsEverything) {
         AddMaster(expected, FullOutput(disk));
+    } else {
+        expected.NoDiskOfTheTitle(1);
     }
     ExpectRun(image.Serialize(), expected);
 }
@@ -743,9 +781,9 @@ TEST(CommandLine, ImageNamesInAnyScript) {
         SCOPED_TRACE(name);
         Expected expected;
         ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(name));
-        const testsupport::RunResult missing =
-            testsupport::RunTool({std::string("../missing-") + name}, WorkDir().string());
-        EXPECT_EQ(missing.err, OPEN_FAILED);
+        const std::string path = std::string("../missing-") + name;
+        const testsupport::RunResult missing = testsupport::RunTool({path}, WorkDir().string());
+        EXPECT_EQ(missing.err, OPEN_FAILED + "d88cut: " + path + ": " + std::strerror(ENOENT) + "\n");
         EXPECT_EQ(missing.status, 1);
     }
 }
@@ -756,20 +794,9 @@ TEST(CommandLine, AnythingButOneArgumentGetsTheUsageLine) {
     for (const auto& args : argumentLists) {
         const testsupport::RunResult result = testsupport::RunTool(args, work.string());
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "Usage: " + testsupport::ToolProgramName() + " [d88file]\n");
+        EXPECT_EQ(result.err, "Usage: " + testsupport::ToolProgramName() +
+                                  " [d88file]\nTry 'd88cut --help' for more information.\n");
         EXPECT_EQ(result.status, 1);
-    }
-    EXPECT_TRUE(fs::is_empty(work));
-}
-
-TEST(CommandLine, FileThatCannotBeOpened) {
-    const fs::path work = WorkDir();
-    fs::create_directory(work.parent_path() / "folder.d88");
-    for (const char* path : {"no-such.d88", "../folder.d88"}) {
-        const testsupport::RunResult result = testsupport::RunTool({path}, work.string());
-        EXPECT_EQ(result.out, "") << path;
-        EXPECT_EQ(result.err, OPEN_FAILED) << path;
-        EXPECT_EQ(result.status, 1) << path;
     }
     EXPECT_TRUE(fs::is_empty(work));
 }

@@ -93,6 +93,8 @@ const REFUSALS_JA = [
 ];
 
 let language = (navigator.language || "").toLowerCase().startsWith("ja") ? "ja" : "en";
+// The tool's lines in the page's language, as UTF-8 for the pane.
+const LINES_OPTIONS = () => ["--lang=" + language, "--encoding=utf-8"];
 const state = { module: null, file: null, base: null, document: null, chosen: null, cut: new Map(), status: null, putStatus: null, put: null, edited: null };
 const $ = (id) => document.getElementById(id);
 
@@ -543,7 +545,7 @@ function chooseMaster(number) {
   const FS = state.module.FS;
   emptyFolder(FS, "/cut");
   showLines(`--salvage -i ${number} -d /cut ${state.file}`,
-    runTool(state.module, ["--salvage", "-i", String(number), "-d", "/cut", "--", state.file]));
+    runTool(state.module, [...LINES_OPTIONS(), "--salvage", "-i", String(number), "-d", "/cut", "--", state.file]));
   for (const file of masterOf(number).files) {
     if (FS.analyzePath("/cut/" + file.name).exists) state.cut.set(file.name, FS.readFile("/cut/" + file.name));
   }
@@ -687,7 +689,7 @@ function putBack(edits) {
   emptyFolder(FS, "/edit");
   for (const [name, bytes] of edits) FS.writeFile("/edit/" + name, bytes);
   const target = state.base + "-edited.d88";
-  const result = runTool(state.module, ["-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
+  const result = runTool(state.module, [...LINES_OPTIONS(), "-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
   showLines(`-i ${state.chosen} --put=${target} -d /edit ${state.file}`, result);
   const written = FS.analyzePath("/in/" + target).exists;
   const bytes = written ? FS.readFile("/in/" + target) : null;

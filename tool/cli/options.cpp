@@ -17,6 +17,7 @@ constexpr int MAX_IMAGE_NUMBER = d88::MAX_DISKS;
 // Long options without a short form, past every letter.
 constexpr int ENCODING_OPTION = 0x100;
 constexpr int JSON_OPTION = 0x101;
+constexpr int LANG_OPTION = 0x102;
 
 // "-": each operand comes back in order as option 1, so options may follow
 // the image while the parser never reorders the caller's arguments, whatever
@@ -33,18 +34,16 @@ const option LONG_OPTIONS[] = {
     {"put", required_argument, nullptr, 'p'},
     {"dry-run", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, JSON_OPTION},
+    {"lang", required_argument, nullptr, LANG_OPTION},
     {"salvage", no_argument, nullptr, 's'},
     {nullptr, 0, nullptr, 0},
 };
 
-// "d88cut: " and the problem, with the argument at fault quoted as given,
-// then where to find help.
-ParseResult OptionError(const char* problem, const char* quoted = nullptr, const char* after = "") {
-    if (quoted == nullptr) {
-        ReportError("d88cut: %s\nTry 'd88cut --help' for more information.\n", problem);
-    } else {
-        ReportError("d88cut: %s'%s'%s\nTry 'd88cut --help' for more information.\n", problem, quoted, after);
-    }
+// The problem's line, "d88cut: " and the problem with the argument at
+// fault quoted as given, then where to find help.
+ParseResult OptionError(Line problem, const char* quoted = nullptr, const char* more = nullptr) {
+    ReportError(problem, quoted, more);
+    ReportError(Line::TryHelp);
     return ParseResult::Failed;
 }
 
@@ -75,26 +74,24 @@ int LongOptionsMatching(const char* argument) {
 ParseResult UnknownOption(const char* argument) {
     if (std::strncmp(argument, "--", 2) != 0) {
         const char shortForm[] = {'-', static_cast<char>(optopt), '\0'};
-        return OptionError("unknown option ", shortForm);
+        return OptionError(Line::UnknownOption, shortForm);
     }
     const int matches = LongOptionsMatching(argument);
     if (matches > 1) {
-        return OptionError("option ", argument, " is ambiguous");
+        return OptionError(Line::AmbiguousOption, argument);
     }
     if (matches == 1 && std::strchr(argument, '=') != nullptr) {
-        return OptionError("option ", argument, " takes no value");
+        return OptionError(Line::OptionTakesNoValue, argument);
     }
-    return OptionError("unknown option ", argument);
+    return OptionError(Line::UnknownOption, argument);
 }
 
 ParseResult MissingValue(int letter) {
-    if (letter == ENCODING_OPTION) {
-        return OptionError("option '--encoding' needs a value");
+    if (letter == ENCODING_OPTION || letter == LANG_OPTION) {
+        return OptionError(Line::LongOptionNeedsValue, LongName(letter));
     }
     const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
-    char after[64];
-    std::snprintf(after, sizeof after, " (--%s) needs a value", LongName(letter));
-    return OptionError("option ", shortForm, after);
+    return OptionError(Line::OptionNeedsValue, shortForm, LongName(letter));
 }
 
 // A decimal number from 1 to MAX_IMAGE_NUMBER, nothing else.
@@ -147,14 +144,19 @@ bool ParseEncoding(const char* text, Encoding& encoding) {
     return false;
 }
 
-// `mode` set, with -h, -V and -l exclusive of each other; the same one
-// again is no clash.
-ParseResult TakeMode(Options& options, Mode mode) {
-    if (options.mode != Mode::Cut && options.mode != mode) {
-        return OptionError("use only one of --help, --version and --list");
+// The languages, in any case.
+bool ParseLanguage(const char* text, Language& language) {
+    const struct {
+        const char* name;
+        Language language;
+    } names[] = {{"auto", Language::Auto}, {"en", Language::English}, {"ja", Language::Japanese}};
+    for (const auto& name : names) {
+        if (SameNameInAnyCase(text, name.name)) {
+            language = name.language;
+            return true;
+        }
     }
-    options.mode = mode;
-    return ParseResult::Run;
+    return false;
 }
 
 // The value of the option `letter`, in optarg, into `options`.
@@ -168,8 +170,8 @@ ParseResult TakeValue(int letter, Options& options) {
         break;
     case 'i':
         if (!ParseImageNumber(optarg, options.imageNumber)) {
-            static_assert(MAX_IMAGE_NUMBER == 64, "the line below names the largest image number");
-            return OptionError("the image number is a whole number from 1 to 64, not ", optarg);
+            static_assert(MAX_IMAGE_NUMBER == 64, "the line names the largest image number");
+            return OptionError(Line::BadImageNumber, optarg);
         }
         break;
     case 'p':
@@ -177,7 +179,12 @@ ParseResult TakeValue(int letter, Options& options) {
         break;
     case ENCODING_OPTION:
         if (!ParseEncoding(optarg, options.encoding)) {
-            return OptionError("the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not ", optarg);
+            return OptionError(Line::BadEncoding, optarg);
+        }
+        break;
+    case LANG_OPTION:
+        if (!ParseLanguage(optarg, options.language)) {
+            return OptionError(Line::BadLanguage, optarg);
         }
         break;
     default: break;
@@ -189,16 +196,17 @@ ParseResult TakeValue(int letter, Options& options) {
 // into `options`; Run when nothing is wrong with it.
 ParseResult TakeOption(int letter, const char* argument, Options& options) {
     switch (letter) {
-    case 'h': return TakeMode(options, Mode::Help);
-    case 'V': return TakeMode(options, Mode::Version);
-    case 'l': return TakeMode(options, Mode::List);
+    case 'h': options.mode = Mode::Help; return ParseResult::Run;
+    case 'V': options.mode = Mode::Version; return ParseResult::Run;
+    case 'l': options.mode = Mode::List; return ParseResult::Run;
     case 'n': options.dryRun = true; return ParseResult::Run;
     case 's': options.salvage = true; return ParseResult::Run;
     case JSON_OPTION: options.json = true; return ParseResult::Run;
     case 'd':
     case 'i':
     case 'p':
-    case ENCODING_OPTION: return TakeValue(letter, options);
+    case ENCODING_OPTION:
+    case LANG_OPTION: return TakeValue(letter, options);
     case ':':
         // MinGW-w64's parser also comes here for a value given to an
         // option that takes none.
@@ -241,6 +249,10 @@ ParseResult ReadArguments(int argc, const char* const* argv, Options& options, O
         } else if (TakeOption(letter, argv[reading], options) != ParseResult::Run) {
             return ParseResult::Failed;
         }
+        // The first of --help and --version wins, whatever follows it.
+        if (options.mode == Mode::Help || options.mode == Mode::Version) {
+            return ParseResult::Run;
+        }
         reading = optind;
     }
     // What follows "--".
@@ -253,21 +265,21 @@ ParseResult ReadArguments(int argc, const char* const* argv, Options& options, O
 // The options that do not go together, and the mode that --put gives.
 ParseResult CheckCombination(Options& options) {
     if (options.mode == Mode::List && options.directory != nullptr) {
-        return OptionError("--directory does not go with --list, which writes no file");
+        return OptionError(Line::DirectoryWithList);
     }
     if (options.putTarget != nullptr) {
         if (options.mode != Mode::Cut) {
-            return OptionError("--put does not go with --help, --version or --list");
+            return OptionError(Line::PutWithMode);
         }
         options.mode = Mode::Put;
     } else if (options.dryRun) {
-        return OptionError("--dry-run goes only with --put");
+        return OptionError(Line::DryRunWithoutPut);
     }
     if (options.json && options.mode != Mode::List) {
-        return OptionError("--json goes only with --list");
+        return OptionError(Line::JsonWithoutList);
     }
     if (options.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {
-        return OptionError("--salvage goes only with a cut or --list");
+        return OptionError(Line::SalvageWithoutCut);
     }
     return ParseResult::Run;
 }
@@ -281,7 +293,7 @@ ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
         if (!anyOption) {
             return ParseResult::UsageLine;
         }
-        return OptionError(operands.count == 0 ? "no image file named" : "name only one image file");
+        return OptionError(operands.count == 0 ? Line::NoImageNamed : Line::OnlyOneImage);
     }
     options.image = operands.last;
     return ParseResult::Run;
@@ -296,12 +308,14 @@ const char* ProgramName(int argc, const char* const* argv) {
 ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
     options = Options{};
     Operands operands;
-    if (ReadArguments(argc, argv, options, operands) != ParseResult::Run ||
-        CheckCombination(options) != ParseResult::Run) {
+    if (ReadArguments(argc, argv, options, operands) != ParseResult::Run) {
         return ParseResult::Failed;
     }
     if (options.mode == Mode::Help || options.mode == Mode::Version) {
         return ParseResult::Run;
+    }
+    if (CheckCombination(options) != ParseResult::Run) {
+        return ParseResult::Failed;
     }
     return TakeImage(argc, operands, options);
 }

@@ -17,6 +17,7 @@ struct Options {
     const char* directory = nullptr;     // -d: where the files go; null for the current folder
     int imageNumber = 0;                 // -i: the one image looked at, from 1; 0 for every image
     Encoding encoding = Encoding::Auto;  // --encoding: the form of the Japanese lines
+    Language language = Language::Auto;  // --lang: the language of the lines
     const char* putTarget = nullptr;     // -p: the new image file that edited files are put into
     bool dryRun = false;                 // -n: every check of -p, and nothing written
     bool json = false;                   // --json: the list as one JSON document

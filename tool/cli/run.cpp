@@ -42,19 +42,20 @@ int RunD88Cut(int argc, const char* const* argv) {
 }
 
 int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace) {
-    ChooseTextForms(Encoding::Auto);
+    ChooseTextForms(Encoding::Auto, Language::Auto);
     Options options;
     switch (ParseOptions(argc, argv, options)) {
     case ParseResult::UsageLine:
-        ReportError("Usage: %s [d88file]\n", ProgramName(argc, argv));
+        ReportError(Line::Usage, ProgramName(argc, argv));
+        ReportError(Line::TryHelp);
         return EXIT_FAILED;
     case ParseResult::Failed:
         return EXIT_FAILED;
     default:
         break;
     }
-    if (options.encoding != Encoding::Auto) {
-        ChooseTextForms(options.encoding);
+    if (options.encoding != Encoding::Auto || options.language != Language::Auto) {
+        ChooseTextForms(options.encoding, options.language);
     }
     const int status = RunMode(options, workspace);
     // Lines lost on the way to the standard output are a failure too.

@@ -5,16 +5,32 @@
 #include "messages.h"
 #include "output_files.h"
 #include "recognition.h"
+#include "shown_path.h"
+
+namespace {
+
+// What the reader's scan leaves out of the file, said once.
+void SayWhatLiesBeyond(const OpenedImages& opened, const Options& options) {
+    if (opened.beyond == FileBeyond::MoreThanMaxImages) {
+        ReportError(Line::MoreThanMaxImages, ShownPath(options.image));
+    } else if (opened.beyond == FileBeyond::ImagePastLimit) {
+        ReportError(Line::ImagePastLimit, ShownPath(options.image));
+    }
+}
+
+}  // namespace
 
 int CutImageFile(const Options& options, const Workspace& workspace) {
-    const int diskCount = OpenWantedImages(workspace.reader, options);
-    if (diskCount < 0) {
+    const OpenedImages opened = OpenWantedImages(workspace.reader, options);
+    if (opened.count < 0 || SayIfNoImage(opened, options)) {
         return EXIT_FAILED;
     }
+    SayWhatLiesBeyond(opened, options);
     SetOutputDirectory(options.directory);
     ImageBeingCut image{workspace.reader.GetStream(), false, false, {}};
     bool failed = false;
-    for (int i = 0; i < diskCount; ++i) {
+    bool anyOfTheTitle = false;
+    for (int i = 0; i < opened.count; ++i) {
         if (!ImageIsWanted(options, i)) {
             continue;
         }
@@ -22,7 +38,8 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
         if (recognition.label == nullptr) {
             continue;
         }
-        SayJapanese(recognition.label->message);
+        anyOfTheTitle = true;
+        Say(recognition.label->message);
         if (recognition.label->kind != DiskKind::Master) {
             continue;
         }
@@ -32,6 +49,11 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
             return EXIT_FAILED;
         }
         failed |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
+    }
+    // With -i the one image looked at may be any; the whole file is said
+    // to hold nothing of the title only when the whole file was looked at.
+    if (!anyOfTheTitle && options.imageNumber == 0) {
+        ReportError(Line::NoDiskOfTitle, ShownPath(options.image), opened.count);
     }
     return failed ? EXIT_FAILED : EXIT_OK;
 }

@@ -9,12 +9,12 @@ namespace {
 
 void SayIfShort(const MasterArea& area, int delivered, int length) {
     if (delivered < length) {
-        ReportError("short read of %s area: %d of %d bytes\n", area.name, delivered, length);
+        ReportError(Line::ShortRead, area.name, delivered, length);
     }
 }
 
 WriteResult ReportWriteFailure(const char* path, const char* why) {
-    ReportError("cannot write %s: %s\n", ShownPath(path), why);
+    ReportError(Line::CannotWrite, ShownPath(path), why);
     return WriteResult::Failed;
 }
 
@@ -23,8 +23,8 @@ WriteResult ReportWriteFailure(const char* path, int reason) { return ReportWrit
 // What stood at the name was left as it was.
 WriteResult ReportUnopened(const char* path, const OutputFile& out) {
     switch (out.result) {
-    case OutputOpen::NotAFile: return ReportWriteFailure(path, "not a regular file");
-    case OutputOpen::IsTheImage: return ReportWriteFailure(path, "it is the image being cut");
+    case OutputOpen::NotAFile: return ReportWriteFailure(path, ErrorText(Line::NotRegularFile));
+    case OutputOpen::IsTheImage: return ReportWriteFailure(path, ErrorText(Line::IsTheImageBeingCut));
     default: return ReportWriteFailure(path, out.error);
     }
 }
@@ -36,7 +36,7 @@ WriteResult DiscardFailedFile(const char* path, int reason) {
     ReportWriteFailure(path, reason);
     const int removal = RemoveFile(path);
     if (removal != 0) {
-        ReportError("cannot remove %s: %s\n", ShownPath(path), DescribeError(removal));
+        ReportError(Line::CannotRemove, ShownPath(path), DescribeError(removal));
     }
     return WriteResult::Failed;
 }
@@ -57,14 +57,14 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
         return WriteResult::Written;
     }
     if ((file.problems & NO_TABLE_ENTRY) != 0) {
-        ReportError("%s: not cut, its table entry is missing\n", file.name.text);
+        ReportError(Line::SalvageNoTableEntry, file.name.text);
         return WriteResult::Written;
     }
     if ((file.problems & ITEM_CUT) != 0) {
-        ReportError("item %s cut to %d of %d bytes\n", file.name.text, file.size, file.tableSize);
+        ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
     }
     if (file.missing > 0) {
-        ReportError("%s: %d of %d bytes missing, cut as zeros\n", file.name.text, file.missing, file.size);
+        ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
     }
     return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
@@ -75,7 +75,7 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length, Im
     if (!PrepareOutputDirectory()) {
         return WriteResult::DirectoryUnusable;
     }
-    SayText("cutting ... ");
+    SayText(OutputText(Line::Cutting));
     SayLine(name);
     const char* path = OutputPath(name);
     const OutputFile out = OpenOutputFile(path, length, image);

@@ -1,37 +1,54 @@
 #include "recognition.h"
 
+#include <cerrno>
+
+#include "image_input.h"
 #include "master_layout.h"
 #include "messages.h"
-#include "platform.h"
 #include "shown_path.h"
 
 namespace {
 
-// "ファイルをオープンできません.\n"
-constexpr char OPEN_FAILED_MESSAGE[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
-    "\x82\xdc\x82\xb9\x82\xf1.\n";
-
-bool OpenImage(D88Reader& reader, const char* path) {
-    if (!reader.OpenStream(OpenImageFile(path))) {
-        ReportJapaneseError(OPEN_FAILED_MESSAGE);
-        return false;
+// Whether the file holds a whole image header where the scan stopped, and
+// why the scan did not take it.
+FileBeyond WhatLiesBeyond(const D88Reader& reader, std::int64_t fileSize) {
+    const std::int64_t next = reader.GetScanEnd();
+    if (next < 0 || fileSize < next + d88::D88_HEADER_SIZE) {
+        return FileBeyond::Nothing;
     }
-    return true;
+    if (reader.GetDiskCount() == d88::MAX_DISKS) {
+        return FileBeyond::MoreThanMaxImages;
+    }
+    return next + d88::D88_HEADER_SIZE > d88::MAX_POSITION + 1 ? FileBeyond::ImagePastLimit : FileBeyond::Nothing;
 }
 
 }  // namespace
 
-int OpenWantedImages(D88Reader& reader, const Options& options) {
-    if (!OpenImage(reader, options.image)) {
-        return -1;
+OpenedImages OpenWantedImages(D88Reader& reader, const Options& options) {
+    const ImageInput input = OpenImageInput(options.image);
+    if (input.stream == nullptr) {
+        reader.Open(nullptr);
+        return OpenedImages{-1, -1, FileBeyond::Nothing};
+    }
+    errno = 0;
+    if (!reader.OpenStream(input.stream)) {
+        ReportOpenFailure(options.image, errno);
+        return OpenedImages{-1, -1, FileBeyond::Nothing};
     }
     const int diskCount = reader.GetDiskCount();
     if (options.imageNumber > diskCount) {
-        ReportError("no image %d in %s: it holds %d\n", options.imageNumber, ShownPath(options.image), diskCount);
-        return -1;
+        ReportError(Line::NoImageNumber, options.imageNumber, ShownPath(options.image), diskCount);
+        return OpenedImages{-1, input.size, FileBeyond::Nothing};
     }
-    return diskCount;
+    return OpenedImages{diskCount, input.size, WhatLiesBeyond(reader, input.size)};
+}
+
+bool SayIfNoImage(const OpenedImages& opened, const Options& options) {
+    if (opened.count != 0) {
+        return false;
+    }
+    ReportError(Line::NoD88Image, ShownPath(options.image));
+    return true;
 }
 
 bool ImageIsWanted(const Options& options, int index) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "messages.h"
 #include "output_files.h"
 #include "platform.h"
 
@@ -60,8 +61,8 @@ FileRead FolderFiles::Read(const char* path, std::uint8_t* bytes) {
     const InputFile file = OpenInputFile(path);
     switch (file.result) {
     case InputOpen::Missing: return FileRead{false, 0, nullptr, 0};
-    case InputOpen::NotAFile: return FileRead{true, 0, "not a regular file", 0};
-    case InputOpen::ForeignLink: return FileRead{true, 0, "the link belongs to another user", 0};
+    case InputOpen::NotAFile: return FileRead{true, 0, ErrorText(Line::NotRegularFile), 0};
+    case InputOpen::ForeignLink: return FileRead{true, 0, ErrorText(Line::ForeignLink), 0};
     case InputOpen::Failed: return FileRead{true, file.error, nullptr, 0};
     default: break;
     }

@@ -78,10 +78,9 @@ bool UseExistingDirectory() {
         return true;
     }
     const std::size_t length = std::strlen(outputDirectory);
-    if (length > MAX_PATH_LENGTH || !IsDirectory(outputDirectory)) {
-        const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FileSizeOf(outputDirectory) < 0 ? ENOENT
-                                                                                                     : ENOTDIR;
-        ReportError("cannot use directory %s: %s\n", ShownPath(outputDirectory), DescribeError(reason));
+    const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FolderError(outputDirectory);
+    if (reason != 0) {
+        ReportError(Line::CannotUseDirectory, ShownPath(outputDirectory), DescribeError(reason));
         return false;
     }
     UsePrefix(length);
@@ -96,7 +95,7 @@ bool PrepareOutputDirectory() {
     const std::size_t length = std::strlen(outputDirectory);
     const int reason = length <= MAX_PATH_LENGTH ? MakeOutputDirectory(length) : ENAMETOOLONG;
     if (reason != 0) {
-        ReportError("cannot use directory %s: %s\n", ShownPath(outputDirectory), DescribeError(reason));
+        ReportError(Line::CannotUseDirectory, ShownPath(outputDirectory), DescribeError(reason));
         return false;
     }
     UsePrefix(length);

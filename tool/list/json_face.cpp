@@ -49,12 +49,31 @@ void JsonFace::Images(int count, int only, bool salvage) {
         json_.Key("salvage");
         json_.Boolean(true);
     }
-    json_.Key("images");
+    json_.Key("problems");
     json_.BeginArray();
+    fileProblemsOpen_ = true;
+}
+
+void JsonFace::FileProblem(FileProblemKind kind) {
+    json_.BeginObject();
+    json_.Key("what");
+    json_.String(FileProblemName(kind));
+    json_.EndObject();
+}
+
+// The file's problems end where its images begin.
+void JsonFace::BeginImages() {
+    if (fileProblemsOpen_) {
+        json_.EndArray();
+        json_.Key("images");
+        json_.BeginArray();
+        fileProblemsOpen_ = false;
+    }
 }
 
 // Every key of a readable image, each null, and no problem.
 void JsonFace::Unreadable(int number) {
+    BeginImages();
     json_.BeginObject();
     json_.Key("number");
     json_.Integer(number);
@@ -71,6 +90,7 @@ void JsonFace::Unreadable(int number) {
 }
 
 void JsonFace::Image(const ListedImage& image) {
+    BeginImages();
     json_.BeginObject();
     json_.Key("number");
     json_.Integer(image.number);
@@ -261,6 +281,7 @@ void JsonFace::EndImage() {
 }
 
 bool JsonFace::Finish() {
+    BeginImages();
     json_.EndArray();
     json_.EndObject();
     return json_.Finish();

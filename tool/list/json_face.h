@@ -13,6 +13,7 @@ public:
     JsonFace(JsonSink sink = JsonToStandardOutput, void* context = nullptr) : json_(sink, context) {}
 
     void Images(int count, int only, bool salvage) override;
+    void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
     void Problem(int number, const ImageProblem& problem) override;
@@ -25,6 +26,7 @@ public:
     bool Finish() override;
 
 private:
+    void BeginImages();
     void EndProblems();
     void EndArea();
     void WriteName(const char* name);
@@ -32,11 +34,12 @@ private:
     void WriteFile(const CutFile& file);
 
     JsonWriter json_;
-    bool salvage_ = false;       // the files are told as a salvage gives them
-    bool master_ = false;        // the image now is a master disk
-    bool problemsOpen_ = false;  // its list of problems is being written
-    bool areaOpen_ = false;      // an area's list of missing sectors is
-    bool sectorsOpen_ = false;   // its list of every sector is
+    bool salvage_ = false;           // the files are told as a salvage gives them
+    bool fileProblemsOpen_ = false;  // the file's own problems are being written
+    bool master_ = false;            // the image now is a master disk
+    bool problemsOpen_ = false;      // its list of problems is being written
+    bool areaOpen_ = false;          // an area's list of missing sectors is being written
+    bool sectorsOpen_ = false;       // its list of every sector is being written
     int heldFiles_ = 0;
 };
 

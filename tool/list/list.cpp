@@ -7,7 +7,6 @@
 #include "list_face.h"
 #include "master_model.h"
 #include "messages.h"
-#include "platform.h"
 #include "recognition.h"
 #include "record_face.h"
 
@@ -103,31 +102,41 @@ bool ListImage(const Workspace& workspace, const Options& options, int index, st
     return cutWouldWork;
 }
 
-int ListImages(const Options& options, const Workspace& workspace, int diskCount, ListFace& face) {
-    const std::int64_t fileSize = FileSizeOf(options.image);
-    face.Images(diskCount, options.imageNumber, options.salvage);
+void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
+    if (beyond == FileBeyond::MoreThanMaxImages) {
+        face.FileProblem(FileProblemKind::MoreThanMaxImages);
+    } else if (beyond == FileBeyond::ImagePastLimit) {
+        face.FileProblem(FileProblemKind::ImagePastLimit);
+    }
+}
+
+int ListImages(const Options& options, const Workspace& workspace, const OpenedImages& opened, ListFace& face) {
+    face.Images(opened.count, options.imageNumber, options.salvage);
+    TellWhatLiesBeyond(opened.beyond, face);
     bool cutWouldWork = true;
-    for (int i = 0; i < diskCount; ++i) {
+    for (int i = 0; i < opened.count; ++i) {
         if (ImageIsWanted(options, i)) {
-            cutWouldWork &= ListImage(workspace, options, i, fileSize, face);
+            cutWouldWork &= ListImage(workspace, options, i, opened.size, face);
         }
     }
-    return face.Finish() && cutWouldWork ? EXIT_OK : EXIT_FAILED;
+    const bool written = face.Finish();
+    // As the cut, a file of no image at all fails, after its count.
+    return written && cutWouldWork && !SayIfNoImage(opened, options) ? EXIT_OK : EXIT_FAILED;
 }
 
 }  // namespace
 
 int ListImageFile(const Options& options, const Workspace& workspace) {
-    const int diskCount = OpenWantedImages(workspace.reader, options);
-    if (diskCount < 0) {
+    const OpenedImages opened = OpenWantedImages(workspace.reader, options);
+    if (opened.count < 0) {
         return EXIT_FAILED;
     }
     if (options.json) {
         JsonFace face;
-        return ListImages(options, workspace, diskCount, face);
+        return ListImages(options, workspace, opened, face);
     }
-    RecordFace face(OutputTakesUtf8()            ? NameForm::Utf8
-                    : StandardOutputIsTerminal() ? NameForm::Escaped
-                                                 : NameForm::Stored);
-    return ListImages(options, workspace, diskCount, face);
+    RecordFace face(OutputTakesUtf8()    ? NameForm::Utf8
+                    : OutputIsTerminal() ? NameForm::Escaped
+                                         : NameForm::Stored);
+    return ListImages(options, workspace, opened, face);
 }

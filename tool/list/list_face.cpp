@@ -41,6 +41,10 @@ void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE
     shown[used] = '\0';
 }
 
+const char* FileProblemName(FileProblemKind kind) {
+    return kind == FileProblemKind::MoreThanMaxImages ? "more-than-64-images" : "past-2gib";
+}
+
 const char* MediaName(int mediaType) {
     switch (mediaType) {
     case 0x00: return "2D";

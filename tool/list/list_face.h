@@ -32,11 +32,17 @@ struct ImageProblem {
     int trackCount;
 };
 
+// What the file holds past the images listed.
+enum class FileProblemKind { MoreThanMaxImages,
+                             ImagePastLimit };
+
 class ListFace {
 public:
     // First: the images the file holds, N with -i N (else 0), and whether
-    // the files are told as a salvage gives them.
+    // the files are told as a salvage gives them; then what lies past the
+    // images, if anything.
     virtual void Images(int count, int only, bool salvage) = 0;
+    virtual void FileProblem(FileProblemKind kind) = 0;
     virtual void Unreadable(int number) = 0;
     // An image's facts; its problems, areas and files follow, then EndImage.
     virtual void Image(const ListedImage& image) = 0;
@@ -70,9 +76,10 @@ enum class NameForm { Stored,
 constexpr int SHOWN_NAME_SIZE = 4 * d88::NAME_LENGTH + 1;
 void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE]);
 
-// The words both faces use: a media-type byte's name; a file's state,
-// "cut", "not-cut", "not-reached" or "no-table-entry"; and a file's
-// problems, in order.
+// The words both faces use: a file problem's name; a media-type byte's
+// name; a file's state, "cut", "not-cut", "not-reached" or
+// "no-table-entry"; and a file's problems, in order.
+const char* FileProblemName(FileProblemKind kind);
 const char* MediaName(int mediaType);
 const char* FileState(const CutFile& file);
 // Whether a cut makes the file.

@@ -11,6 +11,8 @@ void RecordFace::Images(int count, int only, bool salvage) {
     }
 }
 
+void RecordFace::FileProblem(FileProblemKind kind) { Say("problem file %s\n", FileProblemName(kind)); }
+
 void RecordFace::Unreadable(int number) { Say("image %d - - - unreadable -\n", number); }
 
 void RecordFace::Image(const ListedImage& image) {

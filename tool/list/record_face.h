@@ -11,6 +11,7 @@ public:
     explicit RecordFace(NameForm names) : names_(names) {}
 
     void Images(int count, int only, bool salvage) override;
+    void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
     void Problem(int number, const ImageProblem& problem) override;

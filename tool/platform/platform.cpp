@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cwchar>
 
 #include "temporary_name.h"
 #include "wide_path.h"
@@ -104,6 +105,61 @@ std::FILE* OpenImageFile(const char* path) {
     return _wfopen(widePath, L"rb");
 }
 
+std::FILE* OpenStandardInput() {
+    const int descriptor = _dup(0);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    _setmode(descriptor, _O_BINARY);
+    std::FILE* stream = _fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        _close(descriptor);
+    }
+    return stream;
+}
+
+StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    size = -1;
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+        return StreamKind::InOrder;
+    }
+    LARGE_INTEGER bytes{};
+    if (GetFileSizeEx(handle, &bytes)) {
+        size = bytes.QuadPart;
+    }
+    return StreamKind::Positioned;
+}
+
+// In the user's folder for temporary files, named by the system, and
+// deleted by the system when its one handle is closed.
+std::FILE* OpenTemporaryFile() {
+    static wchar_t folder[MAX_PATH + 1];
+    static wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"d88", 0, name) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    const HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        errno = EACCES;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "w+b");
+    if (stream == nullptr) {
+        _close(descriptor);
+    }
+    return stream;
+}
+
 std::int64_t FileSizeOf(const char* path) {
     struct _stat64 status {};
     if (!ToWide(path, widePath) || _wstat64(widePath, &status) != 0) {
@@ -126,6 +182,25 @@ int MakeDirectory(const char* path) {
         return EINVAL;
     }
     return _wmkdir(widePath) == 0 ? 0 : errno;
+}
+
+// A name that ends in a separator is asked about without it, so that a
+// file there is told from nothing at all.
+int FolderError(const char* path) {
+    if (!ToWide(path, widePath)) {
+        return EINVAL;
+    }
+    std::size_t length = std::wcslen(widePath);
+    while (length > 1 && (widePath[length - 1] == L'/' || widePath[length - 1] == L'\\') && widePath[length - 2] != L':') {
+        widePath[--length] = L'\0';
+    }
+    const DWORD attributes = GetFileAttributesW(widePath);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED ? EACCES : error == ERROR_DIRECTORY ? ENOTDIR
+                                                                                : ENOENT;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
 // Asked of the system, which takes a name that ends in a separator
@@ -277,8 +352,6 @@ int RemoveFile(const char* path) {
     return _wremove(widePath) == 0 ? 0 : errno;
 }
 
-bool StandardOutputIsTerminal() { return StreamIsConsole(stdout); }
-
 bool StreamIsConsole(std::FILE* stream) {
     DWORD mode = 0;
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -297,7 +370,11 @@ bool WriteToConsole(std::FILE* stream, const char* text) {
     return WriteConsoleW(handle, wide, units, &written, nullptr) != 0 && written == units;
 }
 
-bool TerminalShowsUtf8(std::FILE*) { return false; }
+bool StreamIsTerminal(std::FILE*) { return false; }
+
+bool TerminalShowsUtf8() { return false; }
+
+bool PersonReadsJapanese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE; }
 
 #else
 
@@ -330,6 +407,52 @@ Arguments Utf8Arguments(int argc, char** argv) { return Arguments{argc, argv}; }
 
 std::FILE* OpenImageFile(const char* path) { return std::fopen(path, "rb"); }
 
+std::FILE* OpenStandardInput() {
+    const int descriptor = dup(STDIN_FILENO);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        const int reason = errno;
+        close(descriptor);
+        errno = reason;
+    }
+    return stream;
+}
+
+StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
+    struct stat status {};
+    size = -1;
+    if (fstat(fileno(stream), &status) != 0) {
+        return StreamKind::InOrder;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return StreamKind::Folder;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)) {
+        return StreamKind::InOrder;
+    }
+    size = static_cast<std::int64_t>(status.st_size);
+    return StreamKind::Positioned;
+}
+
+// Without a name at all where the system can (O_TMPFILE), otherwise as the
+// C library makes one, removed at once.
+std::FILE* OpenTemporaryFile() {
+#ifdef O_TMPFILE
+    const int descriptor = open(P_tmpdir, O_TMPFILE | O_RDWR, 0600);
+    if (descriptor >= 0) {
+        std::FILE* stream = fdopen(descriptor, "w+b");
+        if (stream != nullptr) {
+            return stream;
+        }
+        close(descriptor);
+    }
+#endif
+    return std::tmpfile();
+}
+
 std::int64_t FileSizeOf(const char* path) {
     struct stat status {};
     if (stat(path, &status) != 0) {
@@ -351,6 +474,14 @@ int MakeDirectory(const char* path) { return mkdir(path, 0777) == 0 ? 0 : errno;
 bool IsDirectory(const char* path) {
     struct stat status {};
     return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+int FolderError(const char* path) {
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        return errno;
+    }
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
 bool IsPathSeparator(char c) { return c == '/'; }
@@ -479,8 +610,6 @@ int MoveOverTarget(const char* from, const char* to) { return std::rename(from, 
 
 int RemoveFile(const char* path) { return unlink(path) == 0 ? 0 : errno; }
 
-bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
-
 bool StreamIsConsole(std::FILE*) { return false; }
 
 bool WriteToConsole(std::FILE*, const char*) { return false; }
@@ -499,12 +628,23 @@ bool NamesUtf8(const char* name) {
     return std::strstr(lower, "utf-8") != nullptr || std::strstr(lower, "utf8") != nullptr;
 }
 
+// The value of the first of `variables` that is set and not empty, as
+// setlocale reads them; null when none is.
+const char* FirstSet(std::initializer_list<const char*> variables) {
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && value[0] != '\0') {
+            return value;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
-bool TerminalShowsUtf8(std::FILE* stream) {
-    if (isatty(fileno(stream)) != 1) {
-        return false;
-    }
+bool StreamIsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+bool TerminalShowsUtf8() {
     // Only the character type is taken, and only for this question: the
     // tool's wordings and numbers stay those of the C locale.
     if (std::setlocale(LC_CTYPE, "") != nullptr) {
@@ -512,13 +652,13 @@ bool TerminalShowsUtf8(std::FILE* stream) {
         std::setlocale(LC_CTYPE, "C");
         return utf8;
     }
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] != '\0') {
-            return NamesUtf8(value);
-        }
-    }
-    return false;
+    const char* value = FirstSet({"LC_ALL", "LC_CTYPE", "LANG"});
+    return value != nullptr && NamesUtf8(value);
+}
+
+bool PersonReadsJapanese() {
+    const char* value = FirstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
+    return value != nullptr && value[0] == 'j' && value[1] == 'a';
 }
 
 #endif

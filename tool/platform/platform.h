@@ -30,6 +30,25 @@ constexpr std::size_t MAX_PATH_LENGTH = 4096;
 // Opens the image file for binary reading; its name is UTF-8 on Windows.
 std::FILE* OpenImageFile(const char* path);
 
+// A stream of its own on the standard input, for binary reading, which
+// may be closed without closing the standard input; null, with errno.
+std::FILE* OpenStandardInput();
+
+// What an open stream reads from: a file that can be read at any position
+// (a regular file or a block device; a disk file on Windows), whose size
+// is then known (-1 where it cannot be told), a folder, or a stream that
+// can only be read in order (a pipe, a FIFO, a terminal, a character
+// device).
+enum class StreamKind { Positioned,
+                        Folder,
+                        InOrder };
+StreamKind KindOfStream(std::FILE* stream, std::int64_t& size);
+
+// A new, empty file for reading and writing in binary mode, removed when
+// it is closed (or the process ends) and seen by no other program; null,
+// with errno.
+std::FILE* OpenTemporaryFile();
+
 // A file as the system tells files apart (device and file number; the
 // volume and file index on Windows), with its size and the time of its
 // last change, which tell whether it was changed meanwhile.
@@ -99,6 +118,9 @@ long long ReadFrom(int descriptor, std::uint8_t* bytes, std::size_t room);
 
 // The size of the file at `path` in bytes, or -1 when it cannot be told.
 std::int64_t FileSizeOf(const char* path);
+// 0 when `path` is a folder; otherwise the errno value that says why not
+// (ENOTDIR for something else of that name).
+int FolderError(const char* path);
 // The size of the open `stream`'s file when it is a regular file (a disk
 // file on Windows), or -1.
 std::int64_t RegularFileSize(std::FILE* stream);
@@ -166,9 +188,6 @@ int RemoveFile(const char* path);
 void RemoveOnSignal(const char* path);
 void KeepOnSignal();
 
-// Whether the standard output is a terminal (a console on Windows).
-bool StandardOutputIsTerminal();
-
 // Whether `stream` is a Windows console, which is written as UTF-16
 // through WriteToConsole. Never on other systems.
 bool StreamIsConsole(std::FILE* stream);
@@ -176,10 +195,19 @@ bool StreamIsConsole(std::FILE* stream);
 // fails. Shift_JIS is turned into UTF-8 before, by the tool's own table.
 bool WriteToConsole(std::FILE* stream, const char* text);
 
-// Whether `stream` is a terminal whose encoding is UTF-8: the codeset of
-// the user's locale for the character type, or where that locale is not
-// installed, the first of LC_ALL, LC_CTYPE and LANG that is set. The one
-// place the tool reads its environment, and only for a terminal.
-bool TerminalShowsUtf8(std::FILE* stream);
+// Whether `stream` is a terminal (never a Windows console, which
+// StreamIsConsole tells).
+bool StreamIsTerminal(std::FILE* stream);
+
+// Whether a terminal's encoding is UTF-8: the codeset of the user's locale
+// for the character type, or where that locale is not installed, the first
+// of LC_ALL, LC_CTYPE and LANG that is set. With PersonReadsJapanese, the
+// one place the tool reads its environment, and only for a terminal.
+bool TerminalShowsUtf8();
+
+// Whether the person at a terminal reads Japanese: the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty begins with "ja"; on
+// Windows, the user's language of the system's own texts is Japanese.
+bool PersonReadsJapanese();
 
 #endif

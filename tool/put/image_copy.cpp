@@ -51,7 +51,7 @@ int Copy(std::FILE* in, int out, const Patch* patches, int patchCount) {
 }
 
 bool Fail(const char* target, int reason) {
-    ReportError("cannot write %s: %s\n", ShownPath(target), DescribeError(reason));
+    ReportError(Line::CannotWrite, ShownPath(target), DescribeError(reason));
     return false;
 }
 
@@ -72,7 +72,7 @@ bool ImageUnchanged(const ImageSource& image) {
 bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount) {
     if (!ImageUnchanged(image)) {
-        ReportError("the image changed while it was read; nothing written\n");
+        ReportError(Line::ImageChanged);
         return false;
     }
     errno = 0;

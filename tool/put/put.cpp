@@ -7,6 +7,7 @@
 #include "exit_status.h"
 #include "folder_files.h"
 #include "image_copy.h"
+#include "image_input.h"
 #include "messages.h"
 #include "output_files.h"
 #include "platform.h"
@@ -60,23 +61,23 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         if (isMaster[wanted]) {
             return wanted;
         }
-        ReportError("image %d of %s is not a master disk; %s%s\n", options.imageNumber, ShownPath(options.image),
-                    masters > 0 ? "its master disks: " : "it holds none", list);
+        ReportError(Line::NotMasterDisk, options.imageNumber, ShownPath(options.image),
+                    ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
         return -1;
     }
     if (masters == 1) {
         return last;
     }
     if (masters == 0) {
-        ReportError("no master disk in %s\n", ShownPath(options.image));
+        ReportError(Line::NoMasterDisk, ShownPath(options.image));
     } else {
-        ReportError("%s holds more than one master disk (images %s): choose one with -i\n", ShownPath(options.image), list);
+        ReportError(Line::ManyMasterDisks, ShownPath(options.image), list);
     }
     return -1;
 }
 
 int RefuseTarget(const char* target, const char* reason) {
-    ReportError("cannot write %s: %s\n", ShownPath(target), reason);
+    ReportError(Line::CannotWrite, ShownPath(target), reason);
     return 1;
 }
 
@@ -91,8 +92,9 @@ int CheckFolderOf(const char* target) {
     if (end > 0) {
         std::memcpy(folder, target, end);
         folder[end] = '\0';
-        if (!IsDirectory(folder)) {
-            return RefuseTarget(target, DescribeError(ENOENT));
+        const int reason = FolderError(folder);
+        if (reason != 0) {
+            return RefuseTarget(target, DescribeError(reason));
         }
     }
     return 0;
@@ -107,17 +109,17 @@ int CheckTarget(const Options& options, TargetFile& found) {
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, options.image) == 0 ||
         (found.kind != TargetKind::Nothing && SameFile(target, options.image))) {
-        ReportError("%s is the image itself; put writes a new file\n", ShownPath(target));
+        ReportError(Line::TargetIsImage, ShownPath(target));
         return 1;
     }
     switch (found.kind) {
     case TargetKind::Nothing: return CheckFolderOf(target);
     case TargetKind::File: return 0;
-    case TargetKind::ReadOnly: return RefuseTarget(target, "it is read-only");
+    case TargetKind::ReadOnly: return RefuseTarget(target, ErrorText(Line::ReadOnly));
     case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
-    case TargetKind::NotAFile: return RefuseTarget(target, "not a regular file");
-    case TargetKind::LinkToNothing: return RefuseTarget(target, "the link names nothing");
-    case TargetKind::ForeignLink: return RefuseTarget(target, "the link belongs to another user");
+    case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
+    case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
+    case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
     default: return RefuseTarget(target, DescribeError(found.error));
     }
 }
@@ -131,7 +133,7 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
         const bool put = step.item < 0 ? area.change == AreaChange::Whole
                                        : area.itemChanged[step.item] && area.change != AreaChange::None;
         if (!step.read && put) {
-            Say("putting ... %s\n", model.File(step).name.text);
+            Say(Line::Putting, model.File(step).name.text);
         }
     }
 }
@@ -139,23 +141,23 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Options& options, const PutPlan& plan) {
-    Say("%s %s:", options.dryRun ? "would write" : "wrote", options.putTarget);
+    Say(options.dryRun ? Line::WouldWrite : Line::Wrote, options.putTarget);
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];
         const char* separator = any ? "," : "";
         switch (area.change) {
-        case AreaChange::Whole: Say("%s %s", separator, area.area->name); break;
-        case AreaChange::InPlace: Say("%s %s area in place", separator, area.area->name); break;
+        case AreaChange::Whole: Say(Line::WroteWhole, separator, area.area->name); break;
+        case AreaChange::InPlace: Say(Line::WroteInPlace, separator, area.area->name); break;
         case AreaChange::Rebuilt:
-            Say("%s %s area rebuilt, %d of %d bytes used", separator, area.area->name, area.itemBytes,
+            Say(Line::WroteRebuilt, separator, area.area->name, area.itemBytes,
                 area.area->length - plan.ItemTableSize());
             break;
         default: continue;
         }
         any = true;
     }
-    SayText(any ? "\n" : " nothing changed\n");
+    SayText(any ? "\n" : OutputText(Line::WroteNothing));
 }
 
 }  // namespace
@@ -176,13 +178,18 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;
     }
-    const int diskCount = OpenWantedImages(workspace.reader, options);
-    if (diskCount < 0) {
+    // The new file is copied from the image file, read again by its name.
+    if (NamesStandardInput(options.image)) {
+        ReportError(Line::PutFromStandardInput);
+        return EXIT_FAILED;
+    }
+    const OpenedImages opened = OpenWantedImages(workspace.reader, options);
+    if (opened.count < 0 || SayIfNoImage(opened, options)) {
         return EXIT_FAILED;
     }
     ImageSource image{workspace.reader.GetStream(), options.image, false, {}};
     image.known = IdentityOf(image.stream, image.identity);
-    plan.master = ChooseMasterDisk(options, workspace, diskCount, plan);
+    plan.master = ChooseMasterDisk(options, workspace, opened.count, plan);
     if (plan.master < 0) {
         return EXIT_FAILED;
     }

@@ -45,7 +45,7 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
     if (file.error == 0 && file.why == nullptr) {
         return false;
     }
-    ReportError("cannot read %s: %s\n", ShownPath(path), file.why != nullptr ? file.why : DescribeError(file.error));
+    ReportError(Line::CannotRead, ShownPath(path), file.why != nullptr ? file.why : DescribeError(file.error));
     Fault(plan);
     return true;
 }
@@ -62,7 +62,7 @@ void ReadWholeFile(EditedFiles& files, PutPlan& plan, int index, std::uint8_t* s
         return;
     }
     if (file.size != area.area->length) {
-        ReportError("%s is %lld bytes; its area holds exactly %d\n", area.area->name, file.size, area.area->length);
+        ReportError(Line::WrongLength, area.area->name, file.size, area.area->length);
         Fault(plan);
         return;
     }
@@ -166,6 +166,22 @@ void Rebuild(const PutPlan& plan, AreaPlan& area, int total, std::uint8_t* rebui
     area.itemBytes = total;
 }
 
+// "MA items need 91484 bytes; the area holds 61064 after its table (30420
+// over: MA007 is 70000 bytes, was 1433)": every item that grew, in order.
+void ReportOverflow(const PutPlan& plan, const AreaPlan& area, long long needed, int room) {
+    ReportError(Line::ItemsDoNotFit, area.area->name, needed, room);
+    ReportError(Line::ItemsOver, needed - room);
+    const char* separator = "";
+    for (int j = 0; j < plan.itemsPerSeries; ++j) {
+        const int was = ItemBytesInBuffer(ReadItemEntry(area.bytes, j));
+        if (area.itemChanged[j] && area.edits[j].size > was) {
+            ReportError(Line::ItemGrew, separator, NameOfItem(*area.area, j).text, area.edits[j].size, was);
+            separator = "; ";
+        }
+    }
+    ReportError(Line::ItemsOverEnd);
+}
+
 void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
     if (std::none_of(area.itemChanged, area.itemChanged + plan.itemsPerSeries, [](bool changed) { return changed; })) {
         return;
@@ -177,7 +193,7 @@ void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
     const long long needed = ItemBytesNeeded(plan, area);
     const int room = area.area->length - plan.ItemTableSize();
     if (needed > room) {
-        ReportError("%s items need %lld bytes; the area holds %d after its table\n", area.area->name, needed, room);
+        ReportOverflow(plan, area, needed, room);
         Fault(plan);
         return;
     }

@@ -83,7 +83,7 @@ const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self,
 }
 
 void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* what) {
-    ReportError("cannot put back safely: the bytes of %s sector C %d H %d R %d would land on %s\n", area.name, span.at.c,
+    ReportError(Line::Unsafe, area.name, span.at.c,
                 span.at.h, span.at.r, what);
 }
 
@@ -93,18 +93,18 @@ bool LandsOutsideItsImage(const PutPlan& plan, const ByteRange& range, char* wha
     const ImageRange* images = plan.images;
     for (int k = 0; k < plan.imageCount; ++k) {
         if (Overlap(range, ByteRange{images[k].offset, d88::D88_HEADER_SIZE})) {
-            std::snprintf(what, room, "the header of image %d", k + 1);
+            std::snprintf(what, room, ErrorText(Line::OnImageHeader), k + 1);
             return true;
         }
     }
     for (int k = 0; k < plan.imageCount; ++k) {
         if (k != plan.master && Overlap(range, ByteRange{images[k].offset, images[k].size})) {
-            std::snprintf(what, room, "image %d", k + 1);
+            std::snprintf(what, room, ErrorText(Line::OnImage), k + 1);
             return true;
         }
     }
     if (!Within(range, ByteRange{images[plan.master].offset, images[plan.master].size})) {
-        std::snprintf(what, room, "nothing of its image");
+        std::snprintf(what, room, "%s", ErrorText(Line::OutsideImage));
         return true;
     }
     return false;
@@ -118,11 +118,11 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRa
     const SectorSpan* other = nullptr;
     if (LandsOutsideItsImage(plan, range, what, sizeof what)) {
     } else if (Overlap(range, label)) {
-        std::snprintf(what, sizeof what, "the label sector");
+        std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnLabelSector));
     } else if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
-        std::snprintf(what, sizeof what, "%s sector C %d H %d R %d", owner->name, other->at.c, other->at.h, other->at.r);
+        std::snprintf(what, sizeof what, ErrorText(Line::OnSector), owner->name, other->at.c, other->at.h, other->at.r);
     } else if (area.overHeader[i]) {
-        std::snprintf(what, sizeof what, "a sector record header");
+        std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnRecordHeader));
     } else {
         return true;
     }
@@ -140,14 +140,16 @@ void ReportDamage(MasterModel& model, int index) {
     std::size_t used = 0;
     for (int i = 0; i < survey.lackCount && used < sizeof text; ++i) {
         const SectorLack& lack = survey.lacks[i];
-        const int written = lack.held == 0
-                                ? std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d", i > 0 ? ", " : "",
-                                                lack.at.c, lack.at.h, lack.at.r)
-                                : std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d (%d of %d bytes)",
-                                                i > 0 ? ", " : "", lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed);
+        const int written = std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d", i > 0 ? ", " : "",
+                                          lack.at.c, lack.at.h, lack.at.r);
         used += written > 0 ? static_cast<std::size_t>(written) : 0;
+        if (lack.held != 0 && used < sizeof text) {
+            const int held = std::snprintf(text + used, sizeof text - used, ErrorText(Line::SectorHeld), lack.held,
+                                           lack.needed);
+            used += held > 0 ? static_cast<std::size_t>(held) : 0;
+        }
     }
-    ReportError("cannot put back into a damaged %s area: missing %s\n", area.name, text);
+    ReportError(Line::DamagedArea, area.name, text);
 }
 
 // Where the label sector's bytes that a cut reads lie, or an empty range.

@@ -13,8 +13,20 @@ enum class TextForm { ShiftJis,
                       Utf8,
                       Console };
 
-TextForm outputForm = TextForm::ShiftJis;
-TextForm errorForm = TextForm::ShiftJis;
+// The lines of a stream: English, Japanese, or as they have always been
+// on a file or pipe (the oldest lines Japanese, the others English).
+enum class Wording { English,
+                     Japanese,
+                     AsEver };
+
+struct StreamText {
+    TextForm form;
+    Wording wording;
+    bool terminal;
+};
+
+StreamText outputText{TextForm::ShiftJis, Wording::AsEver, false};
+StreamText errorText{TextForm::ShiftJis, Wording::AsEver, false};
 
 // Whether a write to the standard output failed, and errno then: a later
 // flush may succeed or fail for another reason, but the lines were lost at
@@ -33,23 +45,51 @@ void LoseStandardOutput(int reason) {
     }
 }
 
-TextForm FormOf(std::FILE* stream, Encoding encoding) {
-    if (StreamIsConsole(stream)) {
-        return TextForm::Console;
+// The stream is asked once whether it is a terminal; the locale only for
+// a terminal.
+StreamText TextOfStream(std::FILE* stream, Encoding encoding, Language language) {
+    const bool console = StreamIsConsole(stream);
+    const bool terminal = console || StreamIsTerminal(stream);
+    StreamText text{TextForm::ShiftJis, Wording::AsEver, terminal};
+    if (console) {
+        text.form = TextForm::Console;
+    } else if (encoding != Encoding::Auto) {
+        text.form = encoding == Encoding::Utf8 ? TextForm::Utf8 : TextForm::ShiftJis;
+    } else if (terminal && TerminalShowsUtf8()) {
+        text.form = TextForm::Utf8;
     }
-    switch (encoding) {
-    case Encoding::ShiftJis: return TextForm::ShiftJis;
-    case Encoding::Utf8: return TextForm::Utf8;
-    default: return TerminalShowsUtf8(stream) ? TextForm::Utf8 : TextForm::ShiftJis;
+    if (language != Language::Auto) {
+        text.wording = language == Language::Japanese ? Wording::Japanese : Wording::English;
+    } else if (terminal) {
+        text.wording = PersonReadsJapanese() ? Wording::Japanese : Wording::English;
     }
+    return text;
 }
 
-// `text` (UTF-8, or Shift_JIS when `shiftJis`) on `stream` in its form;
-// false when a console write failed.
-bool Write(std::FILE* stream, TextForm form, const char* text, bool shiftJis) {
-    if (shiftJis && form != TextForm::ShiftJis && ShiftJisToUtf8(text, line, sizeof line)) {
-        text = line;
+// Texts converted to UTF-8 for a stream, a few at a time: a line and the
+// parts it is made of.
+char converted[4][1024];
+int nextConverted = 0;
+
+// Shift_JIS `shiftJis` in the form of `text`'s stream.
+const char* InFormOf(const StreamText& text, const char* shiftJis) {
+    if (text.form == TextForm::ShiftJis) {
+        return shiftJis;
     }
+    char* into = converted[nextConverted];
+    nextConverted = (nextConverted + 1) % 4;
+    return ShiftJisToUtf8(shiftJis, into, sizeof converted[0]) ? into : shiftJis;
+}
+
+const char* TextFor(const StreamText& text, Line which) {
+    const LineText& row = TextOf(which);
+    const bool japanese = text.wording == Wording::Japanese || (text.wording == Wording::AsEver && row.oldest);
+    return japanese ? InFormOf(text, row.japanese) : row.english;
+}
+
+// `text` (UTF-8, or the stream's form) on `stream`; false when a console
+// write failed.
+bool Write(std::FILE* stream, TextForm form, const char* text) {
     if (form == TextForm::Console) {
         return WriteToConsole(stream, text);
     }
@@ -57,60 +97,78 @@ bool Write(std::FILE* stream, TextForm form, const char* text, bool shiftJis) {
     return true;
 }
 
-void WriteOutput(const char* text, bool shiftJis) {
-    if (!Write(stdout, outputForm, text, shiftJis)) {
+void WriteOutput(const char* text) {
+    if (!Write(stdout, outputText.form, text)) {
         LoseStandardOutput(EIO);
     }
 }
 
-void WriteError(const char* text, bool shiftJis) {
-    FlushStandardOutput();
-    Write(stderr, errorForm, text, shiftJis);
+// A format and its values on `stream`: through the line buffer for a
+// console, straight to the stream elsewhere.
+void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_list values) {
+    if (form == TextForm::Console) {
+        std::vsnprintf(line, sizeof line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
+        if (!Write(stream, form, line) && stream == stdout) {
+            LoseStandardOutput(EIO);
+        }
+    } else {
+        std::vfprintf(stream, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
+    }
 }
 
 }  // namespace
 
-void ChooseTextForms(Encoding encoding) {
-    outputForm = FormOf(stdout, encoding);
-    errorForm = FormOf(stderr, encoding);
+void ChooseTextForms(Encoding encoding, Language language) {
+    outputText = TextOfStream(stdout, encoding, language);
+    errorText = TextOfStream(stderr, encoding, language);
 }
 
-bool OutputTakesUtf8() { return outputForm != TextForm::ShiftJis; }
+bool OutputTakesUtf8() { return outputText.form != TextForm::ShiftJis; }
 
-const char* DescribeError(int error) { return std::strerror(error != 0 ? error : EIO); }
+bool OutputIsTerminal() { return outputText.terminal; }
 
+const char* DescribeError(int error) {
+    const int reason = error != 0 ? error : EIO;
+    const char* japanese = errorText.wording == Wording::Japanese ? JapaneseReason(reason) : nullptr;
+    return japanese != nullptr ? InFormOf(errorText, japanese) : std::strerror(reason);
+}
+
+const char* OutputText(Line line) { return TextFor(outputText, line); }
+
+const char* ErrorText(Line line) { return TextFor(errorText, line); }
+
+// The analyzer of clang-tidy 14 loses a va_start when it has checked
+// another file before this one, and only then.
 void Say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, format);
-    if (outputForm == TextForm::Console) {
-        std::vsnprintf(line, sizeof line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
-        WriteOutput(line, false);
-    } else {
-        // The analyzer of clang-tidy 14 loses the va_start above when it has
-        // checked another file before this one, and only then.
-        std::vfprintf(stdout, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
-    }
+    WriteFormatted(stdout, outputText.form, format, values);
+    va_end(values);
+}
+
+void Say(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+    va_list values;
+    va_start(values, which);
+    WriteFormatted(stdout, outputText.form, OutputText(which), values);
     va_end(values);
 }
 
 void SayText(const char* text) {
-    if (outputForm == TextForm::Console) {
-        WriteOutput(text, false);
+    if (outputText.form == TextForm::Console) {
+        WriteOutput(text);
     } else {
         std::fputs(text, stdout);
     }
 }
 
 void SayLine(const char* text) {
-    if (outputForm == TextForm::Console) {
-        WriteOutput(text, false);
-        WriteOutput("\n", false);
+    if (outputText.form == TextForm::Console) {
+        WriteOutput(text);
+        WriteOutput("\n");
     } else {
         std::puts(text);
     }
 }
-
-void SayJapanese(const char* shiftJis) { WriteOutput(shiftJis, true); }
 
 void FlushStandardOutput() {
     errno = 0;
@@ -119,20 +177,13 @@ void FlushStandardOutput() {
     }
 }
 
-void ReportError(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+void ReportError(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     FlushStandardOutput();
     va_list values;
-    va_start(values, format);
-    if (errorForm == TextForm::Console) {
-        std::vsnprintf(line, sizeof line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
-        Write(stderr, errorForm, line, false);
-    } else {
-        std::vfprintf(stderr, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
-    }
+    va_start(values, which);
+    WriteFormatted(stderr, errorText.form, ErrorText(which), values);
     va_end(values);
 }
-
-void ReportJapaneseError(const char* shiftJis) { WriteError(shiftJis, true); }
 
 bool FinishStandardOutput() {
     FlushStandardOutput();
@@ -145,7 +196,7 @@ bool FinishStandardOutput() {
     std::clearerr(stdout);
     // Not through ReportError, whose flush of the standard output could
     // fail again and be kept for a later run of the same process.
-    std::snprintf(line, sizeof line, "cannot write standard output: %s\n", DescribeError(reason));
-    Write(stderr, errorForm, line, false);
+    std::snprintf(line, sizeof line, ErrorText(Line::CannotWriteOutput), DescribeError(reason));
+    Write(stderr, errorText.form, line);
     return false;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "catalogue.h"
+
 // The compiler checks the arguments of printf-like functions against their
 // format where it can.
 #if defined(__GNUC__) || defined(__clang__)
@@ -21,16 +23,35 @@ enum class Encoding { Auto,
                       ShiftJis,
                       Utf8 };
 
-// Decides, once for the run, the form of each standard stream.
-void ChooseTextForms(Encoding encoding);
+// Which language the lines are in: Auto decides for each stream (the
+// person's language on a terminal, Japanese where the locale's is, English
+// elsewhere; on a file or pipe the lines as they have always been); the
+// others force one on both.
+enum class Language { Auto,
+                      English,
+                      Japanese };
+
+// Decides, once for the run, the form and language of each standard stream.
+void ChooseTextForms(Encoding encoding, Language language);
+
+// Whether the standard output is a terminal (a console on Windows), as
+// found when the forms were chosen.
+bool OutputIsTerminal();
 
 // Whether the standard output shows the characters of UTF-8 text: UTF-8 is
 // its form, or it is a Windows console.
 bool OutputTakesUtf8();
 
-// The system's wording of errno value `error`. Not every C library sets
-// errno for every stream failure, so 0 reads as an input/output error.
+// The system's wording of errno value `error`, in the language and form of
+// the standard error stream, for its lines. Not every C library sets errno
+// for every stream failure, so 0 reads as an input/output error.
 const char* DescribeError(int error);
+
+// The text of `line` in the language and form of the standard output or
+// of the standard error stream: for a part of a longer line, and for
+// formats of the caller's own.
+const char* OutputText(Line line);
+const char* ErrorText(Line line);
 
 // The standard output: a line formatted as by printf, text as it is, and
 // one of the tool's Japanese lines (given in Shift_JIS).
@@ -41,17 +62,16 @@ void Say(const char* format, ...) D88CUT_PRINTF_FORMAT(1, 2);  // NOLINT(cert-dc
 void SayText(const char* text);
 // `text` and a line end.
 void SayLine(const char* text);
-void SayJapanese(const char* shiftJis);
+// One of the table's lines, formatted with its arguments.
+void Say(Line which, ...);  // NOLINT(cert-dcl50-cpp)
 
 // Flushes the standard output, keeping the reason when that fails.
 void FlushStandardOutput();
 
-// A line on the standard error stream, formatted as by printf, and one of
-// the Japanese lines there. The standard output is flushed first, so that
+// One of the table's lines on the standard error stream. The standard output is flushed first, so that
 // the two streams sent to one file or pipe read in the order things
 // happened.
-void ReportError(const char* format, ...) D88CUT_PRINTF_FORMAT(1, 2);  // NOLINT(cert-dcl50-cpp)
-void ReportJapaneseError(const char* shiftJis);
+void ReportError(Line which, ...);  // NOLINT(cert-dcl50-cpp)
 
 // Flushes the standard output; when anything written to it was lost, says
 // why on the standard error stream and returns false.

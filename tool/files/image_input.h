@@ -1,0 +1,26 @@
+// The image file as a stream that the reader can read at any position: the
+// file named, or the standard input for "-"; what can only be read in
+// order (a pipe, a FIFO, a terminal) is first copied into a temporary file.
+#ifndef D88CUT_TOOL_IMAGE_INPUT_H
+#define D88CUT_TOOL_IMAGE_INPUT_H
+
+#include <cstdint>
+#include <cstdio>
+
+// The name that stands for the standard input.
+bool NamesStandardInput(const char* name);
+
+struct ImageInput {
+    std::FILE* stream;  // null after the lines that say why
+    std::int64_t size;  // the bytes it holds, or -1 where that cannot be told
+};
+
+// Opens the image file `name` for the reader, which takes over the stream.
+// When it cannot be opened or read: the open-failure line, then
+// "d88cut: NAME: REASON".
+ImageInput OpenImageInput(const char* name);
+
+// The two lines of an image file that cannot be opened or not read at all.
+void ReportOpenFailure(const char* name, int error);
+
+#endif
