@@ -464,6 +464,21 @@ class PageTest(unittest.TestCase):
         self.wait_for("loaded")
         self.assertEqual(self.rows("image-table", 3)[0][2], shown)
 
+    def test_more_than_64_images_is_told(self):
+        # The sample, then 64 images of a bare header each: the 65th is past the scan.
+        bare = bytearray(688)
+        bare[28:32] = (688).to_bytes(4, "little")
+        many = self.scratch / "many.d88"
+        many.write_bytes(self.sample.read_bytes() + bytes(bare) * 64)
+        listed = json.loads(self.native("--list", "--json", str(many)).stdout)
+        self.assertEqual(listed["problems"], [{"what": "more-than-64-images"}])
+        self.choose("image-file", many)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        told = self.browser.execute_script(
+            "return Array.from(document.querySelectorAll('#file-problems li'), (item) => [item.dataset.what, item.textContent])")
+        self.assertEqual(told, [["more-than-64-images",
+                                 "The file holds more than 64 images: only the first 64 are read, here as on the command line."]])
+
     def test_no_request_leaves_the_page(self):
         # Everything the page does, after which tearDown reads the log.
         self.choose("image-file", self.sample)
