@@ -17,12 +17,12 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/run.h"
 #include "d88builder.h"
+#include "disk/labels.h"
+#include "disk/master_layout.h"
 #include "fuzz_input.h"
-#include "labels.h"
 #include "list_records.h"
-#include "master_layout.h"
-#include "run.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;

@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "d88builder.h"
+#include "disk/master_model.h"
+#include "disk/recognition.h"
 #include "fuzz_input.h"
-#include "master_model.h"
-#include "put.h"
+#include "put/put.h"
 #include "put_files.h"
 #include "put_recipe.h"
-#include "recognition.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <new>
 
+#include "cli/run.h"
+#include "cli/run_storage.h"
 #include "fuzz_input.h"
-#include "run.h"
-#include "run_storage.h"
 
 namespace fuzzing {
 

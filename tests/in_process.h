@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/run.h"
+#include "cli/run_storage.h"
 #include "d88builder.h"
-#include "run.h"
-#include "run_storage.h"
 #include "testsupport.h"
 
 struct InProcessRun {

@@ -1,7 +1,7 @@
 // The JSON face of the list told what no image file built for a test can
 // make the walk meet: an image whose header can no longer be read, as when
 // the file shrinks after it was opened.
-#include "json_face.h"
+#include "list/json_face.h"
 
 #include <gtest/gtest.h>
 

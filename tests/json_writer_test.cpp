@@ -1,7 +1,7 @@
 // The JSON writer: the exact bytes it writes for awkward strings, numbers
 // and nesting, the calls it refuses, and (where nlohmann/json is there) that
 // a well-kept parser reads back what was written.
-#include "json_writer.h"
+#include "text/json_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/run.h"
 #include "d88builder.h"
+#include "disk/master_layout.h"
 #include "list_records.h"
-#include "master_layout.h"
-#include "put_plan.h"
-#include "run.h"
+#include "put/put_plan.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;

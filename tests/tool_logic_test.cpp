@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
+#include "cli/run.h"
+#include "cli/run_storage.h"
 #include "d88builder.h"
+#include "disk/labels.h"
+#include "disk/master_layout.h"
 #include "expected_lines.h"
 #include "in_process.h"
-#include "labels.h"
-#include "master_layout.h"
-#include "run.h"
-#include "run_storage.h"
-#include "shift_jis.h"
-#include "shown_path.h"
 #include "testsupport.h"
+#include "text/catalogue.h"
+#include "text/shift_jis.h"
+#include "text/shown_path.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "run.h"
+#include "cli/run.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE int d88cut_run(int argc, const char* const* argv) {
     // The module's own umask masks everything, which would leave a put's

@@ -1,6 +1,6 @@
-#include "help.h"
+#include "cli/help.h"
 
-#include "messages.h"
+#include "text/messages.h"
 
 namespace {
 

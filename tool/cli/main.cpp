@@ -1,5 +1,5 @@
-#include "platform.h"
-#include "run.h"
+#include "cli/run.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();

@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <getopt.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "d88format.h"
-#include "messages.h"
+#include "text/messages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef D88CUT_TOOL_OPTIONS_H
 #define D88CUT_TOOL_OPTIONS_H
 
-#include "messages.h"
+#include "text/messages.h"
 
 enum class Mode { Cut,
                   List,

@@ -1,12 +1,12 @@
-#include "run.h"
+#include "cli/run.h"
 
-#include "cut.h"
-#include "help.h"
-#include "list.h"
-#include "messages.h"
-#include "options.h"
-#include "put.h"
-#include "run_storage.h"
+#include "cli/help.h"
+#include "cli/options.h"
+#include "cli/run_storage.h"
+#include "cut/cut.h"
+#include "list/list.h"
+#include "put/put.h"
+#include "text/messages.h"
 
 RunStorage runStorage;
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "put_plan.h"
-#include "workspace.h"
+#include "disk/workspace.h"
+#include "put/put_plan.h"
 
 constexpr int TITLE_AREA_COUNT = TITLE_LAYOUT.areaCount;
 

@@ -1,11 +1,11 @@
-#include "cut.h"
+#include "cut/cut.h"
 
-#include "cut_master.h"
-#include "exit_status.h"
-#include "messages.h"
-#include "output_files.h"
-#include "recognition.h"
-#include "shown_path.h"
+#include "cli/exit_status.h"
+#include "cut/cut_master.h"
+#include "disk/recognition.h"
+#include "files/output_files.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

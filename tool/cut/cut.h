@@ -3,8 +3,8 @@
 #ifndef D88CUT_TOOL_CUT_H
 #define D88CUT_TOOL_CUT_H
 
-#include "options.h"
-#include "workspace.h"
+#include "cli/options.h"
+#include "disk/workspace.h"
 
 // Returns the exit status.
 int CutImageFile(const Options& options, const Workspace& workspace);

@@ -1,9 +1,9 @@
-#include "cut_master.h"
+#include "cut/cut_master.h"
 
-#include "messages.h"
-#include "output_files.h"
-#include "platform.h"
-#include "shown_path.h"
+#include "files/output_files.h"
+#include "platform/platform.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

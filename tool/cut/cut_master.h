@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "master_model.h"
-#include "platform.h"
+#include "disk/master_model.h"
+#include "platform/platform.h"
 
 enum class WriteResult { Written,
                          Failed,

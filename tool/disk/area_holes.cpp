@@ -1,4 +1,4 @@
-#include "area_holes.h"
+#include "disk/area_holes.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #ifndef D88CUT_TOOL_AREA_HOLES_H
 #define D88CUT_TOOL_AREA_HOLES_H
 
-#include "byte_range.h"
-#include "master_layout.h"
+#include "disk/byte_range.h"
+#include "disk/master_layout.h"
 
 // The most sectors an area has: one for every 128 bytes of a buffer.
 constexpr int MAX_AREA_SECTORS = AREA_BUFFER_SIZE / SectorSizeOf(0);

@@ -1,10 +1,10 @@
-#include "item_table.h"
+#include "disk/item_table.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "d88format.h"
-#include "master_layout.h"
+#include "disk/master_layout.h"
 
 ItemEntry ReadItemEntry(const std::uint8_t* area, int index) {
     const std::uint8_t* entry = area + ITEM_ENTRY_SIZE * index;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "master_layout.h"
+#include "disk/master_layout.h"
 
 struct ItemEntry {
     int offset;  // from the start of the area

@@ -1,4 +1,4 @@
-#include "labels.h"
+#include "disk/labels.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "catalogue.h"
+#include "text/catalogue.h"
 
 // 36 characters each; the data and user texts end in two spaces.
 inline constexpr char MasterLabel[] = "SYSTEM MASTER DISK (A)  VERSION 1.00";

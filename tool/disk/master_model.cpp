@@ -1,4 +1,4 @@
-#include "master_model.h"
+#include "disk/master_model.h"
 
 #include <algorithm>
 

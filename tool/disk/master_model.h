@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "area_holes.h"
 #include "d88reader.h"
-#include "item_table.h"
-#include "master_layout.h"
+#include "disk/area_holes.h"
+#include "disk/item_table.h"
+#include "disk/master_layout.h"
 
 // Where the areas' bytes are held, each buffer AREA_BUFFER_SIZE bytes.
 // Shared buffers hold the areas as a cut needs them: every whole-file area

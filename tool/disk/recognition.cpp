@@ -1,11 +1,11 @@
-#include "recognition.h"
+#include "disk/recognition.h"
 
 #include <cerrno>
 
-#include "image_input.h"
-#include "master_layout.h"
-#include "messages.h"
-#include "shown_path.h"
+#include "disk/master_layout.h"
+#include "files/image_input.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

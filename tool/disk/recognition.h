@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "cli/options.h"
 #include "d88reader.h"
-#include "labels.h"
-#include "options.h"
+#include "disk/labels.h"
 
 // What the file holds past the reader's scan of it, as the list and the
 // cut tell it.

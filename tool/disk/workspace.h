@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "d88reader.h"
-#include "master_layout.h"
-#include "master_model.h"
+#include "disk/master_layout.h"
+#include "disk/master_model.h"
 
 struct PutPlan;
 

@@ -1,10 +1,10 @@
-#include "folder_files.h"
+#include "files/folder_files.h"
 
 #include <cerrno>
 
-#include "messages.h"
-#include "output_files.h"
-#include "platform.h"
+#include "files/output_files.h"
+#include "platform/platform.h"
+#include "text/messages.h"
 
 namespace {
 

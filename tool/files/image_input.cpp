@@ -1,13 +1,13 @@
-#include "image_input.h"
+#include "files/image_input.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "d88format.h"
-#include "messages.h"
-#include "platform.h"
-#include "shown_path.h"
+#include "platform/platform.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "output_files.h"
+#include "files/output_files.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "messages.h"
-#include "platform.h"
-#include "shown_path.h"
+#include "platform/platform.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "json_face.h"
+#include "list/json_face.h"
 
 #include <cstddef>
 #include <initializer_list>
 
-#include "shift_jis.h"
+#include "text/shift_jis.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #ifndef D88CUT_TOOL_JSON_FACE_H
 #define D88CUT_TOOL_JSON_FACE_H
 
-#include "json_writer.h"
-#include "list_face.h"
+#include "list/list_face.h"
+#include "text/json_writer.h"
 
 class JsonFace final : public ListFace {
 public:

@@ -1,14 +1,14 @@
 // The list's one walk: each image's facts and problems, and a master disk's
 // areas and files in cut order, told to the face that the options ask for.
-#include "list.h"
+#include "list/list.h"
 
-#include "exit_status.h"
-#include "json_face.h"
-#include "list_face.h"
-#include "master_model.h"
-#include "messages.h"
-#include "recognition.h"
-#include "record_face.h"
+#include "cli/exit_status.h"
+#include "disk/master_model.h"
+#include "disk/recognition.h"
+#include "list/json_face.h"
+#include "list/list_face.h"
+#include "list/record_face.h"
+#include "text/messages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "list_face.h"
+#include "list/list_face.h"
 
 #include <cstdio>
 
-#include "shift_jis.h"
+#include "text/shift_jis.h"
 
 namespace {
 

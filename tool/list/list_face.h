@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "master_model.h"
+#include "disk/master_model.h"
 
 // An image whose header could be read.
 struct ListedImage {

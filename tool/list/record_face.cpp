@@ -1,8 +1,8 @@
-#include "record_face.h"
+#include "list/record_face.h"
 
 #include <cstdio>
 
-#include "messages.h"
+#include "text/messages.h"
 
 void RecordFace::Images(int count, int only, bool salvage) {
     salvage_ = salvage;

@@ -4,7 +4,7 @@
 #ifndef D88CUT_TOOL_RECORD_FACE_H
 #define D88CUT_TOOL_RECORD_FACE_H
 
-#include "list_face.h"
+#include "list/list_face.h"
 
 class RecordFace final : public ListFace {
 public:

@@ -1,7 +1,7 @@
 // Opening the edited files that a put reads back, without waiting on what
 // stands at their names and without following a link that another user
 // may have planted.
-#include "platform.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "wide_path.h"
+#include "platform/wide_path.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,7 @@
 
 #include <cerrno>
 
-#include "link_rule.h"
+#include "platform/link_rule.h"
 #endif
 
 namespace {

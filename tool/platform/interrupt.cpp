@@ -1,13 +1,13 @@
 // A put interrupted by a signal (or on Windows by Ctrl+C, or its console
 // closing) removes its temporary file on the way out.
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <csignal>
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "wide_path.h"
+#include "platform/wide_path.h"
 #else
 #include <unistd.h>
 

@@ -1,11 +1,11 @@
 #ifndef _WIN32
-#include "link_rule.h"
+#include "platform/link_rule.h"
 
 #include <unistd.h>
 
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // there: a link is replaced, not written through; a FIFO, socket, device
 // or folder is refused, not waited on; and the image itself is never
 // opened for writing under another name.
-#include "platform.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -12,7 +12,7 @@
 
 #include <cerrno>
 
-#include "wide_path.h"
+#include "platform/wide_path.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

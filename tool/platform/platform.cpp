@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 // windows.h first, in a block of its own: shellapi.h builds on it.
@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <cwchar>
 
-#include "temporary_name.h"
-#include "wide_path.h"
+#include "platform/temporary_name.h"
+#include "platform/wide_path.h"
 #else
 #include <fcntl.h>
 #include <langinfo.h>
@@ -34,8 +34,8 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "link_rule.h"
-#include "temporary_name.h"
+#include "platform/link_rule.h"
+#include "platform/temporary_name.h"
 #endif
 
 #ifdef _WIN32

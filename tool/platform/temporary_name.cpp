@@ -1,8 +1,8 @@
-#include "temporary_name.h"
+#include "platform/temporary_name.h"
 
 #include <cstring>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 int TemporaryPrefix(const char* file, char* path, std::size_t room, std::size_t suffixLength) {
     const std::size_t length = std::strlen(file);

@@ -1,12 +1,12 @@
-#include "image_copy.h"
+#include "put/image_copy.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
-#include "messages.h"
-#include "platform.h"
-#include "shown_path.h"
+#include "platform/platform.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

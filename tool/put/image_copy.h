@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 // `length` bytes at `bytes` to stand at file position `position`.
 struct Patch {

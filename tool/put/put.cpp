@@ -1,20 +1,20 @@
-#include "put.h"
+#include "put/put.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "exit_status.h"
-#include "folder_files.h"
-#include "image_copy.h"
-#include "image_input.h"
-#include "messages.h"
-#include "output_files.h"
-#include "platform.h"
-#include "put_edits.h"
-#include "put_safety.h"
-#include "recognition.h"
-#include "shown_path.h"
+#include "cli/exit_status.h"
+#include "disk/recognition.h"
+#include "files/folder_files.h"
+#include "files/image_input.h"
+#include "files/output_files.h"
+#include "platform/platform.h"
+#include "put/image_copy.h"
+#include "put/put_edits.h"
+#include "put/put_safety.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

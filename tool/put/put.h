@@ -4,11 +4,11 @@
 #ifndef D88CUT_TOOL_PUT_H
 #define D88CUT_TOOL_PUT_H
 
-#include "master_model.h"
-#include "options.h"
-#include "put_edits.h"
-#include "put_plan.h"
-#include "workspace.h"
+#include "cli/options.h"
+#include "disk/master_model.h"
+#include "disk/workspace.h"
+#include "put/put_edits.h"
+#include "put/put_plan.h"
 
 // The put's plan for the master disk of `model`, read into the put's
 // storage, with the edited files of `files`: every fault reported and

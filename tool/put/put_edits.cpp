@@ -1,14 +1,14 @@
-#include "put_edits.h"
+#include "put/put_edits.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "byte_range.h"
-#include "item_table.h"
-#include "messages.h"
-#include "shown_path.h"
+#include "disk/byte_range.h"
+#include "disk/item_table.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 

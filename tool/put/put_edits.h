@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "master_model.h"
-#include "put_plan.h"
+#include "disk/master_model.h"
+#include "put/put_plan.h"
 
 // What a read of an edited file found.
 struct FileRead {

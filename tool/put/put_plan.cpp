@@ -1,4 +1,4 @@
-#include "put_plan.h"
+#include "put/put_plan.h"
 
 #include <algorithm>
 

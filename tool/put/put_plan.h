@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "image_copy.h"
-#include "master_model.h"
-#include "platform.h"
-#include "workspace.h"
+#include "disk/master_model.h"
+#include "disk/workspace.h"
+#include "platform/platform.h"
+#include "put/image_copy.h"
 
 enum class AreaChange { None,
                         Whole,

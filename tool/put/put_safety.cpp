@@ -1,10 +1,10 @@
-#include "put_safety.h"
+#include "put/put_safety.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "byte_range.h"
-#include "messages.h"
+#include "disk/byte_range.h"
+#include "text/messages.h"
 
 namespace {
 

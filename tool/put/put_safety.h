@@ -4,8 +4,8 @@
 #ifndef D88CUT_TOOL_PUT_SAFETY_H
 #define D88CUT_TOOL_PUT_SAFETY_H
 
-#include "master_model.h"
-#include "put_plan.h"
+#include "disk/master_model.h"
+#include "put/put_plan.h"
 
 // Reports and counts, in area order, each changed area that lacks a sector,
 // and each sector of a changed area whose bytes would land on the label

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "text/catalogue.h"
 
 #include <cerrno>
 #include <iterator>

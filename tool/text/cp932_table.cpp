@@ -1,6 +1,6 @@
 // Made by tool/text/make_cp932_table.cpp from the C library's iconv, not
 // by hand: code page 932's characters beyond ASCII, as cp932_table.h says.
-#include "cp932_table.h"
+#include "text/cp932_table.h"
 
 // clang-format off
 const std::uint16_t CP932_SINGLE_BYTES[128] = {

@@ -1,8 +1,8 @@
-#include "json_writer.h"
+#include "text/json_writer.h"
 
 #include <cstring>
 
-#include "messages.h"
+#include "text/messages.h"
 
 namespace {
 

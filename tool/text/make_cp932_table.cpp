@@ -83,7 +83,7 @@ void PrintTable(iconv_t converter) {
     std::printf(
         "// Made by tool/text/make_cp932_table.cpp from the C library's iconv, not\n"
         "// by hand: code page 932's characters beyond ASCII, as cp932_table.h says.\n"
-        "#include \"cp932_table.h\"\n\n"
+        "#include \"text/cp932_table.h\"\n\n"
         "// clang-format off\n"
         "const std::uint16_t CP932_SINGLE_BYTES[128] = {\n");
     PrintCodes(singles);

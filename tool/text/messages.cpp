@@ -1,11 +1,11 @@
-#include "messages.h"
+#include "text/messages.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
-#include "platform.h"
-#include "shift_jis.h"
+#include "platform/platform.h"
+#include "text/shift_jis.h"
 
 namespace {
 

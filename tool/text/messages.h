@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "catalogue.h"
+#include "text/catalogue.h"
 
 // The compiler checks the arguments of printf-like functions against their
 // format where it can.

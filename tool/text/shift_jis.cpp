@@ -1,8 +1,8 @@
-#include "shift_jis.h"
+#include "text/shift_jis.h"
 
 #include <cstring>
 
-#include "cp932_table.h"
+#include "text/cp932_table.h"
 
 Cp932Character DecodeCp932(const char* text) {
     const auto lead = static_cast<unsigned char>(text[0]);

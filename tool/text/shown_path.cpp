@@ -1,10 +1,10 @@
-#include "shown_path.h"
+#include "text/shown_path.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace {
 
