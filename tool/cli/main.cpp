@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
     PrepareStandardStreams();
-    const Arguments arguments = Utf8Arguments(argc, argv);
+    ArgumentRoom room;
+    const Arguments arguments = Utf8Arguments(argc, argv, room);
     return RunD88Cut(arguments.count, arguments.values);
 }

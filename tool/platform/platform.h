@@ -16,13 +16,20 @@
 void PrepareStandardStreams();
 
 // The process arguments in UTF-8, which on Windows are taken from the
-// UTF-16 command line so that names in any script arrive whole. Elsewhere
-// they are `argv` as it is.
+// UTF-16 command line so that names in any script arrive whole, into
+// `room`, which they then point into. Elsewhere they are `argv` as it is.
 struct Arguments {
     int count;
     const char* const* values;
 };
-Arguments Utf8Arguments(int argc, char** argv);
+// A command line holds at most 32,767 UTF-16 units, each at most 3 bytes of
+// UTF-8, and at most one argument for every two units.
+constexpr int MAX_COMMAND_LINE = 32768;
+struct ArgumentRoom {
+    char utf8[3 * MAX_COMMAND_LINE + MAX_COMMAND_LINE];
+    const char* values[MAX_COMMAND_LINE / 2 + 1];
+};
+Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom& room);
 
 // Room for the longest path that the systems the tool runs on accept.
 constexpr std::size_t MAX_PATH_LENGTH = 4096;
@@ -70,6 +77,10 @@ struct ImageBeingCut {
     bool asked;
     bool known;
     FileIdentity identity;
+    // Set once a name that the cut writes was found taken (a cut over an
+    // earlier one): each name is then opened as an existing file first,
+    // which saves a failed creation per file.
+    bool namesTaken = false;
 };
 
 enum class OutputOpen {
@@ -152,7 +163,7 @@ struct TargetFile {
     TargetKind kind;
     int error;
     // The path of the file to replace: the path asked about, or the one a
-    // link finally names (static storage, until the next call).
+    // link finally names, in the room that InspectTarget was given.
     const char* file;
     // For a File on POSIX systems: its owner, group and permission bits as
     // the look saw them, which the new file is given.
@@ -161,8 +172,10 @@ struct TargetFile {
     unsigned group;
     unsigned permissions;
 };
-// Looks at `path` without opening anything there for reading or writing.
-TargetFile InspectTarget(const char* path);
+// Looks at `path` without opening anything there for reading or writing;
+// the path that a link there finally names goes to `named` (room for
+// `room` bytes, MAX_PATH_LENGTH + 1 at least).
+TargetFile InspectTarget(const char* path, char* named, std::size_t room);
 
 // Creates a file of a unique name beside `target.file` (the start of its
 // name, where the whole would pass the 255 bytes that file systems allow a

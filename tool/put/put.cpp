@@ -90,9 +90,10 @@ int CheckFolderOf(const char* target) {
 // The faults of what stands at the new file's name, told before anything
 // is written: only nothing, or a regular file that may be written, is
 // replaced; never the image, by whatever path.
-int CheckTarget(const Request& request, TargetFile& found) {
+int CheckTarget(const Request& request, PutPlan& plan) {
     const char* target = request.putTarget;
-    found = InspectTarget(target);
+    TargetFile& found = plan.target;
+    found = InspectTarget(target, plan.replacedFile, sizeof plan.replacedFile);
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, request.image) == 0 ||
         (found.kind != TargetKind::Nothing && SameFile(target, request.image))) {
@@ -219,7 +220,7 @@ private:
 
 int PutImageFile(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckTarget(request, plan.target);
+    plan.faults = CheckTarget(request, plan);
     SetOutputDirectory(request.directory);
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;

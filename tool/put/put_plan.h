@@ -52,6 +52,8 @@ struct PutPlan {
     // NEW.d88 or the file that a link there finally names, which is then
     // replaced in its own folder.
     TargetFile target;
+    // Room for the path of the file that a link there finally names.
+    char replacedFile[MAX_PATH_LENGTH + 1];
     int areaCount;
     int itemsPerSeries;
     AreaPlan areas[MAX_AREAS];

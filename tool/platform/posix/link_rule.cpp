@@ -1,5 +1,4 @@
-#ifndef _WIN32
-#include "platform/link_rule.h"
+#include "platform/posix/link_rule.h"
 
 #include <unistd.h>
 
@@ -9,9 +8,9 @@
 
 namespace {
 
-// The folder that holds `path`: all up to its last separator, or ".".
-const char* FolderOf(const char* path) {
-    static char folder[MAX_PATH_LENGTH + 1];
+// The folder that holds `path`: all up to its last separator, in `folder`
+// (room for MAX_PATH_LENGTH + 1 bytes), or ".".
+const char* FolderOf(const char* path, char* folder) {
     const char* last = std::strrchr(path, '/');
     if (last == nullptr) {
         return ".";
@@ -31,7 +30,8 @@ bool LinkIsForeign(const char* path, const struct stat& link) {
     if (link.st_uid == geteuid()) {
         return false;
     }
-    const char* folderPath = FolderOf(path);
+    char room[MAX_PATH_LENGTH + 1];
+    const char* folderPath = FolderOf(path, room);
     struct stat folder {};
     if (folderPath == nullptr || stat(folderPath, &folder) != 0) {
         return true;
@@ -39,4 +39,3 @@ bool LinkIsForeign(const char* path, const struct stat& link) {
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return shared && link.st_uid != folder.st_uid;
 }
-#endif
