@@ -1,5 +1,9 @@
 #include "cli/run.h"
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+
 #include "cli/help.h"
 #include "cli/options.h"
 #include "cli/run_storage.h"
@@ -8,9 +12,9 @@
 #include "put/put.h"
 #include "text/messages.h"
 
-RunStorage runStorage;
-
 namespace {
+
+RunStorage runStorage;
 
 int RunMode(const Options& options, const Workspace& workspace) {
     switch (options.mode) {
@@ -37,7 +41,7 @@ int RunD88Cut(int argc, const char* const* argv) {
         putStaging[k] = s.putStaging[k];
     }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
-                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
+                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}};
     return RunD88Cut(argc, argv, workspace);
 }
 
@@ -58,6 +62,16 @@ int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace) {
         ChooseTextForms(options.encoding, options.language);
     }
     const int status = RunMode(options, workspace);
+    workspace.reader.Open(nullptr);
     // Lines lost on the way to the standard output are a failure too.
     return FinishStandardOutput() ? status : EXIT_FAILED;
+}
+
+void ResetRun() {
+    D88Reader& reader = runStorage.reader;
+    reader.~D88Reader();
+    new (&reader) D88Reader();
+    for (auto& buffer : runStorage.shared) {
+        std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
+    }
 }

@@ -3,7 +3,6 @@
 #include "cli/exit_status.h"
 #include "cut/cut_master.h"
 #include "disk/recognition.h"
-#include "files/output_files.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -26,7 +25,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
         return EXIT_FAILED;
     }
     SayWhatLiesBeyond(opened, options);
-    SetOutputDirectory(options.directory);
+    OutputFolder folder(options.directory);
     ImageBeingCut image{workspace.reader.GetStream(), false, false, {}};
     bool failed = false;
     bool anyOfTheTitle = false;
@@ -44,7 +43,7 @@ int CutImageFile(const Options& options, const Workspace& workspace) {
             continue;
         }
         MasterModel model(workspace.reader, workspace.layout, workspace.areas, options.salvage);
-        const MasterResult result = ExtractMasterDisk(model, image);
+        const MasterResult result = ExtractMasterDisk(model, image, folder);
         if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
             return EXIT_FAILED;
         }

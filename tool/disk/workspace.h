@@ -11,15 +11,18 @@
 #include "disk/master_model.h"
 
 struct PutPlan;
+struct CopyRoom;
 
 // Where a put keeps the areas and their edits: for each area of the
 // layout, AREA_BUFFER_SIZE bytes of each; one more such buffer for a file
-// that does not fit its staging and for a series rebuilt; and the plan.
+// that does not fit its staging and for a series rebuilt; the plan; and
+// where the new file's copy works.
 struct PutStorage {
     std::uint8_t* const* areaBytes;
     std::uint8_t* const* staging;
     std::uint8_t* scratch;
     PutPlan* plan;
+    CopyRoom* copy;
 };
 
 struct Workspace {

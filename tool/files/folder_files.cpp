@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "files/output_files.h"
 #include "platform/platform.h"
 #include "text/messages.h"
 
@@ -55,7 +54,7 @@ FileRead ReadRegular(const InputFile& file, std::uint8_t* bytes) {
 
 }  // namespace
 
-const char* FolderFiles::PathOf(const char* name) { return OutputPath(name); }
+const char* FolderFiles::PathOf(const char* name) { return folder_.PathOf(name); }
 
 FileRead FolderFiles::Read(const char* path, std::uint8_t* bytes) {
     const InputFile file = OpenInputFile(path);

@@ -83,7 +83,7 @@ int RefuseTarget(const char* target, const char* reason) {
 
 // A new file's folder: all up to the last separator, or the current one.
 int CheckFolderOf(const char* target) {
-    static char folder[MAX_PATH_LENGTH + 1];
+    char folder[MAX_PATH_LENGTH + 1];
     const std::size_t length = std::min(std::strlen(target), sizeof folder - 1);
     std::size_t end = length;
     while (end > 0 && !IsPathSeparator(target[end - 1])) {
@@ -174,8 +174,8 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 int PutImageFile(const Options& options, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
     plan.faults = CheckTarget(options, plan.target);
-    SetOutputDirectory(options.directory);
-    if (!UseExistingDirectory()) {
+    OutputFolder folder(options.directory);
+    if (!folder.UseExisting()) {
         return EXIT_FAILED;
     }
     // The new file is copied from the image file, read again by its name.
@@ -195,15 +195,15 @@ int PutImageFile(const Options& options, const Workspace& workspace) {
     }
     RecognizeImage(workspace.reader, plan.master, workspace.areas.buffers[0]);
     MasterModel model(workspace.reader, workspace.layout, AreaStorage{workspace.put.areaBytes, workspace.layout.areaCount, true});
-    FolderFiles files;
+    FolderFiles files(folder);
     PlanPut(model, files, workspace.put, plan);
     if (plan.faults > 0) {
         return EXIT_FAILED;
     }
     SayWhatIsPut(model, plan);
-    const bool written = options.dryRun ? CheckFileBeside(options.putTarget, plan.target)
+    const bool written = options.dryRun ? CheckFileBeside(options.putTarget, plan.target, *workspace.put.copy)
                                         : WritePatchedCopy(image, options.putTarget, plan.target, plan.patches,
-                                                           plan.patchCount);
+                                                           plan.patchCount, *workspace.put.copy);
     if (!written) {
         return EXIT_FAILED;
     }
