@@ -20,10 +20,11 @@ int RunMode(const Options& options, const Workspace& workspace) {
     switch (options.mode) {
     case Mode::Help: PrintHelp(); return EXIT_OK;
     case Mode::Version: PrintVersion(); return EXIT_OK;
-    case Mode::List: return ListImageFile(options, workspace);
-    case Mode::Put: return PutImageFile(options, workspace);
-    default: return CutImageFile(options, workspace);
+    case Mode::List: return ListImageFile(options.request, workspace);
+    case Mode::Put: return PutImageFile(options.request, workspace);
+    case Mode::Cut: break;
     }
+    return CutImageFile(options.request, workspace);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #ifndef D88CUT_TOOL_RUN_H
 #define D88CUT_TOOL_RUN_H
 
-#include "cli/exit_status.h"
 #include "disk/workspace.h"
+#include "walk/exit_status.h"
 
 // Checks the command line and runs the mode it asks for (the cut, the list,
 // the put, the help or the version) on the title's layout, with the

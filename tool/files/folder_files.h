@@ -3,8 +3,8 @@
 #ifndef D88CUT_TOOL_FOLDER_FILES_H
 #define D88CUT_TOOL_FOLDER_FILES_H
 
+#include "files/edited_files.h"
 #include "files/output_files.h"
-#include "put/put_edits.h"
 
 class FolderFiles final : public EditedFiles {
 public:
