@@ -42,7 +42,7 @@ int RunD88Cut(int argc, const char* const* argv) {
         putStaging[k] = s.putStaging[k];
     }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
-                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}};
+                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}, &s.inputCopy};
     return RunD88Cut(argc, argv, workspace);
 }
 

@@ -1,6 +1,7 @@
 // What the run hands to each walk over the image file: the reader, the
-// master disk's layout, and where the areas are held. The walks reach no
-// state but this.
+// master disk's layout, where the areas are held, and where the file is
+// copied when it can only be read in order. The walks reach no state but
+// this and what they make themselves.
 #ifndef D88CUT_TOOL_WORKSPACE_H
 #define D88CUT_TOOL_WORKSPACE_H
 
@@ -12,6 +13,7 @@
 
 struct PutPlan;
 struct CopyRoom;
+struct StreamCopyRoom;
 
 // Where a put keeps the areas and their edits: for each area of the
 // layout, AREA_BUFFER_SIZE bytes of each; one more such buffer for a file
@@ -32,6 +34,7 @@ struct Workspace {
     // first.
     AreaStorage areas;
     PutStorage put;
+    StreamCopyRoom* input;
 };
 
 #endif

@@ -70,7 +70,7 @@ int RefuseTarget(const char* target, const char* reason) {
 
 // A new file's folder: all up to the last separator, or the current one.
 int CheckFolderOf(const char* target) {
-    static char folder[MAX_PATH_LENGTH + 1];
+    char folder[MAX_PATH_LENGTH + 1];
     const std::size_t length = std::min(std::strlen(target), sizeof folder - 1);
     std::size_t end = length;
     while (end > 0 && !IsPathSeparator(target[end - 1])) {
