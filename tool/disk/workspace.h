@@ -1,7 +1,8 @@
 // What the run hands to each walk over the image file: the reader, the
 // master disk's layout, where the areas are held, and where the file is
 // copied when it can only be read in order. The walks reach no state but
-// this and what they make themselves.
+// this and what they make themselves (an output folder, a list's face),
+// apart from the standard streams' and the shown paths' own (text/).
 #ifndef D88CUT_TOOL_WORKSPACE_H
 #define D88CUT_TOOL_WORKSPACE_H
 

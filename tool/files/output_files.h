@@ -36,7 +36,7 @@ private:
     const char* directory_;
     bool prepared_ = false;
     std::size_t directoryLength_ = 0;  // of the folder part of `path_`, its separator included
-    char path_[MAX_PATH_LENGTH + 1 + MAX_NAME_LENGTH + 1] = {};
+    char path_[MAX_PATH_LENGTH + 1 + MAX_NAME_LENGTH + 1];
 };
 
 #endif

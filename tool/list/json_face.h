@@ -43,7 +43,7 @@ private:
     // One master disk's files, held until its areas are written: at most
     // the files a master disk of any layout gives.
     static constexpr int MAX_LISTED_FILES = MAX_AREAS * MAX_SERIES_ITEMS;
-    CutFile heldFiles_[MAX_LISTED_FILES] = {};
+    CutFile heldFiles_[MAX_LISTED_FILES];
     int heldCount_ = 0;
 };
 
