@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "cli/run_storage.h"
 #include "d88builder.h"
 #include "disk/labels.h"
 #include "disk/master_layout.h"
 #include "expected_lines.h"
 #include "in_process.h"
+#include "platform/platform.h"
 #include "testsupport.h"
 #include "text/catalogue.h"
 #include "text/shift_jis.h"
