@@ -2,8 +2,9 @@
 // image reader and the block an image read only in order is copied
 // through, the area buffers of the cut and the list with the holes of a
 // salvage's reads, and the put's areas, edits, plan and copy, all
-// zero-filled at start. Only the run holds it, and hands it to the walks; a harness that
-// runs the tool in its own process starts each run afresh through ResetRun.
+// zero-filled at start. Only the run holds it, and hands it to the walks; a
+// harness that runs the tool in its own process starts each run afresh
+// through ResetRun.
 #ifndef D88CUT_TOOL_RUN_STORAGE_H
 #define D88CUT_TOOL_RUN_STORAGE_H
 
