@@ -280,7 +280,9 @@ void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setu
     case StandardOutput::MergedWithErrors:
         EXPECT_EQ(result.out, Naming(expected.merged, image.string()));
         break;
-    default:
+    case StandardOutput::DeviceFull:
+    case StandardOutput::Closed:
+    case StandardOutput::ReaderGone:
         EXPECT_EQ(result.err, Naming(expected.err, image.string()));
     }
     EXPECT_EQ(result.status, expected.status);
@@ -404,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                      e.NoImageAtAll();
                      return Bytes(500, 0x41);
                  }}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // A sector of an area left out, or its data cut to `kept` bytes.
 constexpr int REMOVED = -1;
@@ -495,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DRIVER and MA short together",
                    {{DRIVER, 16, REMOVED}, {MA, 30, REMOVED}},
                    {{DRIVER, 16384, 16384}, {MA, 30720, 30720}}}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 struct HostileCase {
     const char* what;
@@ -581,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
                         track.insert(track.begin() + 1, testimage::Record(1, 0, 1, 3, 1024, 0x20));
                     },
                     true}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // Items may point anywhere in their 65,536-byte buffer; what lies past the
 // area read is zero, and what would lie past the buffer is cut off.

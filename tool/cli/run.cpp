@@ -18,8 +18,9 @@ int RunMode(const Options& options, const Workspace& workspace) {
     case Mode::Version: PrintVersion(); return EXIT_OK;
     case Mode::List: return ListImageFile(options, workspace);
     case Mode::Put: return PutImageFile(options, workspace);
-    default: return CutImageFile(options, workspace);
+    case Mode::Cut: break;
     }
+    return CutImageFile(options, workspace);
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace) {
         return EXIT_FAILED;
     case ParseResult::Failed:
         return EXIT_FAILED;
-    default:
+    case ParseResult::Run:
         break;
     }
     if (options.encoding != Encoding::Auto || options.language != Language::Auto) {

@@ -92,6 +92,7 @@ ImageInput OpenImageInput(const char* name) {
     switch (KindOfStream(stream, size)) {
     case StreamKind::Positioned: return ImageInput{stream, size};
     case StreamKind::Folder: ReportOpenFailure(name, EISDIR); return Failed(stream);
-    default: return CopyToTemporaryFile(name, stream);
+    case StreamKind::InOrder: break;
     }
+    return CopyToTemporaryFile(name, stream);
 }

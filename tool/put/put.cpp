@@ -120,8 +120,9 @@ int CheckTarget(const Options& options, TargetFile& found) {
     case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
     case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
     case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
-    default: return RefuseTarget(target, DescribeError(found.error));
+    case TargetKind::Unknown: break;
     }
+    return RefuseTarget(target, DescribeError(found.error));
 }
 
 // "putting ... NAME" for each file that differs from the image's, in cut
@@ -153,7 +154,7 @@ void SaySummary(const Options& options, const PutPlan& plan) {
             Say(Line::WroteRebuilt, separator, area.area->name, area.itemBytes,
                 area.area->length - plan.ItemTableSize());
             break;
-        default: continue;
+        case AreaChange::None: continue;
         }
         any = true;
     }

@@ -133,9 +133,9 @@ const char* DescribeError(int error) {
     return japanese != nullptr ? InFormOf(errorText, japanese) : std::strerror(reason);
 }
 
-const char* OutputText(Line line) { return TextFor(outputText, line); }
+const char* OutputText(Line wanted) { return TextFor(outputText, wanted); }
 
-const char* ErrorText(Line line) { return TextFor(errorText, line); }
+const char* ErrorText(Line wanted) { return TextFor(errorText, wanted); }
 
 // The analyzer of clang-tidy 14 loses a va_start when it has checked
 // another file before this one, and only then.
