@@ -4,6 +4,8 @@
 
 #ifdef __linux__
 #include <sys/mount.h>
+// A macro of the kernel's, which would replace the reader's constant.
+#undef BLOCK_SIZE
 #endif
 
 #include <cerrno>
@@ -16,11 +18,16 @@
 #include <utility>
 #include <vector>
 
+#include "cli/run.h"
+#include "cli/run_storage.h"
 #include "d88builder.h"
+#include "disk/master_model.h"
 #include "expected_lines.h"
 #include "list_document.h"
 #include "list_records.h"
 #include "testsupport.h"
+#include "walk/exit_status.h"
+#include "walk/image_walk.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -446,13 +453,12 @@ class DamagedMasterTest : public ::testing::TestWithParam<DamageCase> {};
 // A complete master disk comes first, so that any byte of its reads left
 // in a buffer would show; a data disk comes last, to show whether the run
 // went on.
-TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
-    Expected expected;
+Bytes DamagedFile(const DamageCase& damageCase, Expected& expected) {
     const MasterDisk first(11);
     const Bytes firstImage = MasterWith(expected, first);
     const MasterDisk disk(12);
     DiskImage image = disk.ToImage();
-    for (const SectorDamage& damage : GetParam().damage) {
+    for (const SectorDamage& damage : damageCase.damage) {
         const auto [track, r] = damage.area->Sector(damage.sector);
         if (damage.kept == REMOVED) {
             image.Remove(track, r);
@@ -461,7 +467,7 @@ TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
         }
     }
     MasterOutput output = FullOutput(disk);
-    for (const ShortArea& area : GetParam().shortAreas) {
+    for (const ShortArea& area : damageCase.shortAreas) {
         output.shortReads[area.area->name] = ShortRead(*area.area, area.counted);
         std::optional<Bytes>& bytes = OutputOf(output, *area.area);
         const bool series = area.area == &MasterDisk::MA || area.area == &MasterDisk::MB;
@@ -474,7 +480,13 @@ TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
     if (AddMaster(expected, output)) {
         expected.Say(B_LINE);
     }
-    ExpectRun(testimage::Concat({firstImage, image.Serialize(), LabelDisk(DATA_TEXT)}), expected);
+    return testimage::Concat({firstImage, image.Serialize(), LabelDisk(DATA_TEXT)});
+}
+
+TEST_P(DamagedMasterTest, ReportsShortReadsAndNeverCutsStaleBytes) {
+    Expected expected;
+    const Bytes file = DamagedFile(GetParam(), expected);
+    ExpectRun(file, expected);
 }
 
 const MasterDisk::Area* const DRIVER = &MasterDisk::DRIVER;
@@ -498,6 +510,96 @@ INSTANTIATE_TEST_SUITE_P(
                    {{DRIVER, 16, REMOVED}, {MA, 30, REMOVED}},
                    {{DRIVER, 16384, 16384}, {MA, 30720, 30720}}}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// A command of this file's own over the tool's one walk, as a new mode
+// would be: for each master disk, each file that a cut gives, with its size
+// and the sum of its bytes. Run in this process over the tables above, it
+// must see the very files that the cut writes, and end as the cut ends.
+struct FileSum {
+    int size;
+    unsigned long sum;
+    bool operator==(const FileSum& other) const { return size == other.size && sum == other.sum; }
+};
+std::map<std::string, FileSum> summedFiles;
+
+FileSum SumOf(const std::uint8_t* bytes, int size) {
+    unsigned long sum = 0;
+    for (int i = 0; i < size; ++i) {
+        sum += bytes[i];
+    }
+    return FileSum{size, sum};
+}
+
+class SumVisitor final : public ImageVisitor {
+public:
+    SumVisitor(const Request& request, const Workspace& workspace) : request_(request), workspace_(workspace) {}
+
+    bool Begin(const OpenedImages& opened) override { return !SayIfNoImage(opened, request_); }
+    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
+    bool Visit(const SeenImage& image) override {
+        if (!image.IsMaster()) {
+            return true;
+        }
+        MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas);
+        for (int i = 0; i < model.StepCount(); ++i) {
+            const CutStep step = model.Step(i);
+            if (step.read) {
+                model.Read(step.area);
+                continue;
+            }
+            // As the cut, the run ends where no item can be reached.
+            if (step.item >= 0 && !model.ItemsReached()) {
+                return false;
+            }
+            const CutFile file = model.File(step);
+            if (file.state == FileState::Cut) {
+                summedFiles[file.name.text] = SumOf(model.Area(file.area).bytes + file.offset, file.size);
+            }
+        }
+        return true;
+    }
+    int End() override { return EXIT_OK; }
+
+private:
+    const Request& request_;
+    const Workspace& workspace_;
+};
+
+int SumImageFile(const Request& request, const Workspace& workspace) {
+    SumVisitor sum(request, workspace);
+    return WalkImageFile(request, workspace, sum);
+}
+
+void ExpectSumsOfTheCutFiles(const Bytes& file, const Expected& expected) {
+    const std::string path = testsupport::WriteScratchFile("summed.d88", file);
+    Request request;
+    request.image = path.c_str();
+    summedFiles.clear();
+    ::testing::internal::CaptureStderr();
+    const int status = RunCommand(SumImageFile, request);
+    ::testing::internal::GetCapturedStderr();
+    runStorage.reader.Open(nullptr);
+    std::map<std::string, FileSum> cut;
+    for (const auto& [name, bytes] : expected.files) {
+        cut[name] = SumOf(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    EXPECT_EQ(summedFiles, cut);
+    EXPECT_EQ(status, expected.status);
+}
+
+void PrintTo(const FileSum& sum, std::ostream* os) { *os << sum.size << " bytes, sum " << sum.sum; }
+
+TEST_P(RecognitionTest, ANewCommandOverTheWalkSeesWhatTheCutWrites) {
+    Expected expected;
+    const Bytes file = GetParam().build(expected);
+    ExpectSumsOfTheCutFiles(file, expected);
+}
+
+TEST_P(DamagedMasterTest, ANewCommandOverTheWalkSeesWhatTheCutWrites) {
+    Expected expected;
+    const Bytes file = DamagedFile(GetParam(), expected);
+    ExpectSumsOfTheCutFiles(file, expected);
+}
 
 struct HostileCase {
     const char* what;

@@ -166,16 +166,16 @@ ParseResult TakeValue(int letter, Options& options) {
     }
     switch (letter) {
     case 'd':
-        options.directory = optarg;
+        options.request.directory = optarg;
         break;
     case 'i':
-        if (!ParseImageNumber(optarg, options.imageNumber)) {
+        if (!ParseImageNumber(optarg, options.request.imageNumber)) {
             static_assert(MAX_IMAGE_NUMBER == 64, "the line names the largest image number");
             return OptionError(Line::BadImageNumber, optarg);
         }
         break;
     case 'p':
-        options.putTarget = optarg;
+        options.request.putTarget = optarg;
         break;
     case ENCODING_OPTION:
         if (!ParseEncoding(optarg, options.encoding)) {
@@ -199,9 +199,9 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     case 'h': options.mode = Mode::Help; return ParseResult::Run;
     case 'V': options.mode = Mode::Version; return ParseResult::Run;
     case 'l': options.mode = Mode::List; return ParseResult::Run;
-    case 'n': options.dryRun = true; return ParseResult::Run;
-    case 's': options.salvage = true; return ParseResult::Run;
-    case JSON_OPTION: options.json = true; return ParseResult::Run;
+    case 'n': options.request.dryRun = true; return ParseResult::Run;
+    case 's': options.request.salvage = true; return ParseResult::Run;
+    case JSON_OPTION: options.request.json = true; return ParseResult::Run;
     case 'd':
     case 'i':
     case 'p':
@@ -264,21 +264,21 @@ ParseResult ReadArguments(int argc, const char* const* argv, Options& options, O
 
 // The options that do not go together, and the mode that --put gives.
 ParseResult CheckCombination(Options& options) {
-    if (options.mode == Mode::List && options.directory != nullptr) {
+    if (options.mode == Mode::List && options.request.directory != nullptr) {
         return OptionError(Line::DirectoryWithList);
     }
-    if (options.putTarget != nullptr) {
+    if (options.request.putTarget != nullptr) {
         if (options.mode != Mode::Cut) {
             return OptionError(Line::PutWithMode);
         }
         options.mode = Mode::Put;
-    } else if (options.dryRun) {
+    } else if (options.request.dryRun) {
         return OptionError(Line::DryRunWithoutPut);
     }
-    if (options.json && options.mode != Mode::List) {
+    if (options.request.json && options.mode != Mode::List) {
         return OptionError(Line::JsonWithoutList);
     }
-    if (options.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {
+    if (options.request.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {
         return OptionError(Line::SalvageWithoutCut);
     }
     return ParseResult::Run;
@@ -295,7 +295,7 @@ ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
         }
         return OptionError(operands.count == 0 ? Line::NoImageNamed : Line::OnlyOneImage);
     }
-    options.image = operands.last;
+    options.request.image = operands.last;
     return ParseResult::Run;
 }
 

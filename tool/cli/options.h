@@ -4,6 +4,7 @@
 #define D88CUT_TOOL_OPTIONS_H
 
 #include "text/messages.h"
+#include "walk/request.h"
 
 enum class Mode { Cut,
                   List,
@@ -13,15 +14,11 @@ enum class Mode { Cut,
 
 struct Options {
     Mode mode = Mode::Cut;
-    const char* image = nullptr;         // the one operand
-    const char* directory = nullptr;     // -d: where the files go; null for the current folder
-    int imageNumber = 0;                 // -i: the one image looked at, from 1; 0 for every image
     Encoding encoding = Encoding::Auto;  // --encoding: the form of the Japanese lines
     Language language = Language::Auto;  // --lang: the language of the lines
-    const char* putTarget = nullptr;     // -p: the new image file that edited files are put into
-    bool dryRun = false;                 // -n: every check of -p, and nothing written
-    bool json = false;                   // --json: the list as one JSON document
-    bool salvage = false;                // -s: every sector that is there read, no area stopping the cut
+    // The image operand and -d, -i, -p, -n, --json and -s: what the walk
+    // over the image file is asked to do.
+    Request request;
 };
 
 enum class ParseResult {

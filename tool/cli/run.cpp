@@ -12,20 +12,48 @@ RunStorage runStorage;
 
 namespace {
 
-int RunMode(const Options& options, const Workspace& workspace) {
-    switch (options.mode) {
-    case Mode::Help: PrintHelp(); return EXIT_OK;
-    case Mode::Version: PrintVersion(); return EXIT_OK;
-    case Mode::List: return ListImageFile(options, workspace);
-    case Mode::Put: return PutImageFile(options, workspace);
-    case Mode::Cut: break;
+// The walk that a mode runs; null for the help and the version.
+Command CommandOf(Mode mode) {
+    switch (mode) {
+    case Mode::Cut: return CutImageFile;
+    case Mode::List: return ListImageFile;
+    case Mode::Put: return PutImageFile;
+    case Mode::Help:
+    case Mode::Version: break;
     }
-    return CutImageFile(options, workspace);
+    return nullptr;
 }
+
+// Checks the command line and runs its mode, over `workspace`, or the
+// process's reader and buffers when it is null.
+int RunMode(int argc, const char* const* argv, const Workspace* workspace) {
+    ChooseTextForms(Encoding::Auto, Language::Auto);
+    Options options;
+    switch (ParseOptions(argc, argv, options)) {
+    case ParseResult::UsageLine:
+        ReportError(Line::Usage, ProgramName(argc, argv));
+        ReportError(Line::TryHelp);
+        return EXIT_FAILED;
+    case ParseResult::Failed: return EXIT_FAILED;
+    case ParseResult::Run: break;
+    }
+    if (options.encoding != Encoding::Auto || options.language != Language::Auto) {
+        ChooseTextForms(options.encoding, options.language);
+    }
+    const Command command = CommandOf(options.mode);
+    if (command == nullptr) {
+        options.mode == Mode::Help ? PrintHelp() : PrintVersion();
+        return EXIT_OK;
+    }
+    return workspace != nullptr ? command(options.request, *workspace) : RunCommand(command, options.request);
+}
+
+// Lines lost on the way to the standard output are a failure too.
+int Finished(int status) { return FinishStandardOutput() ? status : EXIT_FAILED; }
 
 }  // namespace
 
-int RunD88Cut(int argc, const char* const* argv) {
+int RunCommand(Command command, const Request& request) {
     RunStorage& s = runStorage;
     std::uint8_t* shared[TITLE_SHARED_BUFFERS];
     for (int k = 0; k < TITLE_SHARED_BUFFERS; ++k) {
@@ -39,26 +67,13 @@ int RunD88Cut(int argc, const char* const* argv) {
     }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
                               PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
-    return RunD88Cut(argc, argv, workspace);
+    return command(request, workspace);
+}
+
+int RunD88Cut(int argc, const char* const* argv) {
+    return Finished(RunMode(argc, argv, nullptr));
 }
 
 int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace) {
-    ChooseTextForms(Encoding::Auto, Language::Auto);
-    Options options;
-    switch (ParseOptions(argc, argv, options)) {
-    case ParseResult::UsageLine:
-        ReportError(Line::Usage, ProgramName(argc, argv));
-        ReportError(Line::TryHelp);
-        return EXIT_FAILED;
-    case ParseResult::Failed:
-        return EXIT_FAILED;
-    case ParseResult::Run:
-        break;
-    }
-    if (options.encoding != Encoding::Auto || options.language != Language::Auto) {
-        ChooseTextForms(options.encoding, options.language);
-    }
-    const int status = RunMode(options, workspace);
-    // Lines lost on the way to the standard output are a failure too.
-    return FinishStandardOutput() ? status : EXIT_FAILED;
+    return Finished(RunMode(argc, argv, &workspace));
 }

@@ -3,8 +3,9 @@
 #ifndef D88CUT_TOOL_RUN_H
 #define D88CUT_TOOL_RUN_H
 
-#include "cli/exit_status.h"
 #include "disk/workspace.h"
+#include "walk/exit_status.h"
+#include "walk/request.h"
 
 // Checks the command line and runs the mode it asks for (the cut, the list,
 // the put, the help or the version) on the title's layout, with the
@@ -12,7 +13,15 @@
 // standard output was lost. Returns the exit status.
 int RunD88Cut(int argc, const char* const* argv);
 
-// The same, over the reader, layout and storage of `workspace`.
+// What a mode runs over the image file of `request`: the cut, the list, the
+// put, or any other walk (walk/image_walk.h). Returns the exit status.
+using Command = int (*)(const Request& request, const Workspace& workspace);
+
+// Runs `command` with the process's reader and buffers, on the title's
+// layout, as the modes are run.
+int RunCommand(Command command, const Request& request);
+
+// The same as RunD88Cut, over the reader, layout and storage of `workspace`.
 int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace);
 
 #endif

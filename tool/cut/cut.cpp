@@ -1,59 +1,81 @@
 #include "cut/cut.h"
 
-#include "cli/exit_status.h"
 #include "cut/cut_master.h"
-#include "disk/recognition.h"
 #include "files/output_files.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
+#include "walk/exit_status.h"
+#include "walk/image_walk.h"
 
 namespace {
 
-// What the reader's scan leaves out of the file, said once.
-void SayWhatLiesBeyond(const OpenedImages& opened, const Options& options) {
-    if (opened.beyond == FileBeyond::MoreThanMaxImages) {
-        ReportError(Line::MoreThanMaxImages, ShownPath(options.image));
-    } else if (opened.beyond == FileBeyond::ImagePastLimit) {
-        ReportError(Line::ImagePastLimit, ShownPath(options.image));
+// The cut over the walk: each image of the title said, and each master
+// disk's files written.
+class CutVisitor final : public ImageVisitor {
+public:
+    CutVisitor(const Request& request, const Workspace& workspace)
+        : request_(request), workspace_(workspace), image_{nullptr, false, false, {}} {}
+
+    bool Begin(const OpenedImages& opened) override {
+        if (SayIfNoImage(opened, request_)) {
+            return false;
+        }
+        SayWhatLiesBeyond(opened.beyond);
+        imageCount_ = opened.count;
+        image_.stream = workspace_.reader.GetStream();
+        SetOutputDirectory(request_.directory);
+        return true;
     }
-}
+
+    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
+
+    bool Visit(const SeenImage& image) override {
+        const DiskLabel* label = image.recognition.label;
+        if (label == nullptr) {
+            return true;
+        }
+        anyOfTheTitle_ = true;
+        Say(label->message);
+        if (!image.IsMaster()) {
+            return true;
+        }
+        MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
+        const MasterResult result = ExtractMasterDisk(model, image_);
+        failed_ |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
+        return result != MasterResult::AreaUnreadable && result != MasterResult::DirectoryUnusable;
+    }
+
+    int End() override {
+        // With -i the one image looked at may be any; the whole file is
+        // said to hold nothing of the title only when the whole file was
+        // looked at.
+        if (!anyOfTheTitle_ && request_.imageNumber == 0) {
+            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+        }
+        return failed_ ? EXIT_FAILED : EXIT_OK;
+    }
+
+private:
+    // What the reader's scan leaves out of the file, said once.
+    void SayWhatLiesBeyond(FileBeyond beyond) const {
+        if (beyond == FileBeyond::MoreThanMaxImages) {
+            ReportError(Line::MoreThanMaxImages, ShownPath(request_.image));
+        } else if (beyond == FileBeyond::ImagePastLimit) {
+            ReportError(Line::ImagePastLimit, ShownPath(request_.image));
+        }
+    }
+
+    const Request& request_;
+    const Workspace& workspace_;
+    ImageBeingCut image_;
+    int imageCount_ = 0;
+    bool anyOfTheTitle_ = false;
+    bool failed_ = false;
+};
 
 }  // namespace
 
-int CutImageFile(const Options& options, const Workspace& workspace) {
-    const OpenedImages opened = OpenWantedImages(workspace.reader, options);
-    if (opened.count < 0 || SayIfNoImage(opened, options)) {
-        return EXIT_FAILED;
-    }
-    SayWhatLiesBeyond(opened, options);
-    SetOutputDirectory(options.directory);
-    ImageBeingCut image{workspace.reader.GetStream(), false, false, {}};
-    bool failed = false;
-    bool anyOfTheTitle = false;
-    for (int i = 0; i < opened.count; ++i) {
-        if (!ImageIsWanted(options, i)) {
-            continue;
-        }
-        const Recognition recognition = RecognizeImage(workspace.reader, i, workspace.areas.buffers[0]);
-        if (recognition.label == nullptr) {
-            continue;
-        }
-        anyOfTheTitle = true;
-        Say(recognition.label->message);
-        if (recognition.label->kind != DiskKind::Master) {
-            continue;
-        }
-        MasterModel model(workspace.reader, workspace.layout, workspace.areas, options.salvage);
-        const MasterResult result = ExtractMasterDisk(model, image);
-        if (result == MasterResult::AreaUnreadable || result == MasterResult::DirectoryUnusable) {
-            return EXIT_FAILED;
-        }
-        failed |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
-    }
-    // With -i the one image looked at may be any; the whole file is said
-    // to hold nothing of the title only when the whole file was looked at.
-    if (!anyOfTheTitle && options.imageNumber == 0) {
-        ReportError(Line::NoDiskOfTitle, ShownPath(options.image), opened.count);
-    }
-    return failed ? EXIT_FAILED : EXIT_OK;
+int CutImageFile(const Request& request, const Workspace& workspace) {
+    CutVisitor cut(request, workspace);
+    return WalkImageFile(request, workspace, cut);
 }

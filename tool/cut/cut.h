@@ -3,10 +3,10 @@
 #ifndef D88CUT_TOOL_CUT_H
 #define D88CUT_TOOL_CUT_H
 
-#include "cli/options.h"
 #include "disk/workspace.h"
+#include "walk/request.h"
 
 // Returns the exit status.
-int CutImageFile(const Options& options, const Workspace& workspace);
+int CutImageFile(const Request& request, const Workspace& workspace);
 
 #endif

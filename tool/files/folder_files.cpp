@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "disk/master_layout.h"
 #include "files/output_files.h"
 #include "platform/platform.h"
 #include "text/messages.h"

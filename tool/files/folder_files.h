@@ -3,7 +3,7 @@
 #ifndef D88CUT_TOOL_FOLDER_FILES_H
 #define D88CUT_TOOL_FOLDER_FILES_H
 
-#include "put/put_edits.h"
+#include "files/edited_files.h"
 
 class FolderFiles final : public EditedFiles {
 public:

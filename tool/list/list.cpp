@@ -2,13 +2,13 @@
 // areas and files in cut order, told to the face that the options ask for.
 #include "list/list.h"
 
-#include "cli/exit_status.h"
 #include "disk/master_model.h"
-#include "disk/recognition.h"
 #include "list/json_face.h"
 #include "list/list_face.h"
 #include "list/record_face.h"
 #include "text/messages.h"
+#include "walk/exit_status.h"
+#include "walk/image_walk.h"
 
 namespace {
 
@@ -80,28 +80,6 @@ bool ListMasterDisk(MasterModel& model, ListFace& face) {
     return model.ItemsReached() && whole;
 }
 
-// One image; false where a cut of it would fail.
-bool ListImage(const Workspace& workspace, const Options& options, int index, std::int64_t fileSize, ListFace& face) {
-    D88Reader& reader = workspace.reader;
-    const int number = index + 1;
-    const Recognition recognition = RecognizeImage(reader, index, workspace.areas.buffers[0]);
-    if (!recognition.selected) {
-        face.Unreadable(number);
-        return true;
-    }
-    const bool master = recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
-    face.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(recognition),
-                           reader.GetDiskName(), master});
-    FindImageProblems(reader, number, fileSize, face);
-    bool cutWouldWork = true;
-    if (master) {
-        MasterModel model(reader, workspace.layout, workspace.areas, options.salvage);
-        cutWouldWork = ListMasterDisk(model, face);
-    }
-    face.EndImage();
-    return cutWouldWork;
-}
-
 void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
     if (beyond == FileBeyond::MoreThanMaxImages) {
         face.FileProblem(FileProblemKind::MoreThanMaxImages);
@@ -110,33 +88,76 @@ void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
     }
 }
 
-int ListImages(const Options& options, const Workspace& workspace, const OpenedImages& opened, ListFace& face) {
-    face.Images(opened.count, options.imageNumber, options.salvage);
-    TellWhatLiesBeyond(opened.beyond, face);
-    bool cutWouldWork = true;
-    for (int i = 0; i < opened.count; ++i) {
-        if (ImageIsWanted(options, i)) {
-            cutWouldWork &= ListImage(workspace, options, i, opened.size, face);
-        }
+// The list over the walk: each image asked for told to the face, and the
+// status of a cut of them.
+class ListVisitor final : public ImageVisitor {
+public:
+    ListVisitor(const Request& request, const Workspace& workspace, ListFace& face)
+        : request_(request), workspace_(workspace), face_(face) {}
+
+    bool Begin(const OpenedImages& opened) override {
+        opened_ = opened;
+        face_.Images(opened.count, request_.imageNumber, request_.salvage);
+        TellWhatLiesBeyond(opened.beyond, face_);
+        return true;
     }
-    const bool written = face.Finish();
-    // As the cut, a file of no image at all fails, after its count.
-    return written && cutWouldWork && !SayIfNoImage(opened, options) ? EXIT_OK : EXIT_FAILED;
+
+    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
+
+    bool Visit(const SeenImage& image) override {
+        cutWouldWork_ &= ListImage(image);
+        return true;
+    }
+
+    int End() override {
+        const bool written = face_.Finish();
+        // As the cut, a file of no image at all fails, after its count.
+        return written && cutWouldWork_ && !SayIfNoImage(opened_, request_) ? EXIT_OK : EXIT_FAILED;
+    }
+
+private:
+    // One image; false where a cut of it would fail.
+    bool ListImage(const SeenImage& image) {
+        D88Reader& reader = workspace_.reader;
+        const int number = image.index + 1;
+        if (!image.recognition.selected) {
+            face_.Unreadable(number);
+            return true;
+        }
+        const bool master = image.IsMaster();
+        face_.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(image.recognition),
+                                reader.GetDiskName(), master});
+        FindImageProblems(reader, number, opened_.size, face_);
+        bool cutWouldWork = true;
+        if (master) {
+            MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
+            cutWouldWork = ListMasterDisk(model, face_);
+        }
+        face_.EndImage();
+        return cutWouldWork;
+    }
+
+    const Request& request_;
+    const Workspace& workspace_;
+    ListFace& face_;
+    OpenedImages opened_{};
+    bool cutWouldWork_ = true;
+};
+
+int ListWith(const Request& request, const Workspace& workspace, ListFace& face) {
+    ListVisitor list(request, workspace, face);
+    return WalkImageFile(request, workspace, list);
 }
 
 }  // namespace
 
-int ListImageFile(const Options& options, const Workspace& workspace) {
-    const OpenedImages opened = OpenWantedImages(workspace.reader, options);
-    if (opened.count < 0) {
-        return EXIT_FAILED;
-    }
-    if (options.json) {
+int ListImageFile(const Request& request, const Workspace& workspace) {
+    if (request.json) {
         JsonFace face;
-        return ListImages(options, workspace, opened, face);
+        return ListWith(request, workspace, face);
     }
     RecordFace face(OutputTakesUtf8()    ? NameForm::Utf8
                     : OutputIsTerminal() ? NameForm::Escaped
                                          : NameForm::Stored);
-    return ListImages(options, workspace, opened, face);
+    return ListWith(request, workspace, face);
 }

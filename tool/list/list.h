@@ -3,12 +3,12 @@
 #ifndef D88CUT_TOOL_LIST_H
 #define D88CUT_TOOL_LIST_H
 
-#include "cli/options.h"
 #include "disk/workspace.h"
+#include "walk/request.h"
 
 // Returns the exit status: 1 where a cut would fail for a reason other than
 // a write (the file cannot be opened, an item series' area delivers nothing,
 // no image of the number asked for).
-int ListImageFile(const Options& options, const Workspace& workspace);
+int ListImageFile(const Request& request, const Workspace& workspace);
 
 #endif

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/exit_status.h"
-#include "disk/recognition.h"
 #include "files/folder_files.h"
 #include "files/image_input.h"
 #include "files/output_files.h"
@@ -15,6 +13,8 @@
 #include "put/put_safety.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
+#include "walk/exit_status.h"
+#include "walk/image_walk.h"
 
 namespace {
 
@@ -30,38 +30,25 @@ void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) 
     }
 }
 
-// Recognises every image, marking the master disks in `isMaster` and
-// noting each image's place in `plan`; returns how many are master disks,
-// and the last of them in `last`.
-int FindMasterDisks(const Workspace& workspace, int diskCount, PutPlan& plan, bool* isMaster, int& last) {
-    D88Reader& reader = workspace.reader;
+// The image (from 0) to put the files into, among the `count` images of
+// which `isMaster` marks the master disks; -1 after saying why none.
+int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
     int masters = 0;
-    plan.imageCount = diskCount;
-    for (int i = 0; i < diskCount; ++i) {
-        const Recognition recognition = RecognizeImage(reader, i, workspace.areas.buffers[0]);
-        plan.images[i] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
-        isMaster[i] = recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
         if (isMaster[i]) {
             ++masters;
             last = i;
         }
     }
-    return masters;
-}
-
-// The image (from 0) to put the files into, or -1 after saying why none.
-int ChooseMasterDisk(const Options& options, const Workspace& workspace, int diskCount, PutPlan& plan) {
-    bool isMaster[d88::MAX_DISKS] = {};
-    int last = -1;
-    const int masters = FindMasterDisks(workspace, diskCount, plan, isMaster, last);
     char list[d88::MAX_DISKS * 4];
-    ListMasters(isMaster, diskCount, list, sizeof list);
-    if (options.imageNumber > 0) {
-        const int wanted = options.imageNumber - 1;
+    ListMasters(isMaster, count, list, sizeof list);
+    if (request.imageNumber > 0) {
+        const int wanted = request.imageNumber - 1;
         if (isMaster[wanted]) {
             return wanted;
         }
-        ReportError(Line::NotMasterDisk, options.imageNumber, ShownPath(options.image),
+        ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
                     ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
         return -1;
     }
@@ -69,9 +56,9 @@ int ChooseMasterDisk(const Options& options, const Workspace& workspace, int dis
         return last;
     }
     if (masters == 0) {
-        ReportError(Line::NoMasterDisk, ShownPath(options.image));
+        ReportError(Line::NoMasterDisk, ShownPath(request.image));
     } else {
-        ReportError(Line::ManyMasterDisks, ShownPath(options.image), list);
+        ReportError(Line::ManyMasterDisks, ShownPath(request.image), list);
     }
     return -1;
 }
@@ -103,12 +90,12 @@ int CheckFolderOf(const char* target) {
 // The faults of what stands at the new file's name, told before anything
 // is written: only nothing, or a regular file that may be written, is
 // replaced; never the image, by whatever path.
-int CheckTarget(const Options& options, TargetFile& found) {
-    const char* target = options.putTarget;
+int CheckTarget(const Request& request, TargetFile& found) {
+    const char* target = request.putTarget;
     found = InspectTarget(target);
     // Where nothing stands, it is not the image, which exists.
-    if (std::strcmp(target, options.image) == 0 ||
-        (found.kind != TargetKind::Nothing && SameFile(target, options.image))) {
+    if (std::strcmp(target, request.image) == 0 ||
+        (found.kind != TargetKind::Nothing && SameFile(target, request.image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
         return 1;
     }
@@ -141,8 +128,8 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
 
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
-void SaySummary(const Options& options, const PutPlan& plan) {
-    Say(options.dryRun ? Line::WouldWrite : Line::Wrote, options.putTarget);
+void SaySummary(const Request& request, const PutPlan& plan) {
+    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, request.putTarget);
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];
@@ -172,42 +159,77 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
     }
 }
 
-int PutImageFile(const Options& options, const Workspace& workspace) {
+// The put over the walk: every image recognised and its place noted, then
+// the files put into the one master disk.
+class PutVisitor final : public ImageVisitor {
+public:
+    PutVisitor(const Request& request, const Workspace& workspace)
+        : request_(request), workspace_(workspace), plan_(*workspace.put.plan) {}
+
+    bool Begin(const OpenedImages& opened) override {
+        if (SayIfNoImage(opened, request_)) {
+            return false;
+        }
+        image_ = ImageSource{workspace_.reader.GetStream(), request_.image, false, {}};
+        image_.known = IdentityOf(image_.stream, image_.identity);
+        plan_.imageCount = opened.count;
+        return true;
+    }
+
+    // The master disk is chosen among all images, whatever -i says.
+    bool Wants(int /*index*/) const override { return true; }
+
+    bool Visit(const SeenImage& image) override {
+        const D88Reader& reader = workspace_.reader;
+        plan_.images[image.index] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
+        isMaster_[image.index] = image.IsMaster();
+        return true;
+    }
+
+    int End() override {
+        plan_.master = ChooseMasterDisk(request_, isMaster_, plan_.imageCount);
+        return plan_.master >= 0 && PutIntoMasterDisk() ? EXIT_OK : EXIT_FAILED;
+    }
+
+private:
+    bool PutIntoMasterDisk() {
+        RecognizeImage(workspace_.reader, plan_.master, workspace_.areas.buffers[0]);
+        MasterModel model(workspace_.reader, workspace_.layout,
+                          AreaStorage{workspace_.put.areaBytes, workspace_.layout.areaCount, true});
+        FolderFiles files;
+        PlanPut(model, files, workspace_.put, plan_);
+        if (plan_.faults > 0) {
+            return false;
+        }
+        SayWhatIsPut(model, plan_);
+        const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target)
+                                             : WritePatchedCopy(image_, request_.putTarget, plan_.target,
+                                                                plan_.patches, plan_.patchCount);
+        if (written) {
+            SaySummary(request_, plan_);
+        }
+        return written;
+    }
+
+    const Request& request_;
+    const Workspace& workspace_;
+    PutPlan& plan_;
+    ImageSource image_{};
+    bool isMaster_[d88::MAX_DISKS] = {};
+};
+
+int PutImageFile(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckTarget(options, plan.target);
-    SetOutputDirectory(options.directory);
+    plan.faults = CheckTarget(request, plan.target);
+    SetOutputDirectory(request.directory);
     if (!UseExistingDirectory()) {
         return EXIT_FAILED;
     }
     // The new file is copied from the image file, read again by its name.
-    if (NamesStandardInput(options.image)) {
+    if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
         return EXIT_FAILED;
     }
-    const OpenedImages opened = OpenWantedImages(workspace.reader, options);
-    if (opened.count < 0 || SayIfNoImage(opened, options)) {
-        return EXIT_FAILED;
-    }
-    ImageSource image{workspace.reader.GetStream(), options.image, false, {}};
-    image.known = IdentityOf(image.stream, image.identity);
-    plan.master = ChooseMasterDisk(options, workspace, opened.count, plan);
-    if (plan.master < 0) {
-        return EXIT_FAILED;
-    }
-    RecognizeImage(workspace.reader, plan.master, workspace.areas.buffers[0]);
-    MasterModel model(workspace.reader, workspace.layout, AreaStorage{workspace.put.areaBytes, workspace.layout.areaCount, true});
-    FolderFiles files;
-    PlanPut(model, files, workspace.put, plan);
-    if (plan.faults > 0) {
-        return EXIT_FAILED;
-    }
-    SayWhatIsPut(model, plan);
-    const bool written = options.dryRun ? CheckFileBeside(options.putTarget, plan.target)
-                                        : WritePatchedCopy(image, options.putTarget, plan.target, plan.patches,
-                                                           plan.patchCount);
-    if (!written) {
-        return EXIT_FAILED;
-    }
-    SaySummary(options, plan);
-    return EXIT_OK;
+    PutVisitor put(request, workspace);
+    return WalkImageFile(request, workspace, put);
 }

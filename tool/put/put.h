@@ -4,11 +4,11 @@
 #ifndef D88CUT_TOOL_PUT_H
 #define D88CUT_TOOL_PUT_H
 
-#include "cli/options.h"
 #include "disk/master_model.h"
 #include "disk/workspace.h"
 #include "put/put_edits.h"
 #include "put/put_plan.h"
+#include "walk/request.h"
 
 // The put's plan for the master disk of `model`, read into the put's
 // storage, with the edited files of `files`: every fault reported and
@@ -18,6 +18,6 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 
 // Returns the exit status: 1, with every fault said, when nothing could be
 // written or the copy failed.
-int PutImageFile(const Options& options, const Workspace& workspace);
+int PutImageFile(const Request& request, const Workspace& workspace);
 
 #endif

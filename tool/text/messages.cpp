@@ -13,11 +13,13 @@ enum class TextForm { ShiftJis,
                       Utf8,
                       Console };
 
-// The lines of a stream: English, Japanese, or as they have always been
-// on a file or pipe (the oldest lines Japanese, the others English).
-enum class Wording { English,
-                     Japanese,
-                     AsEver };
+// The lines of a stream: as they have always been on a file or pipe (the
+// oldest lines Japanese, the others English), English, or Japanese. The
+// first is zero, so that the streams' state starts as zeros and takes no
+// room in the program file.
+enum class Wording { AsEver,
+                     English,
+                     Japanese };
 
 struct StreamText {
     TextForm form;
@@ -25,23 +27,30 @@ struct StreamText {
     bool terminal;
 };
 
-StreamText outputText{TextForm::ShiftJis, Wording::AsEver, false};
-StreamText errorText{TextForm::ShiftJis, Wording::AsEver, false};
+// The state of the two streams for the whole process, in one place.
+struct StreamState {
+    StreamText outputText{TextForm::ShiftJis, Wording::AsEver, false};
+    StreamText errorText{TextForm::ShiftJis, Wording::AsEver, false};
+    // Whether a write to the standard output failed, and errno then: a
+    // later flush may succeed or fail for another reason, but the lines
+    // were lost at the first.
+    bool standardOutputLost = false;
+    int standardOutputError = 0;
+    // Room for a line on a console or in UTF-8: the longest is one that
+    // names a path, and a command line holds at most 32,767 UTF-16 units.
+    char line[4 * 32768];
+    // Texts converted to UTF-8 for a stream, a few at a time: a line and
+    // the parts it is made of.
+    char converted[4][1024];
+    int nextConverted = 0;
+};
 
-// Whether a write to the standard output failed, and errno then: a later
-// flush may succeed or fail for another reason, but the lines were lost at
-// the first.
-bool standardOutputLost = false;
-int standardOutputError = 0;
-
-// Room for a line on a console or in UTF-8: the longest is one that names
-// a path, and a command line holds at most 32,767 UTF-16 units.
-char line[4 * 32768];
+StreamState streams;
 
 void LoseStandardOutput(int reason) {
-    if (!standardOutputLost) {
-        standardOutputLost = true;
-        standardOutputError = reason;
+    if (!streams.standardOutputLost) {
+        streams.standardOutputLost = true;
+        streams.standardOutputError = reason;
     }
 }
 
@@ -66,19 +75,14 @@ StreamText TextOfStream(std::FILE* stream, Encoding encoding, Language language)
     return text;
 }
 
-// Texts converted to UTF-8 for a stream, a few at a time: a line and the
-// parts it is made of.
-char converted[4][1024];
-int nextConverted = 0;
-
 // Shift_JIS `shiftJis` in the form of `text`'s stream.
 const char* InFormOf(const StreamText& text, const char* shiftJis) {
     if (text.form == TextForm::ShiftJis) {
         return shiftJis;
     }
-    char* into = converted[nextConverted];
-    nextConverted = (nextConverted + 1) % 4;
-    return ShiftJisToUtf8(shiftJis, into, sizeof converted[0]) ? into : shiftJis;
+    char* into = streams.converted[streams.nextConverted];
+    streams.nextConverted = (streams.nextConverted + 1) % 4;
+    return ShiftJisToUtf8(shiftJis, into, sizeof streams.converted[0]) ? into : shiftJis;
 }
 
 const char* TextFor(const StreamText& text, Line which) {
@@ -98,7 +102,7 @@ bool Write(std::FILE* stream, TextForm form, const char* text) {
 }
 
 void WriteOutput(const char* text) {
-    if (!Write(stdout, outputText.form, text)) {
+    if (!Write(stdout, streams.outputText.form, text)) {
         LoseStandardOutput(EIO);
     }
 }
@@ -107,8 +111,8 @@ void WriteOutput(const char* text) {
 // console, straight to the stream elsewhere.
 void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_list values) {
     if (form == TextForm::Console) {
-        std::vsnprintf(line, sizeof line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
-        if (!Write(stream, form, line) && stream == stdout) {
+        std::vsnprintf(streams.line, sizeof streams.line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
+        if (!Write(stream, form, streams.line) && stream == stdout) {
             LoseStandardOutput(EIO);
         }
     } else {
@@ -119,42 +123,42 @@ void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_lis
 }  // namespace
 
 void ChooseTextForms(Encoding encoding, Language language) {
-    outputText = TextOfStream(stdout, encoding, language);
-    errorText = TextOfStream(stderr, encoding, language);
+    streams.outputText = TextOfStream(stdout, encoding, language);
+    streams.errorText = TextOfStream(stderr, encoding, language);
 }
 
-bool OutputTakesUtf8() { return outputText.form != TextForm::ShiftJis; }
+bool OutputTakesUtf8() { return streams.outputText.form != TextForm::ShiftJis; }
 
-bool OutputIsTerminal() { return outputText.terminal; }
+bool OutputIsTerminal() { return streams.outputText.terminal; }
 
 const char* DescribeError(int error) {
     const int reason = error != 0 ? error : EIO;
-    const char* japanese = errorText.wording == Wording::Japanese ? JapaneseReason(reason) : nullptr;
-    return japanese != nullptr ? InFormOf(errorText, japanese) : std::strerror(reason);
+    const char* japanese = streams.errorText.wording == Wording::Japanese ? JapaneseReason(reason) : nullptr;
+    return japanese != nullptr ? InFormOf(streams.errorText, japanese) : std::strerror(reason);
 }
 
-const char* OutputText(Line wanted) { return TextFor(outputText, wanted); }
+const char* OutputText(Line line) { return TextFor(streams.outputText, line); }
 
-const char* ErrorText(Line wanted) { return TextFor(errorText, wanted); }
+const char* ErrorText(Line line) { return TextFor(streams.errorText, line); }
 
 // The analyzer of clang-tidy 14 loses a va_start when it has checked
 // another file before this one, and only then.
 void Say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, format);
-    WriteFormatted(stdout, outputText.form, format, values);
+    WriteFormatted(stdout, streams.outputText.form, format, values);
     va_end(values);
 }
 
 void Say(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, which);
-    WriteFormatted(stdout, outputText.form, OutputText(which), values);
+    WriteFormatted(stdout, streams.outputText.form, OutputText(which), values);
     va_end(values);
 }
 
 void SayText(const char* text) {
-    if (outputText.form == TextForm::Console) {
+    if (streams.outputText.form == TextForm::Console) {
         WriteOutput(text);
     } else {
         std::fputs(text, stdout);
@@ -162,7 +166,7 @@ void SayText(const char* text) {
 }
 
 void SayLine(const char* text) {
-    if (outputText.form == TextForm::Console) {
+    if (streams.outputText.form == TextForm::Console) {
         WriteOutput(text);
         WriteOutput("\n");
     } else {
@@ -181,22 +185,22 @@ void ReportError(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     FlushStandardOutput();
     va_list values;
     va_start(values, which);
-    WriteFormatted(stderr, errorText.form, ErrorText(which), values);
+    WriteFormatted(stderr, streams.errorText.form, ErrorText(which), values);
     va_end(values);
 }
 
 bool FinishStandardOutput() {
     FlushStandardOutput();
-    if (!standardOutputLost && std::ferror(stdout) == 0) {
+    if (!streams.standardOutputLost && std::ferror(stdout) == 0) {
         return true;
     }
-    const int reason = standardOutputError;
-    standardOutputLost = false;
-    standardOutputError = 0;
+    const int reason = streams.standardOutputError;
+    streams.standardOutputLost = false;
+    streams.standardOutputError = 0;
     std::clearerr(stdout);
     // Not through ReportError, whose flush of the standard output could
     // fail again and be kept for a later run of the same process.
-    std::snprintf(line, sizeof line, ErrorText(Line::CannotWriteOutput), DescribeError(reason));
-    Write(stderr, errorText.form, line);
+    std::snprintf(streams.line, sizeof streams.line, ErrorText(Line::CannotWriteOutput), DescribeError(reason));
+    Write(stderr, streams.errorText.form, streams.line);
     return false;
 }

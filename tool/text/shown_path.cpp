@@ -12,8 +12,12 @@ namespace {
 // that close and open around it), and the quotes and "..." around it all.
 constexpr std::size_t PER_BYTE = 9;
 constexpr std::size_t ROOM = MAX_PATH_LENGTH * PER_BYTE + 16;
-char shown[2][ROOM];
-int turn = 0;
+// Two paths shown at a time, for a line that names two; they take turns.
+struct ShownPaths {
+    char texts[2][ROOM];
+    int turn = 0;
+};
+ShownPaths shown;
 
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
@@ -124,8 +128,8 @@ const char* ShownPath(const char* path) {
     if (!NeedsQuoting(text)) {
         return path;
     }
-    char* into = shown[turn];
-    turn = 1 - turn;
+    char* into = shown.texts[shown.turn];
+    shown.turn = 1 - shown.turn;
     Quoter quoter(into);
     std::size_t i = 0;
     while (i < MAX_PATH_LENGTH && text[i] != '\0') {

@@ -1,0 +1,77 @@
+#include "walk/image_walk.h"
+
+#include <cerrno>
+
+#include "files/image_input.h"
+#include "text/messages.h"
+#include "text/shown_path.h"
+#include "walk/exit_status.h"
+
+namespace {
+
+// Whether the file holds a whole image header where the scan stopped, and
+// why the scan did not take it.
+FileBeyond WhatLiesBeyond(const D88Reader& reader, std::int64_t fileSize) {
+    const std::int64_t next = reader.GetScanEnd();
+    if (next < 0 || fileSize < next + d88::D88_HEADER_SIZE) {
+        return FileBeyond::Nothing;
+    }
+    if (reader.GetDiskCount() == d88::MAX_DISKS) {
+        return FileBeyond::MoreThanMaxImages;
+    }
+    return next + d88::D88_HEADER_SIZE > d88::MAX_POSITION + 1 ? FileBeyond::ImagePastLimit : FileBeyond::Nothing;
+}
+
+// Opens the image file through `reader` and checks that -i names an image
+// it holds; false after the lines that say why not (the open-failure lines
+// when it cannot be opened or not read at all).
+bool OpenWantedImages(D88Reader& reader, const Request& request, OpenedImages& opened) {
+    const ImageInput input = OpenImageInput(request.image);
+    if (input.stream == nullptr) {
+        reader.Open(nullptr);
+        return false;
+    }
+    errno = 0;
+    if (!reader.OpenStream(input.stream)) {
+        ReportOpenFailure(request.image, errno);
+        return false;
+    }
+    const int diskCount = reader.GetDiskCount();
+    if (request.imageNumber > diskCount) {
+        ReportError(Line::NoImageNumber, request.imageNumber, ShownPath(request.image), diskCount);
+        return false;
+    }
+    opened = OpenedImages{diskCount, input.size, WhatLiesBeyond(reader, input.size)};
+    return true;
+}
+
+}  // namespace
+
+int WalkImageFile(const Request& request, const Workspace& workspace, ImageVisitor& visitor) {
+    OpenedImages opened{};
+    if (!OpenWantedImages(workspace.reader, request, opened) || !visitor.Begin(opened)) {
+        return EXIT_FAILED;
+    }
+    for (int i = 0; i < opened.count; ++i) {
+        if (!visitor.Wants(i)) {
+            continue;
+        }
+        const SeenImage image{i, RecognizeImage(workspace.reader, i, workspace.areas.buffers[0])};
+        if (!visitor.Visit(image)) {
+            return EXIT_FAILED;
+        }
+    }
+    return visitor.End();
+}
+
+bool ImageIsWanted(const Request& request, int index) {
+    return request.imageNumber == 0 || request.imageNumber == index + 1;
+}
+
+bool SayIfNoImage(const OpenedImages& opened, const Request& request) {
+    if (opened.count != 0) {
+        return false;
+    }
+    ReportError(Line::NoD88Image, ShownPath(request.image));
+    return true;
+}
