@@ -245,7 +245,7 @@ bool PutInMemory(const Bytes& image, const Files& files, Bytes& after) {
     }
     MasterModel model = ModelOf();
     MemoryFiles source(files);
-    PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan}, plan);
+    PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan, nullptr}, plan);
     if (plan.faults > 0) {
         return false;
     }

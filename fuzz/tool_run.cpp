@@ -1,13 +1,10 @@
 #include "tool_run.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <iterator>
 #include <new>
 
 #include "cli/run.h"
-#include "cli/run_storage.h"
 #include "fuzz_input.h"
 
 namespace fuzzing {
@@ -17,12 +14,7 @@ D88Reader& Fresh(D88Reader& reader) {
     return *new (&reader) D88Reader();
 }
 
-void StartAsAFreshProcess() {
-    Fresh(runStorage.reader);
-    for (auto& buffer : runStorage.shared) {
-        std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
-    }
-}
+void StartAsAFreshProcess() { ResetRun(); }
 
 Run RunCapturingStreams(std::vector<const char*> argv) {
     std::FILE* const realOut = stdout;
@@ -40,7 +32,6 @@ Run RunCapturingStreams(std::vector<const char*> argv) {
     Check(std::fclose(stdout) == 0 && std::fclose(stderr) == 0, "the captured streams are complete");
     stdout = realOut;
     stderr = realErr;
-    runStorage.reader.Open(nullptr);
     Run run{status, std::string(outBytes, outSize), std::string(errBytes, errSize)};
     std::free(outBytes);
     std::free(errBytes);

@@ -13,7 +13,7 @@ namespace fuzzing {
 // Destroys and constructs `reader` in place.
 D88Reader& Fresh(D88Reader& reader);
 
-// The tool's reader made anew and its buffers zeroed.
+// The tool's reader made anew and its buffers zeroed, through the run.
 void StartAsAFreshProcess();
 
 // What a run of the tool gave: its status and both streams' bytes.
@@ -26,8 +26,8 @@ struct Run {
 // Runs the tool with `argv` (its program name first), its streams written
 // to memory. The C library's stream objects are swapped rather than the
 // descriptors, so that a sanitizer's report, written to descriptor 2, still
-// shows. The reader is closed afterwards, as the end of a process would
-// close it.
+// shows. The run closes the image file before it returns, as a process's
+// end would.
 Run RunCapturingStreams(std::vector<const char*> argv);
 
 }  // namespace fuzzing

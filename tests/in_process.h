@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "cli/run_storage.h"
 #include "d88builder.h"
 #include "testsupport.h"
 
@@ -21,8 +20,8 @@ struct InProcessRun {
 // Writes `image` to the scratch folder and runs d88cut on it there, with
 // `options` before its path, as a process would, with the standard error
 // stream captured; the standard output goes wherever the caller has pointed
-// `stdout`. The reader is closed afterwards, as the end of a process would
-// close it.
+// `stdout`. Each run starts as a fresh process would, and closes the image
+// file before it returns.
 inline InProcessRun RunInScratchFolder(const testimage::Bytes& image, std::vector<const char*> options = {}) {
     namespace fs = std::filesystem;
     const std::string path = testsupport::WriteScratchFile("image.d88", image);
@@ -33,9 +32,9 @@ inline InProcessRun RunInScratchFolder(const testimage::Bytes& image, std::vecto
     argv.push_back(path.c_str());
     argv.push_back(nullptr);
     ::testing::internal::CaptureStderr();
+    ResetRun();
     InProcessRun run{RunD88Cut(static_cast<int>(argv.size()) - 1, argv.data()), ""};
     run.err = ::testing::internal::GetCapturedStderr();
-    runStorage.reader.Open(nullptr);
     fs::current_path(previous);
     return run;
 }

@@ -11,6 +11,7 @@
 #include "cli/run.h"
 #include "d88builder.h"
 #include "disk/master_layout.h"
+#include "files/image_input.h"
 #include "list_records.h"
 #include "put/put_plan.h"
 #include "testsupport.h"
@@ -92,6 +93,8 @@ struct Storage {
     std::uint8_t putStaging[5][AREA_BUFFER_SIZE];
     std::uint8_t scratch[AREA_BUFFER_SIZE];
     PutPlan plan;
+    CopyRoom copy;
+    StreamCopyRoom input;
 };
 Storage storage;
 
@@ -107,7 +110,7 @@ LayoutRun RunWith(const MasterLayout& layout, std::vector<const char*> args) {
     std::uint8_t* const shared[] = {s.buffers[0], s.buffers[1], s.buffers[2]};
     std::uint8_t* const areas[] = {s.putAreas[0], s.putAreas[1], s.putAreas[2], s.putAreas[3], s.putAreas[4]};
     std::uint8_t* const staging[] = {s.putStaging[0], s.putStaging[1], s.putStaging[2], s.putStaging[3], s.putStaging[4]};
-    const Workspace workspace{s.reader, layout, AreaStorage{shared, 3, false, s.holes}, PutStorage{areas, staging, s.scratch, &s.plan}};
+    const Workspace workspace{s.reader, layout, AreaStorage{shared, 3, false, s.holes}, PutStorage{areas, staging, s.scratch, &s.plan, &s.copy}, &s.input};
     const fs::path previous = fs::current_path();
     fs::current_path(testsupport::ScratchDir());
     args.insert(args.begin(), "d88cut");
@@ -116,7 +119,6 @@ LayoutRun RunWith(const MasterLayout& layout, std::vector<const char*> args) {
     LayoutRun run{RunD88Cut(static_cast<int>(args.size()), args.data(), workspace), "", ""};
     run.out = ::testing::internal::GetCapturedStdout();
     run.err = ::testing::internal::GetCapturedStderr();
-    s.reader.Open(nullptr);
     fs::current_path(previous);
     return run;
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "cli/run_storage.h"
 #include "d88builder.h"
 #include "disk/labels.h"
 #include "disk/master_layout.h"
 #include "expected_lines.h"
 #include "in_process.h"
+#include "platform/platform.h"
 #include "testsupport.h"
 #include "text/catalogue.h"
 #include "text/shift_jis.h"
@@ -280,6 +280,37 @@ TEST(StandardOutput, WriteThatFailsBeforeTheFinalFlushIsAnError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("cannot write standard output: ", 0), 0u) << run.err;
     EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()).size(), 63u) << "the image and the 62 files";
+}
+
+// Descriptors open in this process.
+std::size_t OpenDescriptors() {
+    const fs::directory_iterator entries("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(fs::begin(entries), fs::end(entries)));
+}
+
+// The run closes the image file it opened before it returns, whatever its
+// mode and however it ends, as a process's end would close it: a harness
+// that runs the tool many times holds no file of an earlier run.
+TEST(Run, ClosesTheImageFileBeforeItReturns) {
+    const struct {
+        const char* what;
+        std::vector<const char*> options;
+    } cases[] = {
+        {"a cut", {}},
+        {"a list", {"--list"}},
+        {"a list as JSON", {"--list", "--json"}},
+        {"a put", {"--put=NEW.d88"}},
+        {"a dry run of a put", {"--dry-run", "--put=OTHER.d88"}},
+        {"an image number past the file's images", {"-i", "9"}},
+    };
+    const testimage::Bytes image = testimage::MasterDisk(8).ToImage().Serialize();
+    const std::size_t before = OpenDescriptors();
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        const InProcessRun run = RunInScratchFolder(image, c.options);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(OpenDescriptors(), before) << c.what << ": " << run.err;
+    }
 }
 
 }  // namespace

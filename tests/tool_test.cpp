@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "cli/run_storage.h"
 #include "d88builder.h"
 #include "disk/master_model.h"
 #include "expected_lines.h"
@@ -576,9 +575,9 @@ void ExpectSumsOfTheCutFiles(const Bytes& file, const Expected& expected) {
     request.image = path.c_str();
     summedFiles.clear();
     ::testing::internal::CaptureStderr();
+    ResetRun();
     const int status = RunCommand(SumImageFile, request);
     ::testing::internal::GetCapturedStderr();
-    runStorage.reader.Open(nullptr);
     std::map<std::string, FileSum> cut;
     for (const auto& [name, bytes] : expected.files) {
         cut[name] = SumOf(bytes.data(), static_cast<int>(bytes.size()));

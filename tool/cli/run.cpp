@@ -1,5 +1,9 @@
 #include "cli/run.h"
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+
 #include "cli/help.h"
 #include "cli/options.h"
 #include "cli/run_storage.h"
@@ -8,9 +12,17 @@
 #include "put/put.h"
 #include "text/messages.h"
 
+namespace {
+
 RunStorage runStorage;
 
-namespace {
+// `command` over `workspace`, and the image file that it opened closed
+// again, as a process's end would close it.
+int RunOver(Command command, const Request& request, const Workspace& workspace) {
+    const int status = command(request, workspace);
+    workspace.reader.Open(nullptr);
+    return status;
+}
 
 // The walk that a mode runs; null for the help and the version.
 Command CommandOf(Mode mode) {
@@ -45,7 +57,7 @@ int RunMode(int argc, const char* const* argv, const Workspace* workspace) {
         options.mode == Mode::Help ? PrintHelp() : PrintVersion();
         return EXIT_OK;
     }
-    return workspace != nullptr ? command(options.request, *workspace) : RunCommand(command, options.request);
+    return workspace != nullptr ? RunOver(command, options.request, *workspace) : RunCommand(command, options.request);
 }
 
 // Lines lost on the way to the standard output are a failure too.
@@ -66,8 +78,8 @@ int RunCommand(Command command, const Request& request) {
         putStaging[k] = s.putStaging[k];
     }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
-                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan}};
-    return command(request, workspace);
+                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}, &s.inputCopy};
+    return RunOver(command, request, workspace);
 }
 
 int RunD88Cut(int argc, const char* const* argv) {
@@ -76,4 +88,13 @@ int RunD88Cut(int argc, const char* const* argv) {
 
 int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace) {
     return Finished(RunMode(argc, argv, &workspace));
+}
+
+void ResetRun() {
+    D88Reader& reader = runStorage.reader;
+    reader.~D88Reader();
+    new (&reader) D88Reader();
+    for (auto& buffer : runStorage.shared) {
+        std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
+    }
 }

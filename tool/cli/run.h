@@ -10,7 +10,8 @@
 // Checks the command line and runs the mode it asks for (the cut, the list,
 // the put, the help or the version) on the title's layout, with the
 // process's reader and buffers; then checks that nothing written to the
-// standard output was lost. Returns the exit status.
+// standard output was lost. The image file is closed again. Returns the
+// exit status.
 int RunD88Cut(int argc, const char* const* argv);
 
 // What a mode runs over the image file of `request`: the cut, the list, the
@@ -18,10 +19,15 @@ int RunD88Cut(int argc, const char* const* argv);
 using Command = int (*)(const Request& request, const Workspace& workspace);
 
 // Runs `command` with the process's reader and buffers, on the title's
-// layout, as the modes are run.
+// layout, as the modes are run; the image file is closed again.
 int RunCommand(Command command, const Request& request);
 
 // The same as RunD88Cut, over the reader, layout and storage of `workspace`.
 int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace);
+
+// For a harness that runs the tool many times in one process: the next run
+// finds the process's reader and the cut's and the list's buffers as a
+// fresh process would, a reader just made and the buffers zeroed.
+void ResetRun();
 
 #endif

@@ -1,14 +1,17 @@
 // The state of the tool's run that lives for the whole process: the one
-// image reader, the area buffers of the cut and the list with the holes of
-// a salvage's reads, and the put's areas, edits and plan, all zero-filled at
-// start. Only the run reaches it, and hands it to the walks; a harness that
-// runs the tool in its own process may reset it between runs.
+// image reader and the block an image read only in order is copied
+// through, the area buffers of the cut and the list with the holes of a
+// salvage's reads, and the put's areas, edits, plan and copy, all
+// zero-filled at start. Only the run holds it, and hands it to the walks; a
+// harness that runs the tool in its own process starts each run afresh
+// through ResetRun.
 #ifndef D88CUT_TOOL_RUN_STORAGE_H
 #define D88CUT_TOOL_RUN_STORAGE_H
 
 #include <cstdint>
 
 #include "disk/workspace.h"
+#include "files/image_input.h"
 #include "put/put_plan.h"
 
 constexpr int TITLE_AREA_COUNT = TITLE_LAYOUT.areaCount;
@@ -35,8 +38,8 @@ struct RunStorage {
     std::uint8_t putStaging[TITLE_AREA_COUNT][AREA_BUFFER_SIZE];
     std::uint8_t putScratch[AREA_BUFFER_SIZE];
     PutPlan putPlan;
+    CopyRoom putCopy;
+    StreamCopyRoom inputCopy;
 };
-
-extern RunStorage runStorage;
 
 #endif

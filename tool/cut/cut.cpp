@@ -14,7 +14,7 @@ namespace {
 class CutVisitor final : public ImageVisitor {
 public:
     CutVisitor(const Request& request, const Workspace& workspace)
-        : request_(request), workspace_(workspace), image_{nullptr, false, false, {}} {}
+        : request_(request), workspace_(workspace), folder_(request.directory), image_{nullptr, false, false, {}} {}
 
     bool Begin(const OpenedImages& opened) override {
         if (SayIfNoImage(opened, request_)) {
@@ -23,7 +23,6 @@ public:
         SayWhatLiesBeyond(opened.beyond);
         imageCount_ = opened.count;
         image_.stream = workspace_.reader.GetStream();
-        SetOutputDirectory(request_.directory);
         return true;
     }
 
@@ -40,7 +39,7 @@ public:
             return true;
         }
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
-        const MasterResult result = ExtractMasterDisk(model, image_);
+        const MasterResult result = ExtractMasterDisk(model, image_, folder_);
         failed_ |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
         return result != MasterResult::AreaUnreadable && result != MasterResult::DirectoryUnusable;
     }
@@ -67,6 +66,7 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
+    OutputFolder folder_;
     ImageBeingCut image_;
     int imageCount_ = 0;
     bool anyOfTheTitle_ = false;

@@ -1,6 +1,5 @@
 #include "cut/cut_master.h"
 
-#include "files/output_files.h"
 #include "platform/platform.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
@@ -54,7 +53,7 @@ bool ReadStepArea(MasterModel& model, int index) {
     return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
 }
 
-WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image) {
+WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, OutputFolder& folder) {
     switch (file.state) {
     case FileState::Cut: break;
     // The cut stops at the series' area before an item not reached.
@@ -68,18 +67,19 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     if (file.missing > 0) {
         ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
     }
-    return WriteItem(file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
+    return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
 
 }  // namespace
 
-WriteResult WriteItem(const char* name, const std::uint8_t* data, int length, ImageBeingCut& image) {
-    if (!PrepareOutputDirectory()) {
+WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+                      ImageBeingCut& image) {
+    if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
     }
     SayText(OutputText(Line::Cutting));
     SayLine(name);
-    const char* path = OutputPath(name);
+    const char* path = folder.PathOf(name);
     const OutputFile out = OpenOutputFile(path, length, image);
     if (out.result != OutputOpen::Opened) {
         return ReportUnopened(path, out);
@@ -95,7 +95,7 @@ WriteResult WriteItem(const char* name, const std::uint8_t* data, int length, Im
     return WriteResult::Written;
 }
 
-MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image) {
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder) {
     bool outputOk = true;
     bool whole = true;
     for (int i = 0; i < model.StepCount(); ++i) {
@@ -107,7 +107,7 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image) {
             continue;
         }
         const CutFile file = model.File(step);
-        const WriteResult result = WriteFile(model, file, image);
+        const WriteResult result = WriteFile(model, file, image, folder);
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
         }

@@ -6,20 +6,23 @@
 #include <cstdint>
 
 #include "disk/master_model.h"
+#include "files/output_files.h"
 #include "platform/platform.h"
 
 enum class WriteResult { Written,
                          Failed,
                          DirectoryUnusable };
 
-// Creates or replaces the output file `name` with `length` bytes of `data`;
+// Creates or replaces the output file `name` in `folder` with `length` bytes
+// of `data`;
 // Failed, after saying why on the standard error stream, when that fails.
 // A link at the name is replaced, and anything but a regular file there
 // refused, as is the image `image` under any name. A file whose write or
 // close failed is removed again.
 // DirectoryUnusable when the output folder of -d cannot be made: nothing is
 // written then, and the run is to end.
-WriteResult WriteItem(const char* name, const std::uint8_t* data, int length, ImageBeingCut& image);
+WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+                      ImageBeingCut& image);
 
 enum class MasterResult { Extracted,
                           OutputFailed,
@@ -27,12 +30,12 @@ enum class MasterResult { Extracted,
                           AreaUnreadable,
                           DirectoryUnusable };
 
-// The whole cut of one master disk, in the model's order. Lacking means
+// The whole cut of one master disk, in the model's order, into `folder`. Lacking means
 // that a salvage gave a file with holes or could not place one (when no
 // write failed, which OutputFailed says first); the run goes on with both.
 // AreaUnreadable
 // means that a series' area delivered nothing, and DirectoryUnusable that
 // the output folder cannot be made: the run is to end at once.
-MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image);
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder);
 
 #endif

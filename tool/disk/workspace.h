@@ -1,6 +1,8 @@
 // What the run hands to each walk over the image file: the reader, the
-// master disk's layout, and where the areas are held. The walks reach no
-// state but this.
+// master disk's layout, where the areas are held, and where the file is
+// copied when it can only be read in order. The walks reach no state but
+// this and what they make themselves (an output folder, a list's face),
+// apart from the standard streams' and the shown paths' own (text/).
 #ifndef D88CUT_TOOL_WORKSPACE_H
 #define D88CUT_TOOL_WORKSPACE_H
 
@@ -11,15 +13,19 @@
 #include "disk/master_model.h"
 
 struct PutPlan;
+struct CopyRoom;
+struct StreamCopyRoom;
 
 // Where a put keeps the areas and their edits: for each area of the
 // layout, AREA_BUFFER_SIZE bytes of each; one more such buffer for a file
-// that does not fit its staging and for a series rebuilt; and the plan.
+// that does not fit its staging and for a series rebuilt; the plan; and
+// where the new file's copy works.
 struct PutStorage {
     std::uint8_t* const* areaBytes;
     std::uint8_t* const* staging;
     std::uint8_t* scratch;
     PutPlan* plan;
+    CopyRoom* copy;
 };
 
 struct Workspace {
@@ -29,6 +35,7 @@ struct Workspace {
     // first.
     AreaStorage areas;
     PutStorage put;
+    StreamCopyRoom* input;
 };
 
 #endif

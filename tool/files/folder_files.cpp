@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "disk/master_layout.h"
-#include "files/output_files.h"
 #include "platform/platform.h"
 #include "text/messages.h"
 
@@ -56,7 +55,7 @@ FileRead ReadRegular(const InputFile& file, std::uint8_t* bytes) {
 
 }  // namespace
 
-const char* FolderFiles::PathOf(const char* name) { return OutputPath(name); }
+const char* FolderFiles::PathOf(const char* name) { return folder_.PathOf(name); }
 
 FileRead FolderFiles::Read(const char* path, std::uint8_t* bytes) {
     const InputFile file = OpenInputFile(path);

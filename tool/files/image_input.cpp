@@ -11,10 +11,6 @@
 
 namespace {
 
-// The copy goes through this one block; the reader's own block is not yet
-// in use, but belongs to the reader.
-std::uint8_t copyBlock[65536];
-
 // The reader reads no byte past MAX_POSITION, so the copy stops there.
 constexpr std::int64_t COPY_LIMIT = d88::MAX_POSITION + 1;
 
@@ -26,13 +22,14 @@ ImageInput Failed(std::FILE* stream) {
 }
 
 // Whether `from` holds a byte more, past the copy's limit.
-bool HoldsMore(std::FILE* from) {
-    return std::fread(copyBlock, 1, 1, from) == 1;
+bool HoldsMore(std::FILE* from, StreamCopyRoom& room) {
+    return std::fread(room.block, 1, 1, from) == 1;
 }
 
-// `from` copied into a temporary file, left at its start; null after the
-// line that says why.
-ImageInput CopyToTemporaryFile(const char* name, std::FILE* from) {
+// `from` copied into a temporary file through `room`, left at its start;
+// null after the line that says why.
+ImageInput CopyToTemporaryFile(const char* name, std::FILE* from, StreamCopyRoom& room) {
+    std::uint8_t* const copyBlock = room.block;
     std::FILE* copy = OpenTemporaryFile();
     if (copy == nullptr) {
         ReportError(Line::CannotCopy, ShownPath(name), DescribeError(errno));
@@ -42,7 +39,7 @@ ImageInput CopyToTemporaryFile(const char* name, std::FILE* from) {
     std::setvbuf(copy, nullptr, _IONBF, 0);
     std::int64_t copied = 0;
     while (copied < COPY_LIMIT) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(sizeof copyBlock, COPY_LIMIT - copied));
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(sizeof room.block, COPY_LIMIT - copied));
         errno = 0;
         const std::size_t got = std::fread(copyBlock, 1, wanted, from);
         if (got == 0) {
@@ -60,7 +57,7 @@ ImageInput CopyToTemporaryFile(const char* name, std::FILE* from) {
         std::fclose(copy);
         return Failed(from);
     }
-    if (copied == COPY_LIMIT && HoldsMore(from)) {
+    if (copied == COPY_LIMIT && HoldsMore(from, room)) {
         ReportError(Line::CopyCutShort, ShownPath(name));
     }
     std::fclose(from);
@@ -80,7 +77,7 @@ void ReportOpenFailure(const char* name, int error) {
     ReportError(Line::CannotOpen, ShownPath(name), DescribeError(error));
 }
 
-ImageInput OpenImageInput(const char* name) {
+ImageInput OpenImageInput(const char* name, StreamCopyRoom& room) {
     errno = 0;
     std::FILE* stream = NamesStandardInput(name) ? OpenStandardInput() : OpenImageFile(name);
     if (stream == nullptr) {
@@ -94,5 +91,5 @@ ImageInput OpenImageInput(const char* name) {
     case StreamKind::Folder: ReportOpenFailure(name, EISDIR); return Failed(stream);
     case StreamKind::InOrder: break;
     }
-    return CopyToTemporaryFile(name, stream);
+    return CopyToTemporaryFile(name, stream, room);
 }

@@ -15,10 +15,16 @@ struct ImageInput {
     std::int64_t size;  // the bytes it holds, or -1 where that cannot be told
 };
 
-// Opens the image file `name` for the reader, which takes over the stream.
-// When it cannot be opened or read: the open-failure line, then
-// "d88cut: NAME: REASON".
-ImageInput OpenImageInput(const char* name);
+// Where a stream that can only be read in order is copied into its
+// temporary file, a block at a time.
+struct StreamCopyRoom {
+    std::uint8_t block[65536];
+};
+
+// Opens the image file `name` for the reader, which takes over the stream,
+// copying it through `room` where it must be copied. When it cannot be
+// opened or read: the open-failure line, then "d88cut: NAME: REASON".
+ImageInput OpenImageInput(const char* name, StreamCopyRoom& room);
 
 // The two lines of an image file that cannot be opened or not read at all.
 void ReportOpenFailure(const char* name, int error);

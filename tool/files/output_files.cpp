@@ -7,109 +7,90 @@
 #include "text/messages.h"
 #include "text/shown_path.h"
 
-namespace {
-
-// Room for the longest folder path (MAX_PATH_LENGTH) and a file name after
-// it.
-constexpr std::size_t MAX_NAME_LENGTH = 16;
-
-const char* outputDirectory = nullptr;
-bool prepared = false;
-char path[MAX_PATH_LENGTH + 1 + MAX_NAME_LENGTH + 1];
-std::size_t directoryLength = 0;  // of the folder part of `path`, its separator included
-
-// Makes `directory` (held in `path`) and its missing parents; 0, or the
+// Makes the folder (held in `path_`) and its missing parents; 0, or the
 // reason it cannot be made or is not a folder.
-int MakeDirectories(std::size_t length) {
+int OutputFolder::MakeDirectories(std::size_t length) {
     for (std::size_t i = 1; i < length; ++i) {
-        if (IsPathSeparator(path[i]) && !IsPathSeparator(path[i - 1])) {
-            path[i] = '\0';
+        if (IsPathSeparator(path_[i]) && !IsPathSeparator(path_[i - 1])) {
+            path_[i] = '\0';
             // A parent that cannot be made shows in the folder's own result.
-            MakeDirectory(path);
-            path[i] = outputDirectory[i];
+            MakeDirectory(path_);
+            path_[i] = directory_[i];
         }
     }
-    const int made = MakeDirectory(path);
+    const int made = MakeDirectory(path_);
     if (made == 0) {
         return 0;
     }
     if (made != EEXIST) {
         return made;
     }
-    return IsDirectory(path) ? 0 : ENOTDIR;
+    return IsDirectory(path_) ? 0 : ENOTDIR;
 }
 
 // Makes the folder of -d, `length` bytes long, and its missing parents; 0,
 // or the reason it cannot be made. It is made and looked at without its
 // trailing separators, which not every system's calls accept.
-int MakeOutputDirectory(std::size_t length) {
+int OutputFolder::MakeOutputDirectory(std::size_t length) {
     std::size_t folderLength = length;
-    while (folderLength > 1 && IsPathSeparator(outputDirectory[folderLength - 1])) {
+    while (folderLength > 1 && IsPathSeparator(directory_[folderLength - 1])) {
         --folderLength;
     }
-    std::memcpy(path, outputDirectory, folderLength);
-    path[folderLength] = '\0';
+    std::memcpy(path_, directory_, folderLength);
+    path_[folderLength] = '\0';
     const int reason = MakeDirectories(folderLength);
-    std::memcpy(path, outputDirectory, length + 1);
+    std::memcpy(path_, directory_, length + 1);
     return reason;
 }
 
-// The folder's path, held in `path`, as the prefix of every file's.
-void UsePrefix(std::size_t length) {
-    std::memcpy(path, outputDirectory, length + 1);
-    directoryLength = length;
-    if (!IsPathSeparator(path[length - 1])) {
-        path[directoryLength++] = '/';
+// The folder's path, held in `path_`, as the prefix of every file's.
+void OutputFolder::UsePrefix(std::size_t length) {
+    std::memcpy(path_, directory_, length + 1);
+    directoryLength_ = length;
+    if (!IsPathSeparator(path_[length - 1])) {
+        path_[directoryLength_++] = '/';
     }
-    prepared = true;
+    prepared_ = true;
 }
 
-}  // namespace
-
-void SetOutputDirectory(const char* directory) {
-    outputDirectory = directory;
-    prepared = false;
-    directoryLength = 0;
-}
-
-bool UseExistingDirectory() {
-    if (outputDirectory == nullptr) {
-        prepared = true;
+bool OutputFolder::UseExisting() {
+    if (directory_ == nullptr) {
+        prepared_ = true;
         return true;
     }
-    const std::size_t length = std::strlen(outputDirectory);
-    const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FolderError(outputDirectory);
+    const std::size_t length = std::strlen(directory_);
+    const int reason = length > MAX_PATH_LENGTH ? ENAMETOOLONG : FolderError(directory_);
     if (reason != 0) {
-        ReportError(Line::CannotUseDirectory, ShownPath(outputDirectory), DescribeError(reason));
+        ReportError(Line::CannotUseDirectory, ShownPath(directory_), DescribeError(reason));
         return false;
     }
     UsePrefix(length);
     return true;
 }
 
-bool PrepareOutputDirectory() {
-    if (prepared || outputDirectory == nullptr) {
-        prepared = true;
+bool OutputFolder::Prepare() {
+    if (prepared_ || directory_ == nullptr) {
+        prepared_ = true;
         return true;
     }
-    const std::size_t length = std::strlen(outputDirectory);
+    const std::size_t length = std::strlen(directory_);
     const int reason = length <= MAX_PATH_LENGTH ? MakeOutputDirectory(length) : ENAMETOOLONG;
     if (reason != 0) {
-        ReportError(Line::CannotUseDirectory, ShownPath(outputDirectory), DescribeError(reason));
+        ReportError(Line::CannotUseDirectory, ShownPath(directory_), DescribeError(reason));
         return false;
     }
     UsePrefix(length);
     return true;
 }
 
-const char* OutputPath(const char* name) {
-    if (outputDirectory == nullptr) {
+const char* OutputFolder::PathOf(const char* name) {
+    if (directory_ == nullptr) {
         return name;
     }
     const std::size_t length = std::strlen(name);
     if (length > MAX_NAME_LENGTH) {
         return name;
     }
-    std::memcpy(path + directoryLength, name, length + 1);
-    return path;
+    std::memcpy(path_ + directoryLength_, name, length + 1);
+    return path_;
 }

@@ -7,12 +7,6 @@
 
 namespace {
 
-// The most files a master disk of any layout gives.
-constexpr int MAX_LISTED_FILES = MAX_AREAS * MAX_SERIES_ITEMS;
-
-// One master disk's files, held until its areas are written.
-CutFile heldFiles[MAX_LISTED_FILES];
-
 const char* ProblemName(ProblemKind kind) {
     switch (kind) {
     case ProblemKind::SizeBelowHeader: return "size-below-header";
@@ -111,7 +105,7 @@ void JsonFace::Image(const ListedImage& image) {
     problemsOpen_ = true;
     areaOpen_ = false;
     sectorsOpen_ = false;
-    heldFiles_ = 0;
+    heldCount_ = 0;
 }
 
 // The bytes in hex, as text only where every byte decodes, and as the
@@ -234,8 +228,8 @@ void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
 }
 
 void JsonFace::File(const CutFile& file) {
-    if (heldFiles_ < MAX_LISTED_FILES) {
-        heldFiles[heldFiles_++] = file;
+    if (heldCount_ < MAX_LISTED_FILES) {
+        heldFiles_[heldCount_++] = file;
     }
 }
 
@@ -272,8 +266,8 @@ void JsonFace::EndImage() {
         json_.EndArray();
         json_.Key("files");
         json_.BeginArray();
-        for (int i = 0; i < heldFiles_; ++i) {
-            WriteFile(heldFiles[i]);
+        for (int i = 0; i < heldCount_; ++i) {
+            WriteFile(heldFiles_[i]);
         }
         json_.EndArray();
         json_.EndObject();

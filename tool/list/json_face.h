@@ -40,7 +40,11 @@ private:
     bool problemsOpen_ = false;      // its list of problems is being written
     bool areaOpen_ = false;          // an area's list of missing sectors is being written
     bool sectorsOpen_ = false;       // its list of every sector is being written
-    int heldFiles_ = 0;
+    // One master disk's files, held until its areas are written: at most
+    // the files a master disk of any layout gives.
+    static constexpr int MAX_LISTED_FILES = MAX_AREAS * MAX_SERIES_ITEMS;
+    CutFile heldFiles_[MAX_LISTED_FILES];
+    int heldCount_ = 0;
 };
 
 #endif

@@ -10,13 +10,8 @@
 
 namespace {
 
-constexpr int BLOCK_SIZE = 65536;
-std::uint8_t block[BLOCK_SIZE];
-// The temporary file's name: the target's and a suffix.
-char temporary[MAX_PATH_LENGTH + 64];
-
-// The parts of the patches that fall in the block that starts at `start`.
-void ApplyPatches(std::int64_t start, int length, const Patch* patches, int patchCount) {
+// The parts of the patches that fall in `block`, which starts at `start`.
+void ApplyPatches(std::uint8_t* block, std::int64_t start, int length, const Patch* patches, int patchCount) {
     for (int i = 0; i < patchCount; ++i) {
         const Patch& patch = patches[i];
         const std::int64_t from = std::max(start, patch.position);
@@ -27,23 +22,24 @@ void ApplyPatches(std::int64_t start, int length, const Patch* patches, int patc
     }
 }
 
-// Copies all of `in` from its start to `out`, patched, a block a write;
-// 0, or the errno value of the failure.
-int Copy(std::FILE* in, int out, const Patch* patches, int patchCount) {
+// Copies all of `in` from its start to `out`, patched, a block of `room` a
+// write; 0, or the errno value of the failure.
+int Copy(std::FILE* in, int out, const Patch* patches, int patchCount, CopyRoom& room) {
+    std::uint8_t* const block = room.block;
     if (std::fseek(in, 0, SEEK_SET) != 0) {
         return errno != 0 ? errno : EIO;
     }
     std::int64_t position = 0;
     std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-        ApplyPatches(position, static_cast<int>(got), patches, patchCount);
+    while ((got = std::fread(block, 1, sizeof room.block, in)) > 0) {
+        ApplyPatches(block, position, static_cast<int>(got), patches, patchCount);
         const int failure = WriteAll(out, block, got);
         if (failure != 0) {
             return failure;
         }
         position += static_cast<std::int64_t>(got);
         // A short block is the file's end: no read is needed to learn it.
-        if (got < sizeof block && std::feof(in) != 0) {
+        if (got < sizeof room.block && std::feof(in) != 0) {
             break;
         }
     }
@@ -70,19 +66,20 @@ bool ImageUnchanged(const ImageSource& image) {
 }  // namespace
 
 bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
-                      int patchCount) {
+                      int patchCount, CopyRoom& room) {
+    char* const temporary = room.temporary;
     if (!ImageUnchanged(image)) {
         ReportError(Line::ImageChanged);
         return false;
     }
     errno = 0;
-    const int out = CreateFileBeside(file, temporary, sizeof temporary);
+    const int out = CreateFileBeside(file, temporary, sizeof room.temporary);
     if (out < 0) {
         return Fail(target, errno);
     }
     RemoveOnSignal(temporary);
     errno = 0;
-    int reason = Copy(image.stream, out, patches, patchCount);
+    int reason = Copy(image.stream, out, patches, patchCount, room);
     if (reason == 0) {
         reason = FlushToDevice(out);
     }
@@ -100,9 +97,10 @@ bool WritePatchedCopy(const ImageSource& image, const char* target, const Target
     return reason == 0 ? true : Fail(target, reason);
 }
 
-bool CheckFileBeside(const char* target, const TargetFile& file) {
+bool CheckFileBeside(const char* target, const TargetFile& file, CopyRoom& room) {
+    char* const temporary = room.temporary;
     errno = 0;
-    const int out = CreateFileBeside(file, temporary, sizeof temporary);
+    const int out = CreateFileBeside(file, temporary, sizeof room.temporary);
     if (out < 0) {
         return Fail(target, errno);
     }

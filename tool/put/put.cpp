@@ -70,7 +70,7 @@ int RefuseTarget(const char* target, const char* reason) {
 
 // A new file's folder: all up to the last separator, or the current one.
 int CheckFolderOf(const char* target) {
-    static char folder[MAX_PATH_LENGTH + 1];
+    char folder[MAX_PATH_LENGTH + 1];
     const std::size_t length = std::min(std::strlen(target), sizeof folder - 1);
     std::size_t end = length;
     while (end > 0 && !IsPathSeparator(target[end - 1])) {
@@ -163,8 +163,8 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 // the files put into the one master disk.
 class PutVisitor final : public ImageVisitor {
 public:
-    PutVisitor(const Request& request, const Workspace& workspace)
-        : request_(request), workspace_(workspace), plan_(*workspace.put.plan) {}
+    PutVisitor(const Request& request, const Workspace& workspace, OutputFolder& folder)
+        : request_(request), workspace_(workspace), folder_(folder), plan_(*workspace.put.plan) {}
 
     bool Begin(const OpenedImages& opened) override {
         if (SayIfNoImage(opened, request_)) {
@@ -196,15 +196,16 @@ private:
         RecognizeImage(workspace_.reader, plan_.master, workspace_.areas.buffers[0]);
         MasterModel model(workspace_.reader, workspace_.layout,
                           AreaStorage{workspace_.put.areaBytes, workspace_.layout.areaCount, true});
-        FolderFiles files;
+        FolderFiles files(folder_);
         PlanPut(model, files, workspace_.put, plan_);
         if (plan_.faults > 0) {
             return false;
         }
         SayWhatIsPut(model, plan_);
-        const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target)
+        CopyRoom& room = *workspace_.put.copy;
+        const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target, room)
                                              : WritePatchedCopy(image_, request_.putTarget, plan_.target,
-                                                                plan_.patches, plan_.patchCount);
+                                                                plan_.patches, plan_.patchCount, room);
         if (written) {
             SaySummary(request_, plan_);
         }
@@ -213,6 +214,7 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
+    OutputFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
     bool isMaster_[d88::MAX_DISKS] = {};
@@ -221,8 +223,8 @@ private:
 int PutImageFile(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
     plan.faults = CheckTarget(request, plan.target);
-    SetOutputDirectory(request.directory);
-    if (!UseExistingDirectory()) {
+    OutputFolder folder(request.directory);
+    if (!folder.UseExisting()) {
         return EXIT_FAILED;
     }
     // The new file is copied from the image file, read again by its name.
@@ -230,6 +232,6 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
         ReportError(Line::PutFromStandardInput);
         return EXIT_FAILED;
     }
-    PutVisitor put(request, workspace);
+    PutVisitor put(request, workspace, folder);
     return WalkImageFile(request, workspace, put);
 }

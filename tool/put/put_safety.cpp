@@ -134,7 +134,7 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRa
 // the area lacks, as the listing finds them.
 void ReportDamage(MasterModel& model, int index) {
     const MasterArea& area = model.Layout().areas[index];
-    static AreaSurvey survey;
+    AreaSurvey survey;
     model.Survey(index, survey);
     char text[MAX_AREA_SECTORS * 48];
     std::size_t used = 0;

@@ -25,8 +25,9 @@ FileBeyond WhatLiesBeyond(const D88Reader& reader, std::int64_t fileSize) {
 // Opens the image file through `reader` and checks that -i names an image
 // it holds; false after the lines that say why not (the open-failure lines
 // when it cannot be opened or not read at all).
-bool OpenWantedImages(D88Reader& reader, const Request& request, OpenedImages& opened) {
-    const ImageInput input = OpenImageInput(request.image);
+bool OpenWantedImages(const Workspace& workspace, const Request& request, OpenedImages& opened) {
+    D88Reader& reader = workspace.reader;
+    const ImageInput input = OpenImageInput(request.image, *workspace.input);
     if (input.stream == nullptr) {
         reader.Open(nullptr);
         return false;
@@ -49,7 +50,7 @@ bool OpenWantedImages(D88Reader& reader, const Request& request, OpenedImages& o
 
 int WalkImageFile(const Request& request, const Workspace& workspace, ImageVisitor& visitor) {
     OpenedImages opened{};
-    if (!OpenWantedImages(workspace.reader, request, opened) || !visitor.Begin(opened)) {
+    if (!OpenWantedImages(workspace, request, opened) || !visitor.Begin(opened)) {
         return EXIT_FAILED;
     }
     for (int i = 0; i < opened.count; ++i) {
