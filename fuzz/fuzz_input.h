@@ -36,7 +36,7 @@ private:
 // of the image's tail also changes the calls made on it.
 class ArgumentSource {
 public:
-    ArgumentSource(const std::uint8_t* data, std::size_t size) : data(data), size(size) {}
+    ArgumentSource(const std::uint8_t* bytes, std::size_t length) : data(bytes), size(length) {}
     int Byte();
     // A value from `low` to `high`, both included.
     int Range(int low, int high);

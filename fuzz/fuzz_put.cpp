@@ -160,7 +160,7 @@ Memory memory;
 // The edited files of a put, held in memory.
 class MemoryFiles final : public EditedFiles {
 public:
-    explicit MemoryFiles(const Files& files) : files(files) {}
+    explicit MemoryFiles(const Files& edited) : files(edited) {}
     const char* PathOf(const char* name) override { return name; }
     FileRead Read(const char* path, std::uint8_t* bytes) override {
         const Bytes* found = files.Find(Files::PlaceOf(path));
@@ -219,7 +219,7 @@ void CutInMemory(Files& files) {
             continue;
         }
         const CutFile file = model.File(step);
-        if ((file.problems & NOT_CUT) == 0) {
+        if (file.state != FileState::NotCut) {
             const std::uint8_t* bytes = model.Area(file.area).bytes + file.offset;
             const int place = Files::PlaceOf(file.name.text);
             Check(place >= 0, "a cut gives only the title's files");

@@ -92,8 +92,8 @@ public:
         int Start() const { return (firstTrack * SECTORS_PER_TRACK + firstR - 1) * SECTOR_SIZE; }
         // The track index and R of the area's sector k, from 0.
         std::pair<int, int> Sector(int k) const {
-            const int logical = firstTrack * SECTORS_PER_TRACK + firstR - 1 + k;
-            return {logical / SECTORS_PER_TRACK, logical % SECTORS_PER_TRACK + 1};
+            const int logicalSector = firstTrack * SECTORS_PER_TRACK + firstR - 1 + k;
+            return {logicalSector / SECTORS_PER_TRACK, logicalSector % SECTORS_PER_TRACK + 1};
         }
         // The ID of the area's first sector.
         int C() const { return firstTrack / 2; }

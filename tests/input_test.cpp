@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "no master disk in NAME\n"},
         WrongInput{"an empty name", [](const fs::path&) { return std::string(); }, "", OpenFailure(ENOENT), 1, "",
                    OpenFailure(ENOENT), 1, OpenFailure(ENOENT)}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // ---------------------------------------------------------------------------
 // The standard input, "-", and FIFOs: what the file itself gives.

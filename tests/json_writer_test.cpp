@@ -93,7 +93,7 @@ TEST_P(JsonStrings, ReadBackByAParser) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonStrings, ::testing::ValuesIn(STRING_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(JsonWriter, NestsWithCommasAndColons) {
     Received received;
@@ -152,7 +152,7 @@ TEST_P(JsonIntegers, AreWrittenInDecimal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonIntegers, ::testing::ValuesIn(INTEGER_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Calls out of place: the document is refused and nothing more is written.
 struct MisuseCase {
@@ -190,7 +190,7 @@ TEST_P(JsonMisuse, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonMisuse, ::testing::ValuesIn(MISUSE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(JsonWriter, DeepestNestingAllowed) {
     Received received;

@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"--lang=ja with --encoding=utf-8 on a pipe", Only("LANG", "C"), false, {"--lang=ja", "--encoding=utf-8"}, CUT_JA_UTF8, FAILED_JA_UTF8},
         LanguageCase{"the pipe default in a Japanese locale, byte for byte as ever", Only("LANG", "ja_JP.UTF-8"), false, {}, CUT_AS_EVER, FAILED_AS_EVER},
         LanguageCase{"the pipe default in the C locale, byte for byte as ever", Only("LANG", "C"), false, {}, CUT_AS_EVER, FAILED_AS_EVER}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

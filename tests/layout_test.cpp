@@ -188,6 +188,6 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutTest,
     ::testing::Values(LayoutCase{"a fifth whole-file area after MA", FIFTH_WHOLE_FILE, EXTRA_AREA, "EXTRA"},
                       LayoutCase{"a third item series", THIRD_SERIES, MC_AREA, "MC007"}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return testsupport::CaseName(info.param.what); });
+    [](const ::testing::TestParamInfo<LayoutCase>& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

@@ -228,8 +228,8 @@ TEST_P(ListJsonTest, WritesThePartsOfTheDocument) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Json, ListJsonTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<JsonCase>& info) {
-                             return testsupport::CaseName(info.param.what);
+                         [](const ::testing::TestParamInfo<JsonCase>& row) {
+                             return testsupport::CaseName(row.param.what);
                          });
 
 // Where --list writes no record, --list --json writes no document: the

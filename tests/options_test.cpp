@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("an option and no image", {"-l"}, "no image file named"),
         Refused("a lone -- and no image", {"--"}, "no image file named"),
         Refused("an option and two images", {"-i", "1", "IMAGE", "IMAGE"}, "name only one image file")),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 TEST(Help, NamesEveryOptionOnTheStandardOutput) {
     const fs::path work = Folder("work");

@@ -67,8 +67,9 @@ std::string Message(Outcome outcome) {
     case Outcome::NotAFile: return "cannot write MA007: not a regular file\n";
     case Outcome::IsTheImage: return "cannot write MA007: it is the image being cut\n";
     case Outcome::MayNotWrite: return "cannot write MA007: " + std::string(std::strerror(EACCES)) + "\n";
-    default: return "";
+    case Outcome::Written: break;
     }
+    return "";
 }
 
 class OutputNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -200,6 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"the image by its own name", TheImageByName, Outcome::IsTheImage, "MA007"},
                       NameCase{"a link to the image", LinkToTheImage, Outcome::IsTheImage},
                       NameCase{"a hard link to the image", HardLinkToTheImage, Outcome::IsTheImage}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

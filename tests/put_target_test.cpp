@@ -335,6 +335,6 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a folder that may not be written", FolderWithoutWritePermission,
                    Refused(std::strerror(EACCES)), "", "new.d88", true, true},
         TargetCase{"a name of 250 bytes", NoFile, "", LONG_NAME.c_str(), LONG_NAME, false, false}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {"MA"},
                 {},
                 Ma030PastItsArea}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // ---------------------------------------------------------------------------
 // Refusals: status 1, every fault said, and nothing written.
@@ -614,7 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"an area's sector past the image's end", [] { return MbPastTheImage(false); }, ChangeMb,
                     PutInto("new.d88"),
                     "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // A put stopped by a signal while its copy is being flushed to the disk
 // (strace delivers it just then) removes its temporary file, leaves the

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"size field 2^31 - 1", [] { return WithSizeField(0x7FFFFFFFu); }, 1},
         ScanCase{"size field 2^31", [] { return WithSizeField(0x80000000u); }, 1},
         ScanCase{"size field beyond any position", [] { return WithSizeField(0xFFFFFFFFu); }, 1}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 TEST(SelectDisk, FindsEachImageAtItsOwnOffset) {
     DiskImage one = Named("ONE", 1);

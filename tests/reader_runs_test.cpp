@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(MasterAreas, AreaRunTest,
                                            RunCase{&MasterDisk::EFFECT, 6, 1},
                                            RunCase{&MasterDisk::MA, 12, 0},
                                            RunCase{&MasterDisk::MB, 18, 0}),
-                         [](const auto& info) { return std::string(info.param.area->name); });
+                         [](const auto& row) { return std::string(row.param.area->name); });
 
 TEST(ReadSectors, RunEndsBeforeAMissingOrShortSector) {
     const MasterDisk disk(3);

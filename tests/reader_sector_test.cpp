@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"ID beyond a byte", 3, 1 + 256, 1, 1, 3, 1024, 0, 0},
                       LookupCase{"length 0", 3, 1, 1, 1, 3, 0, 0, 0},
                       LookupCase{"negative length", 3, 1, 1, 1, 3, -1, 0, 0}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // The track offset points at the end of the image: the search starts there,
 // in whatever follows the image in the file.
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"count falls below the index", {3, 1, 3}, 3, false},
                       CountCase{"first record claims one", {1, 3, 3}, 2, false},
                       CountCase{"matching record's count is irrelevant", {3, 1}, 2, true}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 TEST(ReadSector, ReportsOnlyTheBytesTheFileHolds) {
     DiskImage image;

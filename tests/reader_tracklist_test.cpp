@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return image.Serialize();
                       },
                       {Sector(0, 2, 1024, 2), Sector(0, 3, 1024, 3), Sector(0, 1, 65404, 1)}}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 TEST(TrackList, IsForgottenWhenAnotherImageIsSelected) {
     DiskImage first = Track0(3, 256);

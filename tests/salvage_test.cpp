@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         SalvageCase{"sectors missing in every area", {{6, {Gone(4, 1), Gone(13, 4), Gone(30, 5), Gone(40, 2)}}}, {}},
         SalvageCase{"two master disks, the first damaged", {{7, {Gone(24, 1), Gone(44, 4)}}, {8, {}}}, {}},
         SalvageCase{"two master disks, the second ending early", {{9, {}}, {10, {}}}, std::size_t{245088 + 200000}}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // A whole disk gives with --salvage exactly what it gives without.
 TEST(Salvage, OfAWholeDiskIsThePlainCut) {

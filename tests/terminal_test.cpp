@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"sjis asked for, on a UTF-8 terminal", true, {"--lang=ja", "--encoding=sjis"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
         TerminalCase{"Shift-JIS asked for, on a UTF-8 terminal", true, {"--lang=ja", "--encoding=Shift-JIS"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""},
         TerminalCase{"CP932 asked for, on a UTF-8 terminal", true, {"--lang=ja", "--encoding=CP932"}, Locale("LC_ALL", "C.UTF-8"), A_LINE, ""}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // Both streams on one terminal read in the order things happened.
 TEST(Terminal, BothStreamsInTheOrderOfEvents) {

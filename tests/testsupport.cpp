@@ -358,32 +358,31 @@ RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workD
         std::signal(SIGPIPE, previous);
         return result;
     }
-    default: {
-        const std::string path = (beside / "input.fifo").string();
-        ::unlink(path.c_str());
-        if (::mkfifo(path.c_str(), 0600) != 0) {
-            return RunResult{};
-        }
-        std::replace(args.begin(), args.end(), std::string("INPUT"), path);
-        std::fflush(nullptr);
-        const pid_t writer = ::fork();
-        if (writer == 0) {
-            // Opening blocks until the tool opens the other end.
-            const int descriptor = ::open(path.c_str(), O_WRONLY);
-            std::signal(SIGPIPE, SIG_IGN);
-            WriteAll(descriptor, input);
-            std::_Exit(0);
-        }
-        RunResult result = RunTool(args, workDir);
-        // The tool has read all it will; a writer still waiting for it to
-        // open the FIFO would wait for ever.
-        ::kill(writer, SIGKILL);
-        int wait = 0;
-        ::waitpid(writer, &wait, 0);
-        ::unlink(path.c_str());
-        return result;
+    case InputFrom::Fifo: break;
     }
+    const std::string path = (beside / "input.fifo").string();
+    ::unlink(path.c_str());
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+        return RunResult{};
     }
+    std::replace(args.begin(), args.end(), std::string("INPUT"), path);
+    std::fflush(nullptr);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        // Opening blocks until the tool opens the other end.
+        const int descriptor = ::open(path.c_str(), O_WRONLY);
+        std::signal(SIGPIPE, SIG_IGN);
+        WriteAll(descriptor, input);
+        std::_Exit(0);
+    }
+    RunResult result = RunTool(args, workDir);
+    // The tool has read all it will; a writer still waiting for it to
+    // open the FIFO would wait for ever.
+    ::kill(writer, SIGKILL);
+    int wait = 0;
+    ::waitpid(writer, &wait, 0);
+    ::unlink(path.c_str());
+    return result;
 }
 
 TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,

@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EFFECT's write fails and so does its removal", "EFFECT", Fault::Write, true,
                   CannotWrite("EFFECT", ENOSPC) + "cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
                   true}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return testsupport::CaseName(info.param.what); });
+    [](const ::testing::TestParamInfo<FaultCase>& row) { return testsupport::CaseName(row.param.what); });
 
 // A put of a folder with none of the files, which copies the image whole
 // to NEW.d88 of the scratch folder, with `fails` set while it runs.
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PutFaultCase{"the rename over an old file fails", CopyFault::Rename, EXDEV, true},
                       PutFaultCase{"the copy's write fails halfway", CopyFault::Write, ENOSPC, false},
                       PutFaultCase{"the copy's close fails, an old file there", CopyFault::Close, EIO, true}),
-    [](const ::testing::TestParamInfo<PutFaultCase>& info) { return testsupport::CaseName(info.param.what); });
+    [](const ::testing::TestParamInfo<PutFaultCase>& row) { return testsupport::CaseName(row.param.what); });
 
 // The image is replaced, or changed where it lies, after the plan has read
 // it and before the copy: the copy would no longer be of the image planned,

@@ -20,8 +20,8 @@
 
 #include "cli/run.h"
 #include "d88builder.h"
+#include "disk/master_model.h"
 #include "expected_lines.h"
-#include "list/list_face.h"
 #include "list_document.h"
 #include "list_records.h"
 #include "testsupport.h"
@@ -286,7 +286,9 @@ void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setu
     case StandardOutput::MergedWithErrors:
         EXPECT_EQ(result.out, Naming(expected.merged, image.string()));
         break;
-    default:
+    case StandardOutput::DeviceFull:
+    case StandardOutput::Closed:
+    case StandardOutput::ReaderGone:
         EXPECT_EQ(result.err, Naming(expected.err, image.string()));
     }
     EXPECT_EQ(result.status, expected.status);
@@ -410,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                      e.NoImageAtAll();
                      return Bytes(500, 0x41);
                  }}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // A sector of an area left out, or its data cut to `kept` bytes.
 constexpr int REMOVED = -1;
@@ -506,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"DRIVER and MA short together",
                    {{DRIVER, 16, REMOVED}, {MA, 30, REMOVED}},
                    {{DRIVER, 16384, 16384}, {MA, 30720, 30720}}}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // A command of this file's own over the tool's one walk, as a new mode
 // would be: for each master disk, each file that a cut gives, with its size
@@ -549,7 +551,7 @@ public:
                 return false;
             }
             const CutFile file = model.File(step);
-            if (FileIsCut(file)) {
+            if (file.state == FileState::Cut) {
                 summedFiles[file.name.text] = SumOf(model.Area(file.area).bytes + file.offset, file.size);
             }
         }
@@ -682,7 +684,7 @@ INSTANTIATE_TEST_SUITE_P(
                         track.insert(track.begin() + 1, testimage::Record(1, 0, 1, 3, 1024, 0x20));
                     },
                     true}),
-    [](const auto& info) { return testsupport::CaseName(info.param.what); });
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // Items may point anywhere in their 65,536-byte buffer; what lies past the
 // area read is zero, and what would lie past the buffer is cut off.

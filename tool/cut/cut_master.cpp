@@ -24,8 +24,10 @@ WriteResult ReportUnopened(const char* path, const OutputFile& out) {
     switch (out.result) {
     case OutputOpen::NotAFile: return ReportWriteFailure(path, ErrorText(Line::NotRegularFile));
     case OutputOpen::IsTheImage: return ReportWriteFailure(path, ErrorText(Line::IsTheImageBeingCut));
-    default: return ReportWriteFailure(path, out.error);
+    case OutputOpen::Opened:
+    case OutputOpen::Failed: break;
     }
+    return ReportWriteFailure(path, out.error);
 }
 
 // A file whose write or close failed holds a part of its bytes at best,
@@ -52,12 +54,12 @@ bool ReadStepArea(MasterModel& model, int index) {
 }
 
 WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, OutputFolder& folder) {
-    if ((file.problems & NOT_CUT) != 0) {
-        return WriteResult::Written;
-    }
-    if ((file.problems & NO_TABLE_ENTRY) != 0) {
-        ReportError(Line::SalvageNoTableEntry, file.name.text);
-        return WriteResult::Written;
+    switch (file.state) {
+    case FileState::Cut: break;
+    // The cut stops at the series' area before an item not reached.
+    case FileState::NotCut:
+    case FileState::NotReached: return WriteResult::Written;
+    case FileState::NoTableEntry: ReportError(Line::SalvageNoTableEntry, file.name.text); return WriteResult::Written;
     }
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);

@@ -62,8 +62,9 @@ int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& se
     return arrived;
 }
 
-MasterModel::MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage, bool salvage)
-    : reader(reader), layout(layout), salvaging(salvage && storage.holes != nullptr), wholeCount(0), seriesCount(0), itemsReached(false), wholeAreas{}, seriesAreas{}, areas{} {
+MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout, const AreaStorage& storage,
+                         bool salvage)
+    : reader(diskReader), layout(masterLayout), salvaging(salvage && storage.holes != nullptr), wholeCount(0), seriesCount(0), itemsReached(false), wholeAreas{}, seriesAreas{}, areas{} {
     reader.SetSectorRange(layout.sectors.first, layout.sectors.last);
     for (int k = 0; k < layout.areaCount; ++k) {
         if (layout.areas[k].use == AreaUse::WholeFile) {
@@ -132,11 +133,11 @@ CutFile MasterModel::File(const CutStep& step) const {
     if (step.item >= 0) {
         return ItemFile(step.area, step.item);
     }
-    CutFile file{NameOfArea(*state.area), step.area, -1, 0, state.area->length, state.area->length, 0, 0};
+    CutFile file{NameOfArea(*state.area), step.area, -1, 0, state.area->length, state.area->length, FileState::Cut, 0, 0};
     if (salvaging) {
         SalvagedProblems(state, file);
     } else if (state.delivered <= 0) {
-        file.problems = NOT_CUT;
+        file.state = FileState::NotCut;
     } else if (state.delivered < state.area->length) {
         file.problems = AREA_SHORT;
     }
@@ -148,14 +149,14 @@ CutFile MasterModel::ItemFile(int area, int item) const {
     const ItemEntry entry = ReadItemEntry(state.bytes, item);
     const int length = ItemBytesInBuffer(entry);
     const int end = entry.offset + length;
-    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, 0, 0};
+    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, FileState::Cut, 0, 0};
     if (!itemsReached) {
-        file.problems = NOT_REACHED;
+        file.state = FileState::NotReached;
         return file;
     }
     if (salvaging) {
         if (state.holes->MissingIn(static_cast<int>(ITEM_ENTRY_SIZE) * item, static_cast<int>(ITEM_ENTRY_SIZE)) > 0) {
-            file.problems = NO_TABLE_ENTRY;
+            file.state = FileState::NoTableEntry;
             return file;
         }
         SalvagedProblems(state, file);

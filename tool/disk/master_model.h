@@ -57,15 +57,19 @@ struct AreaState {
     AreaHoles* holes;     // a salvage's: where the read found no bytes
 };
 
-// What is wrong with a file a cut gives: a set of the first three, or one of
-// the whole-entry states.
+// Whether a cut gives the file, and where it does not, why.
+enum class FileState {
+    Cut,
+    NotCut,        // a whole-file area that delivered nothing: no file
+    NotReached,    // a cut stops at a series' area before it
+    NoTableEntry,  // a salvage found no bytes for some of its entry: no file
+};
+
+// What is wrong with a file a cut gives, as a set; none where it gives none.
 enum FileProblem : unsigned {
-    AREA_SHORT = 1,       // some of its bytes lie where the area's read fell short
-    PAST_AREA = 2,        // it reaches past the area's length
-    ITEM_CUT = 4,         // its area buffer ends before its size
-    NOT_CUT = 8,          // a whole-file area that delivered nothing: no file
-    NOT_REACHED = 16,     // a cut stops at a series' area before it
-    NO_TABLE_ENTRY = 32,  // a salvage found no bytes for some of its entry: no file
+    AREA_SHORT = 1,  // some of its bytes lie where the area's read fell short
+    PAST_AREA = 2,   // it reaches past the area's length
+    ITEM_CUT = 4,    // its area buffer ends before its size
 };
 
 // A file of the cut. An item's place and sizes are its table entry's even
@@ -77,11 +81,12 @@ struct CutFile {
     int offset;     // where its bytes start in its area's buffer
     int size;       // the bytes a cut gives it
     int tableSize;  // the size its table entry gives (an area's length)
+    FileState state;
     unsigned problems;
     int missing;  // a salvage's: its bytes inside the area that lie in a hole
 
     // Whether a salvage gives less than all of it.
-    bool Lacking() const { return missing > 0 || (problems & NO_TABLE_ENTRY) != 0; }
+    bool Lacking() const { return missing > 0 || state == FileState::NoTableEntry; }
 };
 
 // The cut order as steps: a whole-file area is read, then its file given;
@@ -98,7 +103,8 @@ public:
     // Sets the reader's sector range to the layout's. With `salvage` (and
     // room for holes in `storage`), each area is read sector by sector, as
     // much of it as is there, and no series' area stops a cut.
-    MasterModel(D88Reader& reader, const MasterLayout& layout, const AreaStorage& storage, bool salvage = false);
+    MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout, const AreaStorage& storage,
+                bool salvage = false);
 
     const MasterLayout& Layout() const { return layout; }
     D88Reader& Reader() { return reader; }

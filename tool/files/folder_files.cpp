@@ -64,7 +64,7 @@ FileRead FolderFiles::Read(const char* path, std::uint8_t* bytes) {
     case InputOpen::NotAFile: return FileRead{true, 0, ErrorText(Line::NotRegularFile), 0};
     case InputOpen::ForeignLink: return FileRead{true, 0, ErrorText(Line::ForeignLink), 0};
     case InputOpen::Failed: return FileRead{true, file.error, nullptr, 0};
-    default: break;
+    case InputOpen::Opened: break;
     }
     const FileRead read = ReadRegular(file, bytes);
     CloseFile(file.descriptor);

@@ -89,6 +89,7 @@ ImageInput OpenImageInput(const char* name, StreamCopyRoom& room) {
     switch (KindOfStream(stream, size)) {
     case StreamKind::Positioned: return ImageInput{stream, size};
     case StreamKind::Folder: ReportOpenFailure(name, EISDIR); return Failed(stream);
-    default: return CopyToTemporaryFile(name, stream, room);
+    case StreamKind::InOrder: break;
     }
+    return CopyToTemporaryFile(name, stream, room);
 }

@@ -11,8 +11,9 @@ const char* ProblemName(ProblemKind kind) {
     switch (kind) {
     case ProblemKind::SizeBelowHeader: return "size-below-header";
     case ProblemKind::SizePastFileEnd: return "size-past-file-end";
-    default: return "tracks-past-size";
+    case ProblemKind::TracksPastSize: break;
     }
+    return "tracks-past-size";
 }
 
 // A file's number, null for a file that no cut makes.
@@ -146,7 +147,7 @@ void JsonFace::Problem(int, const ImageProblem& problem) {
         json_.Key("held");
         json_.Integer(problem.value);
         break;
-    default:
+    case ProblemKind::TracksPastSize:
         json_.Key("tracks");
         json_.BeginArray();
         for (int i = 0; i < problem.trackCount; ++i) {
@@ -237,8 +238,8 @@ void JsonFace::WriteFile(const CutFile& file) {
     json_.Key("name");
     json_.String(file.name.text);
     json_.Key("state");
-    json_.String(FileState(file));
-    const bool cut = FileIsCut(file);
+    json_.String(FileStateName(file.state));
+    const bool cut = file.state == FileState::Cut;
     json_.Key("size");
     IntegerIfCut(json_, cut, file.size);
     json_.Key("offset");

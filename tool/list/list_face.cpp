@@ -56,14 +56,12 @@ const char* MediaName(int mediaType) {
     }
 }
 
-const char* FileState(const CutFile& file) {
-    if ((file.problems & NOT_CUT) != 0) {
-        return "not-cut";
+const char* FileStateName(FileState state) {
+    switch (state) {
+    case FileState::NotCut: return "not-cut";
+    case FileState::NotReached: return "not-reached";
+    case FileState::NoTableEntry: return "no-table-entry";
+    case FileState::Cut: break;
     }
-    if ((file.problems & NO_TABLE_ENTRY) != 0) {
-        return "no-table-entry";
-    }
-    return (file.problems & NOT_REACHED) != 0 ? "not-reached" : "cut";
+    return "cut";
 }
-
-bool FileIsCut(const CutFile& file) { return (file.problems & (NOT_CUT | NOT_REACHED | NO_TABLE_ENTRY)) == 0; }

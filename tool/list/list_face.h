@@ -81,9 +81,7 @@ void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE
 // "no-table-entry"; and a file's problems, in order.
 const char* FileProblemName(FileProblemKind kind);
 const char* MediaName(int mediaType);
-const char* FileState(const CutFile& file);
-// Whether a cut makes the file.
-bool FileIsCut(const CutFile& file);
+const char* FileStateName(FileState state);
 struct FileProblemWord {
     unsigned bit;
     const char* word;

@@ -32,7 +32,7 @@ void RecordFace::Problem(int number, const ImageProblem& problem) {
     case ProblemKind::SizePastFileEnd:
         Say("problem %d size-past-file-end %lld\n", number, static_cast<long long>(problem.value));
         return;
-    default:
+    case ProblemKind::TracksPastSize:
         Say("problem %d tracks-past-size ", number);
         for (int i = 0; i < problem.trackCount; ++i) {
             Say(i > 0 ? ",%d" : "%d", problem.tracks[i]);
@@ -52,8 +52,8 @@ void RecordFace::Missing(const MasterArea& area, const SectorLack& lack) {
 // "cut NAME SIZE PROBLEMS", the problems separated by commas, or "ok"; a
 // salvage's then the bytes missing.
 void RecordFace::File(const CutFile& file) {
-    if (!FileIsCut(file)) {
-        Say(salvage_ ? "cut %s - %s -\n" : "cut %s - %s\n", file.name.text, FileState(file));
+    if (file.state != FileState::Cut) {
+        Say(salvage_ ? "cut %s - %s -\n" : "cut %s - %s\n", file.name.text, FileStateName(file.state));
         return;
     }
     Say("cut %s %d ", file.name.text, file.size);

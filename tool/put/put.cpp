@@ -108,8 +108,9 @@ int CheckTarget(const Request& request, PutPlan& plan) {
     case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
     case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
     case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
-    default: return RefuseTarget(target, DescribeError(found.error));
+    case TargetKind::Unknown: break;
     }
+    return RefuseTarget(target, DescribeError(found.error));
 }
 
 // "putting ... NAME" for each file that differs from the image's, in cut
@@ -141,7 +142,7 @@ void SaySummary(const Request& request, const PutPlan& plan) {
             Say(Line::WroteRebuilt, separator, area.area->name, area.itemBytes,
                 area.area->length - plan.ItemTableSize());
             break;
-        default: continue;
+        case AreaChange::None: continue;
         }
         any = true;
     }
