@@ -15,13 +15,13 @@ std::atomic<const char*> toRemove{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free, "a signal handler reads it");
 
 // Every signal whose default action ends the process and that a handler may
-// catch, but for two kinds. SIGPIPE and SIGXFSZ are ignored for the whole
-// run (see PrepareStandardStreams), so that a write fails instead. SIGSEGV,
-// SIGBUS, SIGILL and SIGFPE tell of the process's own fault, after which
-// its memory is not trusted to name a file to remove. SIGIO and SIGPWR end
-// the process on Linux only (elsewhere SIGIO is discarded), where a handler
-// that raises the signal again would leave the put running without its
-// file.
+// catch, but for two kinds: SIGPIPE and SIGXFSZ, which the run ignores
+// throughout (see PrepareStandardStreams) so that a write fails instead,
+// and SIGSEGV, SIGBUS, SIGILL and SIGFPE, which tell of the process's own
+// fault, after which its memory is not trusted to name a file to remove.
+// SIGSTKFLT, SIGIO and SIGPWR are Linux's: elsewhere SIGIO is discarded by
+// default, and a handler that raised it again would leave the put running
+// without its file.
 constexpr int ENDING_SIGNALS[] = {
     SIGHUP,
     SIGINT,
@@ -59,11 +59,12 @@ extern "C" void RemoveAndRaise(int signal) {
 }
 
 // A signal that the process was started ignoring (as nohup leaves SIGHUP)
-// stays ignored; one whose handler this already is keeps it.
+// stays ignored, and is never caught meanwhile; one whose handler this
+// already is keeps it.
 void InstallFor(int signal, const struct sigaction& action) {
     struct sigaction before {};
-    if (sigaction(signal, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
-        sigaction(signal, &before, nullptr);
+    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+        sigaction(signal, &action, nullptr);
     }
 }
 
