@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -633,6 +634,14 @@ void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.what; }
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
+// The leak check of a build with AddressSanitizer cannot work under a
+// tracer, and would fail a run that ends by itself there: ASAN_OPTIONS as
+// set, with the leak check off (a later flag overrides an earlier one).
+std::string WithoutLeakCheck() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
 // A put that a signal reaches while its copy is being flushed to the disk
 // (strace delivers it just then): a signal whose default action ends the
 // process removes the temporary file, leaves the old new file as it was,
@@ -651,7 +660,7 @@ TEST_P(SignalTest, DuringTheCopyLeavesNoTemporaryFile) {
     const Bytes old = Pattern(5000, 77);
     testimage::WriteFile((work / "new.d88").string(), old);
     testsupport::RunSetup setup;
-    setup.before = {"strace", "-o", "/dev/null", "-e", "trace=fsync",
+    setup.before = {"env", WithoutLeakCheck(), "strace", "-o", "/dev/null", "-e", "trace=fsync",
                     "-e", "inject=fsync:signal=" + std::to_string(row.number)};
     setup.noCoreFile = true;
     setup.ignoredSignal = row.ignoredAtStart ? row.number : 0;
