@@ -1,6 +1,7 @@
 // A put interrupted by a signal removes its temporary file on the way out.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,17 +13,20 @@ namespace {
 // The name to remove, set only while the temporary file exists. A signal
 // hands its handler nothing, so this is the one thing that it reaches by
 // name; an atomic that is free of locks, as a handler may read.
+// Its folder is set with it, before it.
 std::atomic<const char*> toRemove{nullptr};
+std::atomic<int> folderOfRemoved{-1};
 static_assert(std::atomic<const char*>::is_always_lock_free, "a signal handler reads it");
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads it");
 
 // Only what is safe in a signal handler: the name is removed, and the
 // signal, whose default action SA_RESETHAND has put back, raised again, so
 // that the process ends as the signal would have ended it (a shell shows
 // 128 + N).
 extern "C" void RemoveAndRaise(int signal) {
-    const char* path = toRemove.load();
-    if (path != nullptr) {
-        unlink(path);
+    const char* name = toRemove.load();
+    if (name != nullptr) {
+        unlinkat(folderOfRemoved.load(), name, 0);
     }
     raise(signal);
 }
@@ -46,8 +50,9 @@ void Install() {
 
 // The handler is installed by each call, once in a run, so that no flag
 // need say whether it is.
-void RemoveOnSignal(const char* path) {
-    toRemove.store(path);
+void RemoveOnSignal(int folder, const char* name) {
+    folderOfRemoved.store(folder);
+    toRemove.store(name);
     Install();
 }
 
