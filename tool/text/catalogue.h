@@ -79,6 +79,7 @@ enum class Line {
     ReadOnly,
     NotRegularFile,
     ForeignLink,
+    ForeignFile,
     IsTheImageBeingCut,
     ImageChanged,
     LinkToNothing,

@@ -1,6 +1,7 @@
 // A put ended by a signal removes its temporary file on the way out.
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,8 +12,11 @@ namespace {
 // The name to remove, set only while the temporary file exists. A signal
 // hands its handler nothing, so this is the one thing that it reaches by
 // name; an atomic that is free of locks, as a handler may read.
+// Its folder is set with it, before it.
 std::atomic<const char*> toRemove{nullptr};
+std::atomic<int> folderOfRemoved{-1};
 static_assert(std::atomic<const char*>::is_always_lock_free, "a signal handler reads it");
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads it");
 
 // Every signal whose default action ends the process and that a handler may
 // catch, but for two kinds: SIGPIPE and SIGXFSZ, which the run ignores
@@ -51,9 +55,9 @@ constexpr int ENDING_SIGNALS[] = {
 // that the process ends as the signal would have ended it (a shell shows
 // 128 + N, and a core is dumped where the signal dumps one).
 extern "C" void RemoveAndRaise(int signal) {
-    const char* path = toRemove.load();
-    if (path != nullptr) {
-        unlink(path);
+    const char* name = toRemove.load();
+    if (name != nullptr) {
+        unlinkat(folderOfRemoved.load(), name, 0);
     }
     raise(signal);
 }
@@ -89,8 +93,9 @@ void Install() {
 
 // The handlers are installed by each call, once in a run, so that no flag
 // need say whether they are.
-void RemoveOnSignal(const char* path) {
-    toRemove.store(path);
+void RemoveOnSignal(int folder, const char* name) {
+    folderOfRemoved.store(folder);
+    toRemove.store(name);
     Install();
 }
 

@@ -44,6 +44,12 @@ bool IdentityOfHandle(HANDLE file, FileIdentity& identity) {
     identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     identity.modified = static_cast<std::int64_t>(
         (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    // The time of the last change of the file, which no program sets back.
+    FILE_BASIC_INFO basic{};
+    identity.changed = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != 0
+                           ? static_cast<std::int64_t>(basic.ChangeTime.QuadPart)
+                           : 0;
+    identity.permissions = 0666;
     return true;
 }
 
@@ -124,9 +130,9 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
     return known;
 }
 
-OutputFile OpenOutputFile(const char* path, std::int64_t, ImageBeingCut& image) {
+OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& image) {
     wchar_t wide[WIDE_PATH_ROOM];
-    if (!ToWide(path, wide)) {
+    if (!ToWide(at.path, wide)) {
         return OutputFailed(EINVAL);
     }
     const DWORD attributes = GetFileAttributesW(wide);
