@@ -5,6 +5,7 @@
 // own layout.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -642,12 +643,27 @@ std::string WithoutLeakCheck() {
     return "ASAN_OPTIONS=" + std::string(options != nullptr ? options : "") + ":detect_leaks=0";
 }
 
-// A put that a signal reaches while its copy is being flushed to the disk
-// (strace delivers it just then): a signal whose default action ends the
-// process removes the temporary file, leaves the old new file as it was,
-// and ends the run as the shell shows it; one that the run ignores lets the
-// put finish.
-TEST_P(SignalTest, DuringTheCopyLeavesNoTemporaryFile) {
+// The call after which the put's new file first has a name in `folder`,
+// where strace delivers the signal (as the call returns): the link that
+// names a file made without one, where the file system makes such files,
+// otherwise the flush of a file made with its name.
+std::string FirstNamedCall(const fs::path& folder) {
+#ifdef O_TMPFILE
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed >= 0) {
+        ::close(unnamed);
+        return "linkat";
+    }
+#endif
+    return "fsync";
+}
+
+// A put that a signal reaches just after its new file has been given a
+// name beside the new file's place (strace delivers it then): a signal
+// whose default action ends the process removes that file, leaves the old
+// new file as it was, and ends the run as the shell shows it; one that the
+// run ignores lets the put finish.
+TEST_P(SignalTest, OnceTheNewFileHasANameLeavesNoTemporaryFile) {
     if (testsupport::ToolIsWindowsBuild() || !testsupport::OnPath("strace")) {
         GTEST_SKIP() << "strace is needed to deliver the signal during the copy (and a POSIX build)";
     }
@@ -660,8 +676,9 @@ TEST_P(SignalTest, DuringTheCopyLeavesNoTemporaryFile) {
     const Bytes old = Pattern(5000, 77);
     testimage::WriteFile((work / "new.d88").string(), old);
     testsupport::RunSetup setup;
-    setup.before = {"env", WithoutLeakCheck(), "strace", "-o", "/dev/null", "-e", "trace=fsync",
-                    "-e", "inject=fsync:signal=" + std::to_string(row.number)};
+    const std::string call = FirstNamedCall(work);
+    setup.before = {"env", WithoutLeakCheck(), "strace", "-o", "/dev/null", "-e", "trace=" + call,
+                    "-e", "inject=" + call + ":signal=" + std::to_string(row.number)};
     setup.noCoreFile = true;
     setup.ignoredSignal = row.ignoredAtStart ? row.number : 0;
     setup.guardSeconds = 20;

@@ -1,5 +1,6 @@
 // A put ended by a signal removes its temporary file on the way out.
 #include "platform/platform.h"
+#include "platform/posix/signals_held.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,21 +73,27 @@ void InstallFor(int signal, const struct sigaction& action) {
     }
 }
 
-// The real-time signals, whose default action ends the process too, are
-// a range that the C library sets when the process starts.
+// Calls `use` with each signal answered. The real-time signals, whose
+// default action ends the process too, are a range that the C library
+// sets when the process starts.
+template <typename Use>
+void ForEachEndingSignal(Use use) {
+    for (const int signal : ENDING_SIGNALS) {
+        use(signal);
+    }
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        use(signal);
+    }
+#endif
+}
+
 void Install() {
     struct sigaction action {};
     action.sa_handler = RemoveAndRaise;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    for (const int signal : ENDING_SIGNALS) {
-        InstallFor(signal, action);
-    }
-#ifdef SIGRTMIN
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        InstallFor(signal, action);
-    }
-#endif
+    ForEachEndingSignal([&](int signal) { InstallFor(signal, action); });
 }
 
 }  // namespace
@@ -100,3 +107,12 @@ void RemoveOnSignal(int folder, const char* name) {
 }
 
 void KeepOnSignal() { toRemove.store(nullptr); }
+
+SignalsHeld::SignalsHeld() : before_{} {
+    sigset_t held;
+    sigemptyset(&held);
+    ForEachEndingSignal([&](int signal) { sigaddset(&held, signal); });
+    sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
