@@ -309,6 +309,52 @@ TEST(Directory, ThatMayNotBeMadeWritesNothing) {
     EXPECT_TRUE(fs::is_empty(work / "locked"));
 }
 
+// -d through a link: one of the user's own is followed (to another disk,
+// say); another user's link in a folder shared as /tmp is not, on any
+// name of the path, and nothing is written where it leads, by the cut or
+// read by the put.
+TEST(Directory, ThroughALinkOnlyWhereTheLinkRuleAllows) {
+    if (testsupport::ToolIsWindowsBuild() || ::geteuid() != 0) {
+        GTEST_SKIP() << (testsupport::ToolIsWindowsBuild() ? "a Windows folder has no sticky bit"
+                                                           : "the link is given to another user, which takes root");
+    }
+    const MasterDisk disk(76);
+    const std::string image = ImageFile(disk.ToImage().Serialize());
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool foreign;  // the link belongs to another user
+        std::string err;
+    } cases[] = {
+        {"a link of one's own is followed", {"-d", "shared/out", image}, false, ""},
+        {"another user's link is refused", {"-d", "shared/out", image}, true, "cannot use directory shared/out: the link belongs to another user\n"},
+        {"another user's link on the way is refused", {"-d", "shared/out/inner", image}, true, "cannot use directory shared/out/inner: the link belongs to another user\n"},
+        {"the put reads nothing through it", {"--put=new.d88", "-d", "shared/out", image}, true, "cannot use directory shared/out: the link belongs to another user\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path work = Folder("work");
+        fs::create_directories(work / "private" / "inner");
+        fs::create_directory(work / "shared");
+        fs::create_directory_symlink("../private", work / "shared" / "out");
+        if (c.foreign) {
+            ASSERT_EQ(::lchown((work / "shared" / "out").c_str(), 65534, 65534), 0);
+        }
+        fs::permissions(work / "shared", fs::perms::all | fs::perms::sticky_bit);
+        const RunResult result = RunTool(c.args, work.string());
+        fs::permissions(work / "shared", fs::perms::owner_all);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
+        if (c.err.empty()) {
+            ExpectCutFiles(work / "private", disk, {"inner"});
+        } else {
+            EXPECT_EQ(testsupport::ListDir((work / "private").string()), std::vector<std::string>{"inner"});
+            EXPECT_FALSE(fs::exists(work / "new.d88"));
+        }
+        fs::remove_all(work);
+    }
+}
+
 // The folder is made for the first file of a master disk, so a run that
 // cuts nothing leaves none behind.
 TEST(Directory, IsNotMadeWhenNothingIsCut) {
