@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -191,6 +192,25 @@ int WaitFor(pid_t child, int guardSeconds, int* signal = nullptr) {
     return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
 }
 
+// In the child, before the tool starts; what fails here fails the run.
+void LimitAndIgnore(const RunSetup& setup) {
+    if (setup.fileSizeLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            std::_Exit(126);
+        }
+    }
+    if (setup.noCoreFile) {
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_CORE, &none) != 0) {
+            std::_Exit(126);
+        }
+    }
+    if (setup.ignoredSignal != 0 && std::signal(setup.ignoredSignal, SIG_IGN) == SIG_ERR) {
+        std::_Exit(126);
+    }
+}
+
 }  // namespace
 
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
@@ -232,6 +252,7 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
         if (setup.input) {
             setup.input();
         }
+        LimitAndIgnore(setup);
         if (::chdir(workDir.c_str()) != 0) {
             std::_Exit(126);
         }

@@ -79,6 +79,14 @@ struct RunSetup {
     // Words that start the tool, before it and any launcher: another
     // program that runs it, such as strace.
     std::vector<std::string> before;
+    // More than 0: the most bytes that a file may grow to (RLIMIT_FSIZE,
+    // as `ulimit -f` sets it), for the tool and what starts it.
+    long long fileSizeLimit = 0;
+    // A signal that the tool starts out ignoring, as nohup leaves SIGHUP;
+    // 0 for none.
+    int ignoredSignal = 0;
+    // No core file, where a signal that dumps one ends the tool.
+    bool noCoreFile = false;
     // Run in the child before the tool starts (to give it a standard
     // input), and in this process once it has started (to feed that input).
     std::function<void()> input;
