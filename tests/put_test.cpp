@@ -665,7 +665,7 @@ std::string FirstNamedCall(const fs::path& folder) {
 // run ignores lets the put finish.
 TEST_P(SignalTest, OnceTheNewFileHasANameLeavesNoTemporaryFile) {
     if (testsupport::ToolIsWindowsBuild() || !testsupport::OnPath("strace")) {
-        GTEST_SKIP() << "strace is needed to deliver the signal during the copy (and a POSIX build)";
+        GTEST_SKIP() << "strace is needed to deliver the signal just then (and a POSIX build)";
     }
     const SignalCase& row = GetParam();
     const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
@@ -835,5 +835,61 @@ TEST(Put, NamesInAnyScriptAndAFileReplaced) {
     EXPECT_EQ(put.out, "putting ... MA001\nwrote " + target + ": MA area in place\n");
     EXPECT_EQ(testimage::ReadFile((work / fs::u8path(target)).string()).size(), SampleImage().size());
 }
+
+// The new file's name in the summary: as it is, or quoted and escaped as
+// every path is where it holds a control byte, so that no name forges a
+// line or reaches the terminal as a control sequence. The file is written
+// under its own name all the same.
+struct SummaryNameCase {
+    const char* what;
+    std::string target;
+    std::vector<std::string> options;
+    std::string out;
+};
+
+void PrintTo(const SummaryNameCase& c, std::ostream* os) { *os << c.what; }
+
+class SummaryNameTest : public ::testing::TestWithParam<SummaryNameCase> {};
+
+TEST_P(SummaryNameTest, ForgesNoLineAndSendsNoControl) {
+    const SummaryNameCase& c = GetParam();
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "a Windows file name holds no control byte";
+    }
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(Sample());
+    files["MA007"] = Pattern(files["MA007"].size(), 3);
+    WriteFolder(work / "files", files);
+    std::vector<std::string> args = c.options;
+    for (const std::string& option : {"--put=" + c.target, std::string("-d"), std::string("files"), imagePath}) {
+        args.push_back(option);
+    }
+    const RunResult put = RunTool(args, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.status, 0);
+    EXPECT_EQ(put.out, c.out);
+    EXPECT_TRUE(testsupport::OnlyPlainLines(put.out));
+    const bool dryRun = std::find(c.options.begin(), c.options.end(), "-n") != c.options.end();
+    const std::vector<std::string> written = dryRun ? std::vector<std::string>{"files"}
+                                                    : std::vector<std::string>{"files", c.target};
+    EXPECT_EQ(testsupport::ListDir(work.string()), written);
+}
+
+const std::string FORGED = "new.d88\nputting ... DRIVER";
+const std::string FORGED_SHOWN = "'new.d88'$'\\n''putting ... DRIVER'";
+const std::string TITLE = "n\x1b]0;pwned\a.d88";
+const std::string TITLE_SHOWN = "'n'$'\\033'']0;pwned'$'\\a''.d88'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SummaryNameTest,
+    ::testing::Values(
+        SummaryNameCase{"a line end that forges a put line", FORGED, {}, "putting ... MA007\nwrote " + FORGED_SHOWN + ": MA area in place\n"},
+        SummaryNameCase{"a line end that forges a put line, in a dry run", FORGED, {"-n"}, "putting ... MA007\nwould write " + FORGED_SHOWN + ": MA area in place\n"},
+        SummaryNameCase{"an escape that sets the terminal title", TITLE, {}, "putting ... MA007\nwrote " + TITLE_SHOWN + ": MA area in place\n"},
+        SummaryNameCase{"an escape that sets the terminal title, in a dry run", TITLE, {"-n"}, "putting ... MA007\nwould write " + TITLE_SHOWN + ": MA area in place\n"},
+        // "書き戻し ... MA007", "%s に書き込みました: MA 領域はその場で"
+        SummaryNameCase{"a line end, in Japanese", FORGED, {"--lang=ja", "--encoding=utf-8"}, u8"\u66f8\u304d\u623b\u3057 ... MA007\n" + FORGED_SHOWN + u8" \u306b\u66f8\u304d\u8fbc\u307f\u307e\u3057\u305f: MA \u9818\u57df\u306f\u305d\u306e\u5834\u3067\n"}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

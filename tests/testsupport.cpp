@@ -79,6 +79,17 @@ std::string WriteScratchFile(const std::string& name, const testimage::Bytes& by
 
 testimage::Bytes ToBytes(const std::string& text) { return testimage::Bytes(text.begin(), text.end()); }
 
+::testing::AssertionResult OnlyPlainLines(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            return ::testing::AssertionFailure() << "control byte " << static_cast<int>(byte) << " at " << i << " of "
+                                                 << ::testing::PrintToString(text);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string CaseName(const std::string& what) {
     std::string name = what;
     for (char& ch : name) {

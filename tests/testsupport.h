@@ -32,6 +32,11 @@ std::string WriteScratchFile(const std::string& name, const testimage::Bytes& by
 
 testimage::Bytes ToBytes(const std::string& text);
 
+// Success when `text` holds no control byte but its line ends, so that a
+// terminal shows it as the lines it is and takes nothing as a command;
+// otherwise the first such byte and where it stands.
+::testing::AssertionResult OnlyPlainLines(const std::string& text);
+
 // A test-case name made of what a table row shows: letters and digits,
 // everything else an underscore.
 std::string CaseName(const std::string& what);

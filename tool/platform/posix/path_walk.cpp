@@ -264,7 +264,9 @@ int OpenWithoutLinks(const char* path, int flags, unsigned mode) {
     how.mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS;
     const long descriptor = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
-    if (descriptor >= 0 || (errno != ELOOP && errno != ENOSYS && errno != EPERM && errno != EINVAL)) {
+    // ENOTDIR too: a link at the last name of a folder's path shows so.
+    if (descriptor >= 0 ||
+        (errno != ELOOP && errno != ENOTDIR && errno != ENOSYS && errno != EPERM && errno != EINVAL)) {
         return static_cast<int>(descriptor);
     }
 #else
