@@ -13,6 +13,7 @@
 #include "disk/labels.h"
 #include "disk/master_layout.h"
 #include "expected_lines.h"
+#include "files/output_files.h"
 #include "in_process.h"
 #include "platform/platform.h"
 #include "testsupport.h"
@@ -352,3 +353,14 @@ TEST(Run, ClosesTheImageFileBeforeItReturns) {
 }
 
 }  // namespace
+
+// A name too long for the folder's room has no path at all, so that it is
+// refused, never written into the current folder instead of DIR.
+TEST(OutputFolder, ANameLongerThanItsRoomHasNoPath) {
+    const std::string folder = testsupport::ScratchDir() + "/out";
+    OutputFolder output(folder.c_str());
+    ASSERT_TRUE(output.Prepare());
+    EXPECT_EQ(std::string(output.At("MA007").path), folder + "/MA007");
+    EXPECT_EQ(output.At("A_NAME_OF_SEVENTEEN").path, nullptr);
+    EXPECT_EQ(std::string(output.At("MB030").path), folder + "/MB030");
+}

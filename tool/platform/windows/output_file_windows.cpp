@@ -97,16 +97,17 @@ OutputFile OpenExisting(const wchar_t* wide, ImageBeingCut& image) {
         found = OutputOpen::NotAFile;
     } else if (IdentityOfHandle(file, identity) && IsImage(identity.device, identity.file, image)) {
         found = OutputOpen::IsTheImage;
-    } else if (SetEndOfFile(file) == 0) {
-        const int error = ErrnoOf(GetLastError());
-        CloseHandle(file);
-        return OutputFailed(error);
     }
+    CloseHandle(file);
     if (found != OutputOpen::Opened) {
-        CloseHandle(file);
         return OutputRefused(found);
     }
-    return Descriptor(file);
+    // Replaced as a name, never written into, so that another name of the
+    // file keeps its bytes.
+    if (DeleteFileW(wide) == 0) {
+        return OutputFailed(ErrnoOf(GetLastError()));
+    }
+    return CreateNew(wide);
 }
 
 }  // namespace
