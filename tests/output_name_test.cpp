@@ -102,9 +102,9 @@ TEST_P(OutputNameTest, WritesOnlyARegularFileThatIsNotTheImage) {
         Entry& entry = expected[name];
         if (before.count(name) == 0 || before.at(name).type != S_IFREG) {
             entry = after.count(name) > 0 ? after.at(name) : Entry{};
-        } else if (!testsupport::ToolIsWindowsBuild()) {
+        } else {
             // A file that stood there is replaced by a new one, which has
-            // what the umask leaves.
+            // what the umask leaves (Wine's too).
             const mode_t mask = ::umask(0);
             ::umask(mask);
             entry.permissions = 0666 & ~mask;

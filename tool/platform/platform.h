@@ -17,6 +17,12 @@
 // ending the process with SIGXFSZ.
 void PrepareStandardStreams();
 
+// Whether the C library asks the system what the standard output is
+// before its first write unless the stream is given a buffer of the
+// program's own (the POSIX systems' do; on Windows the stream is left as
+// the C library makes it).
+bool OwnOutputBufferSavesCalls();
+
 // The process arguments in UTF-8, which on Windows are taken from the
 // UTF-16 command line so that names in any script arrive whole, into
 // `room`, which they then point into. Elsewhere they are `argv` as it is.

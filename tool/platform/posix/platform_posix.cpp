@@ -50,6 +50,8 @@ void PrepareStandardStreams() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+bool OwnOutputBufferSavesCalls() { return true; }
+
 Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments{argc, argv}; }
 
 std::FILE* OpenImageFile(const char* path) {

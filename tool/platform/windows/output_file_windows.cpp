@@ -103,9 +103,15 @@ OutputFile OpenExisting(const wchar_t* wide, ImageBeingCut& image) {
         return OutputRefused(found);
     }
     // Replaced as a name, never written into, so that another name of the
-    // file keeps its bytes.
+    // file keeps its bytes. A file that could be opened for writing may be
+    // replaced, its read-only attribute too (which Wine gives a file of no
+    // write bit that root may write).
     if (DeleteFileW(wide) == 0) {
-        return OutputFailed(ErrnoOf(GetLastError()));
+        const DWORD attributes = GetFileAttributesW(wide);
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (!readOnly || SetFileAttributesW(wide, attributes & ~FILE_ATTRIBUTE_READONLY) == 0 || DeleteFileW(wide) == 0) {
+            return OutputFailed(ErrnoOf(GetLastError()));
+        }
     }
     return CreateNew(wide);
 }
