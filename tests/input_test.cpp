@@ -3,6 +3,7 @@
 // and files that reach past the reader's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -208,6 +209,47 @@ TEST(StandardInput, EmptyOrForAPut) {
     EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"files"});
 }
 
+// What can only be read in order is refused by a put, which reads its image
+// twice, before anything is read: a FIFO, and a pipe named as /dev/stdin.
+struct InOrderPut {
+    const char* what;
+    InputFrom from;
+    std::vector<std::string> args;
+    const char* shown;  // the name the line gives; STREAM for the FIFO's path
+};
+
+void PrintTo(const InOrderPut& c, std::ostream* os) { *os << c.what; }
+
+class InOrderPutTest : public ::testing::TestWithParam<InOrderPut> {};
+
+TEST_P(InOrderPutTest, IsRefusedBeforeAnythingIsRead) {
+    const InOrderPut& c = GetParam();
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "a FIFO or /dev/stdin is no Windows name";
+    }
+    const fs::path work = Folder("work");
+    fs::create_directory(work / "files");
+    const RunResult put =
+        testsupport::RunToolOnInput(c.args, work.string(), MasterDisk(98).ToImage().Serialize(), c.from);
+    const std::string shown = std::string(c.shown) == "STREAM" ? (work.parent_path() / "input.fifo").string() : c.shown;
+    EXPECT_EQ(put.out, "");
+    EXPECT_EQ(put.err,
+              "d88cut: --put needs an image file it can read again, not " + shown + ", which can only be read in order\n");
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"files"}) << "no new image";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardInput, InOrderPutTest,
+    ::testing::Values(InOrderPut{"a FIFO", InputFrom::Fifo, {"--put=new.d88", "-d", "files", "INPUT"}, "STREAM"},
+                      InOrderPut{"a FIFO in a dry run", InputFrom::Fifo, {"-n", "--put=new.d88", "-d", "files", "INPUT"}, "STREAM"},
+                      InOrderPut{"a pipe as /dev/stdin", InputFrom::Pipe, {"--put=new.d88", "-d", "files", "/dev/stdin"}, "/dev/stdin"},
+                      InOrderPut{"a pipe as /dev/stdin in a dry run",
+                                 InputFrom::Pipe,
+                                 {"--dry-run", "--put=new.d88", "-d", "files", "/dev/stdin"},
+                                 "/dev/stdin"}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
 // ---------------------------------------------------------------------------
 // What lies past the reader's limits: a 65th image, an image past 2^31.
 
@@ -255,13 +297,100 @@ TEST(Limits, WhatLiesBeyondIsTold) {
                   std::string::npos)
             << json.out;
         const RunResult cut = RunTool({path}, work.string());
+        // The first image's size takes it past the limit too, though all
+        // that its label needs lies before it.
         const std::string said = std::string(c.problem) == "past-2gib"
-                                     ? "d88cut: " + path + " holds an image past its first 2147483648 bytes, which is not read\n"
+                                     ? "d88cut: " + path + " holds an image past its first 2147483648 bytes, which is not read\n" +
+                                           "d88cut: " + path + ": image 1 reaches past the file's first 2147483648 bytes; the rest of it is not read\n"
                                      : "d88cut: " + path + " holds more than 64 images; only the first 64 are read\n";
         EXPECT_EQ(cut.err, said);
         EXPECT_EQ(cut.status, 0);
         fs::remove(path);
     }
 }
+
+// ---------------------------------------------------------------------------
+// An image that reaches past 2^31: its header is read, what lies past the
+// limit is not, so its label may be there.
+
+// The data disk's size takes the master disk's header to just below 2^31;
+// the master disk's tracks lie past it.
+constexpr std::uint32_t HEADER_BELOW_LIMIT = 0x80000000u - 1024;
+
+// A sparse file, so that no 2 GiB are written.
+std::string ImageAcrossTheLimit(const fs::path& folder) {
+    const std::string path = (folder / "across.d88").string();
+    testimage::DiskImage data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT);
+    data.sizeField = HEADER_BELOW_LIMIT;
+    testimage::WriteFile(path, data.Serialize());
+    const Bytes master = MasterDisk(97).ToImage().Serialize();
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(HEADER_BELOW_LIMIT));
+    file.write(reinterpret_cast<const char*>(master.data()), static_cast<std::streamsize>(master.size()));
+    return file ? path : std::string();
+}
+
+struct AcrossCase {
+    const char* what;
+    std::vector<std::string> args;  // PATH stands for the file
+    std::string out;                // SIZE stands for the master disk's size
+    bool saysItsLine;               // the line about image 2 on the standard error
+    int status;
+};
+
+void PrintTo(const AcrossCase& c, std::ostream* os) { *os << c.what; }
+
+class PastLimitTest : public ::testing::TestWithParam<AcrossCase> {};
+
+TEST_P(PastLimitTest, IsToldAndNotPassedOverAsFine) {
+    const AcrossCase& c = GetParam();
+    const std::string path = ImageAcrossTheLimit(testsupport::ScratchDir());
+    if (path.empty()) {
+        GTEST_SKIP() << "no room for a sparse file here";
+    }
+    const std::string size = std::to_string(MasterDisk(97).ToImage().Serialize().size());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("PATH"), path);
+    const fs::path work = Folder("work");
+    const RunResult run = RunTool(args, work.string());
+    std::string out = c.out;
+    if (out.find("SIZE") != std::string::npos) {
+        out.replace(out.find("SIZE"), 4, size);
+    }
+    std::string said = "d88cut: " + path + ": image 2 reaches past the file's first 2147483648 bytes; the rest of it is not read\n";
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, c.saysItsLine ? said : "");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is cut";
+    fs::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageAcrossTheLimit, PastLimitTest,
+    ::testing::Values(
+        AcrossCase{"the list",
+                   {"--list", "PATH"},
+                   "images 2\nimage 1 0 2D 2147482624 data LABELLED\nimage 2 0 2D SIZE no-label-sector MASTER\n"
+                   "problem 2 past-2gib 1024\n",
+                   false,
+                   1},
+        AcrossCase{"the list of that image",
+                   {"--list", "-i", "2", "PATH"},
+                   "image 2 0 2D SIZE no-label-sector MASTER\nproblem 2 past-2gib 1024\n",
+                   false,
+                   1},
+        AcrossCase{"the JSON list of that image",
+                   {"--list", "--json", "-i", "2", "PATH"},
+                   "{\"format\":1,\"image_count\":2,\"only\":2,\"problems\":[],\"images\":[{\"number\":2,"
+                   "\"kind\":\"no-label-sector\",\"media\":0,\"media_name\":\"2D\",\"size\":SIZE,\"name\":{\"hex\":"
+                   "\"4d4153544552\",\"text\":\"MASTER\",\"shown\":\"MASTER\"},\"problems\":[{\"what\":\"past-2gib\","
+                   "\"read\":1024}]}]}\n",
+                   false,
+                   1},
+        AcrossCase{"the cut of that image", {"-i", "2", "PATH"}, "", true, 1},
+        AcrossCase{"the salvage of that image", {"-s", "-i", "2", "PATH"}, "", true, 1},
+        AcrossCase{"the cut of the whole file", {"PATH"}, B_LINE, true, 1},
+        AcrossCase{"the cut of the image before it", {"-i", "1", "PATH"}, B_LINE, false, 0}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

@@ -228,9 +228,14 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
     if (!folder.UseExisting()) {
         return EXIT_FAILED;
     }
-    // The new file is copied from the image file, read again by its name.
+    // The new file is copied from the image file, read again by its name:
+    // what can only be read in order would be gone by then.
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
+        return EXIT_FAILED;
+    }
+    if (NamesInOrderStream(request.image)) {
+        ReportError(Line::PutFromStream, ShownPath(request.image));
         return EXIT_FAILED;
     }
     PutVisitor put(request, workspace, folder);

@@ -81,6 +81,14 @@ StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
     return StreamKind::Positioned;
 }
 
+bool NamesInOrderStream(const char* path) {
+    struct stat status {};
+    if (stat(path, &status) != 0) {
+        return false;
+    }
+    return !S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 // Without a name at all where the system can (O_TMPFILE), otherwise as the
 // C library makes one, removed at once.
 std::FILE* OpenTemporaryFile() {
