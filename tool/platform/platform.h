@@ -51,12 +51,6 @@ enum class StreamKind { Positioned,
                         InOrder };
 StreamKind KindOfStream(std::FILE* stream, std::int64_t& size);
 
-// Whether the file at `path` (through any link) is one that can only be
-// read in order, as KindOfStream would find it once opened; told without
-// opening it, so that a FIFO is not waited on. False when it cannot be
-// told.
-bool NamesInOrderStream(const char* path);
-
 // A new, empty file for reading and writing in binary mode, removed when
 // it is closed (or the process ends) and seen by no other program: in the
 // folder that TMPDIR names where it is set to an absolute path (elsewhere

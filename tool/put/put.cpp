@@ -228,14 +228,10 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
     if (!folder.UseExisting()) {
         return EXIT_FAILED;
     }
-    // The new file is copied from the image file, read again by its name:
-    // what can only be read in order would be gone by then.
+    // The new file is copied from the image file, read again by its name
+    // (the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
-        return EXIT_FAILED;
-    }
-    if (NamesInOrderStream(request.image)) {
-        ReportError(Line::PutFromStream, ShownPath(request.image));
         return EXIT_FAILED;
     }
     PutVisitor put(request, workspace, folder);

@@ -98,16 +98,6 @@ StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
     return StreamKind::Positioned;
 }
 
-// Anything but a disk file or a folder: a device such as CON, a pipe.
-bool NamesInOrderStream(const char* path) {
-    struct _stat64 status {};
-    wchar_t widePath[WIDE_PATH_ROOM];
-    if (!ToWide(path, widePath) || _wstat64(widePath, &status) != 0) {
-        return false;
-    }
-    return (status.st_mode & _S_IFMT) != _S_IFREG && (status.st_mode & _S_IFMT) != _S_IFDIR;
-}
-
 // In the user's folder for temporary files, named by the system, and
 // deleted by the system when its one handle is closed.
 std::FILE* OpenTemporaryFile() {
