@@ -33,19 +33,22 @@ constexpr char HELP[] =
     "  -V, --version        show the version and exit (the first of the two wins)\n"
     "\n"
     "Options may come before or after IMAGE.d88; '--' ends them. IMAGE.d88 '-'\n"
-    "is the standard input (not with --put). Regular files of the same names\n"
-    "are replaced, and so are symbolic links, never what they name; a FIFO,\n"
-    "socket, device or folder there is refused, and so is the image itself.\n"
-    "The image file is only read; --put writes a new one, and refuses an item\n"
-    "file that is not a regular file, another user's link in a shared sticky\n"
-    "folder (as /tmp), and an image that changed while it was read.\n"
+    "is the standard input; a pipe or FIFO is copied to a temporary file (in\n"
+    "TMPDIR when set) as far as its images go, and --put refuses both. Regular\n"
+    "files of the same names are replaced, and so are symbolic links, never\n"
+    "what they name; a FIFO, socket, device or folder there is refused, and so\n"
+    "is the image itself. The image file is only read; --put writes a new one,\n"
+    "and refuses an item file that is not a regular file, another user's link\n"
+    "in a shared sticky folder (as /tmp), and an image that changed while it\n"
+    "was read.\n"
     "\n"
     "Exit status: 0 when every image was handled and every file written (with\n"
     "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
-    "file that cannot be opened or holds no image at all, an MA or MB area\n"
-    "that delivers nothing (with --salvage: a file cut with holes, or not\n"
-    "cut), a folder that cannot be used, a put refused, or a file or the\n"
-    "standard output that cannot be written.\n";
+    "file that cannot be opened or holds no image at all, an image reaching\n"
+    "past 2 GiB that cannot be told, an MA or MB area that delivers nothing\n"
+    "(with --salvage: a file cut with holes, or not cut), a folder that cannot\n"
+    "be used, a put refused, or a file or the standard output that cannot be\n"
+    "written.\n";
 
 }  // namespace
 
