@@ -1,6 +1,6 @@
 // What stands at a name that the cut writes decides what it does there:
-// nothing or a regular file is written as always; a symbolic link is
-// replaced by the file, what it names left alone; a FIFO, device or folder
+// nothing is written; a regular file, a symbolic link or another name of
+// a file is replaced by a new file, what it named left alone; a FIFO, device or folder
 // is refused without waiting on it; and the image itself, under any name,
 // is never written. Each row cuts into a folder where MA007 is taken, and
 // compares the folder as lstat sees it, a file outside it and the image
@@ -102,6 +102,12 @@ TEST_P(OutputNameTest, WritesOnlyARegularFileThatIsNotTheImage) {
         Entry& entry = expected[name];
         if (before.count(name) == 0 || before.at(name).type != S_IFREG) {
             entry = after.count(name) > 0 ? after.at(name) : Entry{};
+        } else if (!testsupport::ToolIsWindowsBuild()) {
+            // A file that stood there is replaced by a new one, which has
+            // what the umask leaves.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            entry.permissions = 0666 & ~mask;
         }
         entry.type = S_IFREG;
         entry.link.clear();
@@ -174,6 +180,13 @@ std::string Folder(const fs::path& work) {
     return "";
 }
 
+// Another name of a file outside the folder, as a backup made by linking
+// (cp -al) has: the cut replaces the name, and the file keeps its bytes.
+std::string HardLinkOutOfTheFolder(const fs::path& work) {
+    fs::create_hard_link(work / ".." / "outside.txt", work / "MA007");
+    return "";
+}
+
 std::string TheImageByName(const fs::path& work) {
     fs::rename(work / ".." / "image.d88", work / "MA007");
     return "";
@@ -193,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a file without write bits", FileWithoutWriteBits, WrittenByRootOnly()},
                       NameCase{"a link out of the folder is replaced, not written through", LinkOutOfTheFolder,
                                Outcome::Written},
+                      NameCase{"a hard link out of the folder is replaced, not written through",
+                               HardLinkOutOfTheFolder, Outcome::Written},
                       NameCase{"a link that names nothing is replaced", LinkToNothing, Outcome::Written},
                       NameCase{"a link to a device is replaced", LinkToADevice, Outcome::Written},
                       NameCase{"a FIFO is refused without waiting for a reader", Fifo, Outcome::NotAFile},

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -40,6 +42,9 @@ using testsupport::Tree;
 
 namespace {
 
+// The nobody of most systems, as the other user of the rows run as root.
+constexpr uid_t OTHER_USER = 65534;
+
 struct TargetCase {
     const char* what;
     // Makes what stands at new.d88 in the work folder; why this system
@@ -54,6 +59,8 @@ struct TargetCase {
     // The refusal comes only when the new file is made, after the lines
     // that name what is put.
     bool saysPutting = false;
+    // Undoes what `make` did that would keep the folder from being removed.
+    std::function<void(const fs::path&)> undo = nullptr;
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.what; }
@@ -106,6 +113,15 @@ TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
     ASSERT_EQ(RunTool({"--put=../reference.d88", "-d", "files", imagePath}, work.string()).status, 0);
     const Bytes reference = testimage::ReadFile((scratch / "reference.d88").string());
     const std::string cannot = c.make(work);
+    struct Undo {
+        const TargetCase& c;
+        fs::path work;
+        ~Undo() {
+            if (c.undo) {
+                c.undo(work);
+            }
+        }
+    } undo{c, work};
     if (!cannot.empty()) {
         GTEST_SKIP() << cannot;
     }
@@ -141,8 +157,11 @@ TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
         if (before.count(c.replaced) == 0 || testsupport::ToolIsWindowsBuild()) {
             replaced = after.count(c.replaced) > 0 ? after.at(c.replaced) : Entry{};
         }
+        // A new file takes the image's permissions under the umask, as cp does.
         if (before.count(c.replaced) == 0 && !testsupport::ToolIsWindowsBuild()) {
-            replaced.permissions = 0666 & ~UmaskKept::Now();
+            struct stat image {};
+            ::stat(imagePath.c_str(), &image);
+            replaced.permissions = image.st_mode & 0777 & ~UmaskKept::Now();
         }
         replaced.type = S_IFREG;
         replaced.link.clear();
@@ -292,6 +311,89 @@ std::string LinkOfTheOwnerInASharedFolder(const fs::path& work) {
     return "";
 }
 
+// Another user's plain file planted at new.d88 in a shared folder, which
+// anyone may write: the new image would stay theirs to read and change.
+std::string FileOfAnotherUserInASharedFolder(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild() || ::geteuid() != 0) {
+        return testsupport::ToolIsWindowsBuild() ? "a Windows folder has no sticky bit"
+                                                 : "the file is given to another user, which takes root";
+    }
+    OldFile(work / "new.d88", 0666);
+    EXPECT_EQ(::chown((work / "new.d88").c_str(), OTHER_USER, OTHER_USER), 0);
+    ShareLikeTmp(work);
+    return "";
+}
+
+// The rule is the sticky folder's: in one that anyone may write but that
+// is not sticky, another user's link is followed.
+std::string LinkOfAnotherUserWithoutTheStickyBit(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild() || ::geteuid() != 0) {
+        return testsupport::ToolIsWindowsBuild() ? "a Windows folder has no sticky bit"
+                                                 : "the link is given to another user, which takes root";
+    }
+    LinkToAFileElsewhere(work);
+    EXPECT_EQ(::lchown((work / "new.d88").c_str(), OTHER_USER, OTHER_USER), 0);
+    fs::permissions(work, fs::perms::all);
+    return "";
+}
+
+// The shared folder's owner made the link; the put runs as another user,
+// to whom the file it names belongs.
+std::string LinkOfTheFolderOwnerForAnotherUser(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild() || ::geteuid() != 0) {
+        return testsupport::ToolIsWindowsBuild() ? "a Windows folder has no sticky bit"
+                                                 : "the put runs as another user, which takes root";
+    }
+    LinkToAFileElsewhere(work);
+    EXPECT_EQ(::chown((work / "real" / "target.d88").c_str(), OTHER_USER, OTHER_USER), 0);
+    fs::permissions(work / "real", fs::perms::all);
+    ShareLikeTmp(work);
+    return "";
+}
+
+// new.d88 lies past another user's link to a folder of root's own.
+std::string FolderLinkOfAnotherUser(const fs::path& work) {
+    if (testsupport::ToolIsWindowsBuild() || ::geteuid() != 0) {
+        return testsupport::ToolIsWindowsBuild() ? "a Windows folder has no sticky bit"
+                                                 : "the link is given to another user, which takes root";
+    }
+    fs::create_directory(work / "private");
+    Link(work / "dest", "private");
+    EXPECT_EQ(::lchown((work / "dest").c_str(), OTHER_USER, OTHER_USER), 0);
+    ShareLikeTmp(work);
+    return "";
+}
+
+// The system's immutable or append-only flag, where this file system and
+// user may set it; why not, or "".
+std::string SetFlag(const fs::path& path, int flag, bool on) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    int flags = 0;
+    bool set = descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | flag) : (flags & ~flag);
+    set = set && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    const std::string why = std::strerror(errno);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    return set ? "" : "cannot set the flag here (it takes root and a file system that keeps it): " + why;
+}
+
+std::string ImmutableFile(const fs::path& work) {
+    OldFile(work / "new.d88", 0640);
+    return SetFlag(work / "new.d88", FS_IMMUTABLE_FL, true);
+}
+void Mutable(const fs::path& work) { SetFlag(work / "new.d88", FS_IMMUTABLE_FL, false); }
+
+std::string AppendOnlyFolder(const fs::path& work) { return SetFlag(work, FS_APPEND_FL, true); }
+void NotAppendOnly(const fs::path& work) { SetFlag(work, FS_APPEND_FL, false); }
+
+// The image only its owner may read: a new file takes that.
+std::string PrivateImage(const fs::path& work) {
+    fs::permissions(work / ".." / "image.d88", fs::perms::owner_read | fs::perms::owner_write);
+    return "";
+}
+
 // A folder that the user running the put may read but not write.
 std::string FolderWithoutWritePermission(const fs::path& work) {
     if (testsupport::ToolIsWindowsBuild()) {
@@ -334,7 +436,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "real/target.d88", "new.d88", false, false},
         TargetCase{"a folder that may not be written", FolderWithoutWritePermission,
                    Refused(std::strerror(EACCES)), "", "new.d88", true, true},
-        TargetCase{"a name of 250 bytes", NoFile, "", LONG_NAME.c_str(), LONG_NAME, false, false}),
+        TargetCase{"a name of 250 bytes", NoFile, "", LONG_NAME.c_str(), LONG_NAME, false, false},
+        TargetCase{"nothing there, the image only its owner's: the new file too", PrivateImage, "", "new.d88"},
+        TargetCase{"a folder that is missing", NoFile,
+                   "cannot write missing/new.d88: " + std::string(std::strerror(ENOENT)) + "\n", "",
+                   "missing/new.d88"},
+        TargetCase{"a file of another user in a shared sticky folder", FileOfAnotherUserInASharedFolder,
+                   Refused("the file belongs to another user"), ""},
+        TargetCase{"a link of another user in a folder anyone may write but not sticky",
+                   LinkOfAnotherUserWithoutTheStickyBit, "", "real/target.d88"},
+        TargetCase{"a link of the shared folder's owner followed for another user", LinkOfTheFolderOwnerForAnotherUser,
+                   "", "real/target.d88", "new.d88", true},
+        TargetCase{"a link of another user as a folder on the way", FolderLinkOfAnotherUser,
+                   "cannot write dest/new.d88: the link belongs to another user\n", "", "dest/new.d88"},
+        TargetCase{"an immutable file", ImmutableFile, Refused(std::strerror(EPERM)), "", "new.d88", false, false,
+                   Mutable},
+        TargetCase{"an append-only folder", AppendOnlyFolder, Refused(std::strerror(EPERM)), "", "new.d88", false,
+                   false, NotAppendOnly}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

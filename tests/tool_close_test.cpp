@@ -54,6 +54,9 @@ int imageOpens = 0;
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
+int __real_openat(int folder, const char* path, int flags, ...);
+int __real_unlinkat(int folder, const char* path, int flags);
+int __real_renameat(int fromFolder, const char* from, int toFolder, const char* to);
 ssize_t __real_write(int descriptor, const void* data, std::size_t size);
 int __real_close(int descriptor);
 int __real_unlink(const char* path);
@@ -75,6 +78,40 @@ int __wrap_open(const char* path, int flags, ...) {
         descriptorToFail = descriptor;
     }
     return descriptor;
+}
+
+// The put's copy is made without a name where the system can.
+bool IsCopy(int flags) { return (flags & O_EXCL) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+int __wrap_openat(int folder, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list values;
+        va_start(values, flags);
+        mode = static_cast<mode_t>(va_arg(values, unsigned));
+        va_end(values);
+    }
+    const int descriptor = __real_openat(folder, path, flags, mode);
+    if (descriptor >= 0 && (path == plan.name || (copyFails && IsCopy(flags)))) {
+        descriptorToFail = descriptor;
+    }
+    return descriptor;
+}
+
+int __wrap_unlinkat(int folder, const char* path, int flags) {
+    if (plan.removalFails && path == plan.name) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_unlinkat(folder, path, flags);
+}
+
+int __wrap_renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (renameFails) {
+        errno = EXDEV;
+        return -1;
+    }
+    return __real_renameat(fromFolder, from, toFolder, to);
 }
 
 // Half the bytes reach the file, then the device is full: the write of the

@@ -33,11 +33,11 @@ WriteResult ReportUnopened(const char* path, const OutputFile& out) {
 // A file whose write or close failed holds a part of its bytes at best,
 // which a later put would take for an edit; its name goes, so that only
 // whole files stand in the folder.
-WriteResult DiscardFailedFile(const char* path, int reason) {
-    ReportWriteFailure(path, reason);
-    const int removal = RemoveFile(path);
+WriteResult DiscardFailedFile(const NameInFolder& at, int reason) {
+    ReportWriteFailure(at.path, reason);
+    const int removal = RemoveFileAt(at);
     if (removal != 0) {
-        ReportError(Line::CannotRemove, ShownPath(path), DescribeError(removal));
+        ReportError(Line::CannotRemove, ShownPath(at.path), DescribeError(removal));
     }
     return WriteResult::Failed;
 }
@@ -79,18 +79,21 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
     }
     SayText(OutputText(Line::Cutting));
     SayLine(name);
-    const char* path = folder.PathOf(name);
-    const OutputFile out = OpenOutputFile(path, length, image);
+    const NameInFolder at = folder.At(name);
+    if (at.path == nullptr) {
+        return ReportWriteFailure(name, ENAMETOOLONG);
+    }
+    const OutputFile out = OpenOutputFile(at, length, image);
     if (out.result != OutputOpen::Opened) {
-        return ReportUnopened(path, out);
+        return ReportUnopened(at.path, out);
     }
     const int writeError = WriteAll(out.descriptor, data, static_cast<std::size_t>(length));
     const int closeError = CloseFile(out.descriptor);
     if (writeError != 0) {
-        return DiscardFailedFile(path, writeError);
+        return DiscardFailedFile(at, writeError);
     }
     if (closeError != 0) {
-        return DiscardFailedFile(path, closeError);
+        return DiscardFailedFile(at, closeError);
     }
     return WriteResult::Written;
 }

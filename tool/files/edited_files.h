@@ -19,9 +19,9 @@ class EditedFiles {
 public:
     // The path that names file `name` in the put's lines.
     virtual const char* PathOf(const char* name) = 0;
-    // Reads the file at `path`: its size, and its first bytes, at most
+    // Reads the file `name`: its size, and its first bytes, at most
     // AREA_BUFFER_SIZE of them, into `bytes`.
-    virtual FileRead Read(const char* path, std::uint8_t* bytes) = 0;
+    virtual FileRead Read(const char* name, std::uint8_t* bytes) = 0;
 
 protected:
     ~EditedFiles() = default;

@@ -55,10 +55,17 @@ FileRead ReadRegular(const InputFile& file, std::uint8_t* bytes) {
 
 }  // namespace
 
-const char* FolderFiles::PathOf(const char* name) { return folder_.PathOf(name); }
+const char* FolderFiles::PathOf(const char* name) {
+    const char* path = folder_.At(name).path;
+    return path != nullptr ? path : name;
+}
 
-FileRead FolderFiles::Read(const char* path, std::uint8_t* bytes) {
-    const InputFile file = OpenInputFile(path);
+FileRead FolderFiles::Read(const char* name, std::uint8_t* bytes) {
+    const NameInFolder at = folder_.At(name);
+    if (at.path == nullptr) {
+        return FileRead{true, ENAMETOOLONG, nullptr, 0};
+    }
+    const InputFile file = OpenInputFile(at);
     switch (file.result) {
     case InputOpen::Missing: return FileRead{false, 0, nullptr, 0};
     case InputOpen::NotAFile: return FileRead{true, 0, ErrorText(Line::NotRegularFile), 0};

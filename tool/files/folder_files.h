@@ -16,7 +16,7 @@ public:
     // Only a regular file is read, with one read a byte larger than its
     // file system says it is; a link that another user may have planted
     // is not followed.
-    FileRead Read(const char* path, std::uint8_t* bytes) override;
+    FileRead Read(const char* name, std::uint8_t* bytes) override;
 
 private:
     OutputFolder& folder_;

@@ -1,5 +1,7 @@
 // Where the cut files go: the current folder, or the folder of -d, made
-// with its missing parents just before the first file is written into it.
+// with its missing parents just before the first file is written into it,
+// and opened once, so that every file is then made in the folder that was
+// looked at, whatever happens to the names on its path meanwhile.
 #ifndef D88CUT_TOOL_OUTPUT_FILES_H
 #define D88CUT_TOOL_OUTPUT_FILES_H
 
@@ -9,8 +11,11 @@
 
 class OutputFolder {
 public:
-    // Null for the current folder. Nothing is made yet.
+    // Null for the current folder. Nothing is made or opened yet.
     explicit OutputFolder(const char* directory) : directory_(directory) {}
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
 
     // Makes the folder once; false, after saying why on the standard error
     // stream, when it cannot be made or used.
@@ -20,21 +25,21 @@ public:
     // false, after saying why, when it does not or is not a folder.
     bool UseExisting();
 
-    // The path that the file `name` is written to: DIR/NAME, or NAME. Good
-    // after Prepare or UseExisting succeeded, until the next call.
-    const char* PathOf(const char* name);
+    // The file `name` in the folder, and its path: DIR/NAME, or NAME. Good
+    // after Prepare or UseExisting succeeded, until the next call. A name
+    // too long for the room has no path (null), and is not to be written.
+    NameInFolder At(const char* name);
 
 private:
     // Room for the longest folder path (MAX_PATH_LENGTH) and a file name
     // after it.
     static constexpr std::size_t MAX_NAME_LENGTH = 16;
 
-    int MakeDirectories(std::size_t length);
-    int MakeOutputDirectory(std::size_t length);
-    void UsePrefix(std::size_t length);
+    bool Open(bool make);
 
     const char* directory_;
     bool prepared_ = false;
+    int folder_ = CurrentFolder();
     std::size_t directoryLength_ = 0;  // of the folder part of `path_`, its separator included
     char path_[MAX_PATH_LENGTH + 1 + MAX_NAME_LENGTH + 1];
 };

@@ -12,7 +12,9 @@
 // stays unusable rather than being handed out again, so that no output file
 // can take its place and receive its lines, and a write to a pipe whose
 // reader has gone fails (EPIPE) rather than ending the process with
-// SIGPIPE, so that the run finishes its files and says so.
+// SIGPIPE, so that the run finishes its files and says so. A write past
+// the limit on a file's size (ulimit -f) fails too (EFBIG), rather than
+// ending the process with SIGXFSZ.
 void PrepareStandardStreams();
 
 // The process arguments in UTF-8, which on Windows are taken from the
@@ -34,8 +36,34 @@ Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom& room);
 // Room for the longest path that the systems the tool runs on accept.
 constexpr std::size_t MAX_PATH_LENGTH = 4096;
 
+// The reason, beside the errno values, that a name the tool follows on its
+// own is not followed: a link on the way that another user may have
+// planted (a link in a sticky folder that anyone may write, of neither the
+// user running the tool nor the folder's owner).
+constexpr int FOREIGN_LINK = -2;
+
 // Opens the image file for binary reading; its name is UTF-8 on Windows.
+// Null, with errno (FOREIGN_LINK too).
 std::FILE* OpenImageFile(const char* path);
+
+// A folder opened once, by its path, in which files are then opened by
+// name, so that what the path leads to is looked at once: on POSIX systems
+// a descriptor, each name on the way opened from the folder above it (see
+// FOREIGN_LINK), made first where `make` says so; on Windows, whose calls
+// take whole paths, the folder is only looked at (and made). 0, or the
+// errno value.
+int OpenFolder(const char* path, bool make, int& folder);
+// The current folder, as OpenFolder gives a folder.
+int CurrentFolder();
+void CloseFolder(int folder);
+
+// A name in a folder that OpenFolder opened, and the path of the two
+// together, which Windows opens and the lines show.
+struct NameInFolder {
+    int folder;
+    const char* name;
+    const char* path;
+};
 
 // A stream of its own on the standard input, for binary reading, which
 // may be closed without closing the standard input; null, with errno.
@@ -59,14 +87,19 @@ StreamKind KindOfStream(std::FILE* stream, std::int64_t& size);
 std::FILE* OpenTemporaryFile();
 
 // A file as the system tells files apart (device and file number; the
-// volume and file index on Windows), with its size and the time of its
-// last change, which tell whether it was changed meanwhile.
+// volume and file index on Windows), with its size and the times of the
+// last change of its bytes and of the file (in nanoseconds where the
+// system keeps them), which tell whether it was changed meanwhile, even
+// where its time of modification was set back; and its permission bits.
 struct FileIdentity {
     std::uint64_t device;
     std::uint64_t file;
     std::int64_t size;
     std::int64_t modified;
+    std::int64_t changed;
+    unsigned permissions;
 };
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
 // The identity of the open `stream`'s file, or of the file at `path`
 // (through any link); false when it cannot be told.
 bool IdentityOf(std::FILE* stream, FileIdentity& identity);
@@ -96,12 +129,11 @@ struct OutputFile {
     int descriptor;
     int error;
 };
-// Opens the name `path` (UTF-8 on Windows) to hold `length` bytes, in
-// binary: a new file where nothing stands, a regular file there cut to
-// that length, and a symbolic link there replaced by a new file, what it
-// names left alone. Nothing that stands there is followed, waited for or
-// written to otherwise.
-OutputFile OpenOutputFile(const char* path, std::int64_t length, ImageBeingCut& image);
+// Opens the name `at` to hold `length` bytes, in binary: a new file where
+// nothing stands, a regular file there cut to that length, and a symbolic
+// link there replaced by a new file, what it names left alone. Nothing
+// that stands there is followed, waited for or written to otherwise.
+OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t length, ImageBeingCut& image);
 // Writes all `size` bytes at `data` to `descriptor`; 0, or the errno value
 // of the failure.
 int WriteAll(int descriptor, const std::uint8_t* data, std::size_t size);
@@ -121,27 +153,14 @@ struct InputFile {
     int error;
     std::int64_t size;
 };
-// Opens the file at `path` (UTF-8 on Windows) for binary reading without
-// waiting on what stands there: only a regular file is opened, and a link
-// is followed only where LinkIsForeign allows.
-InputFile OpenInputFile(const char* path);
+// Opens the file at `at` for binary reading without waiting on what stands
+// there: only a regular file is opened, and a link is followed only where
+// the rule of FOREIGN_LINK allows.
+InputFile OpenInputFile(const NameInFolder& at);
 // Reads at most `room` bytes into `bytes`: how many, 0 at the end of the
 // file, or -1 with errno.
 long long ReadFrom(int descriptor, std::uint8_t* bytes, std::size_t room);
 
-// The size of the file at `path` in bytes, or -1 when it cannot be told.
-std::int64_t FileSizeOf(const char* path);
-// 0 when `path` is a folder; otherwise the errno value that says why not
-// (ENOTDIR for something else of that name).
-int FolderError(const char* path);
-// The size of the open `stream`'s file when it is a regular file (a disk
-// file on Windows), or -1.
-std::int64_t RegularFileSize(std::FILE* stream);
-
-// Makes one folder; 0, or the errno value of the failure (EEXIST when
-// something of that name is there).
-int MakeDirectory(const char* path);
-bool IsDirectory(const char* path);
 // '/', and on Windows '\\' too.
 bool IsPathSeparator(char c);
 
@@ -152,21 +171,26 @@ bool SameFile(const char* first, const char* second);
 // What stands where a new file is to replace whatever is there, a link
 // followed to the file it finally names.
 enum class TargetKind {
-    Nothing,        // no file (its folder may be missing too)
+    Nothing,        // no file (its folder is there)
     File,           // a regular file with a write permission bit
     ReadOnly,       // a regular file with none (the read-only attribute on Windows)
     Folder,         // a folder, or a link to one
     NotAFile,       // a device, FIFO or socket
     LinkToNothing,  // a link whose chain ends nowhere, or goes round
-    ForeignLink,    // a link that another user may have planted (see LinkIsForeign)
-    Unknown,        // cannot be told: the errno value is in `error`
+    ForeignLink,    // a link that another user may have planted (see FOREIGN_LINK)
+    ForeignFile,    // a regular file planted the same way, which is not replaced
+    Unknown,        // cannot be told, or cannot be replaced: the errno value is in `error`
 };
 struct TargetFile {
     TargetKind kind;
     int error;
-    // The path of the file to replace: the path asked about, or the one a
-    // link finally names, in the room that InspectTarget was given.
-    const char* file;
+    // The file to replace: the path asked about, or the one a link finally
+    // names, which is replaced in its own folder. On POSIX systems the
+    // folder is open (`folder`, until CloseTarget) and `name` is the name in
+    // it, in the room that InspectTarget was given; on Windows `name` is
+    // the whole path.
+    int folder;
+    const char* name;
     // For a File on POSIX systems: its owner, group and permission bits as
     // the look saw them, which the new file is given.
     bool seen;
@@ -175,32 +199,50 @@ struct TargetFile {
     unsigned permissions;
 };
 // Looks at `path` without opening anything there for reading or writing;
-// the path that a link there finally names goes to `named` (room for
-// `room` bytes, MAX_PATH_LENGTH + 1 at least).
+// the name of the file to replace goes to `named` (room for `room` bytes,
+// MAX_PATH_LENGTH + 1 at least). Beside what stands there, what the
+// system would refuse of a file put in its place (an immutable or
+// append-only file or folder, another user's file in a sticky folder) is
+// Unknown with EPERM.
 TargetFile InspectTarget(const char* path, char* named, std::size_t room);
+void CloseTarget(TargetFile& target);
 
-// Creates a file of a unique name beside `target.file` (the start of its
-// name, where the whole would pass the 255 bytes that file systems allow a
-// name, and a suffix), exclusively, for binary writing, with the
-// permissions a new file gets, or those that InspectTarget saw (and on
-// POSIX systems the owner and group, where the process may set them); its
-// path goes to `path` (room for `room` bytes). Its descriptor, for
-// WriteAll and CloseFile, or -1 with errno when that fails.
-int CreateFileBeside(const TargetFile& target, char* path, std::size_t room);
-// Flushes the data written to `descriptor` to the device; 0, or the errno
-// value of the failure.
-int FlushToDevice(int descriptor);
-// Puts the file `from` in the place of `to`, replacing a file there; 0, or
-// the errno value of the failure.
-int MoveOverTarget(const char* from, const char* to);
+// The new file that takes the place of a target, written beside it, seen
+// by no other user while it is written: with no name at all where the
+// system can (O_TMPFILE), otherwise of a unique name (`name`, in the
+// target's folder; the whole path on Windows), the target's and a suffix,
+// that only its owner may open.
+struct FileBeside {
+    int descriptor;
+    bool named;
+    char name[MAX_PATH_LENGTH + 64];
+};
+// Makes it, for binary writing; 0, or the errno value of the failure.
+int CreateFileBeside(const TargetFile& target, FileBeside& file);
+// Puts the whole file in the target's place: the owner, group and
+// permissions that InspectTarget saw (for a target that replaces nothing,
+// `newPermissions` under the umask) given to its descriptor, its data
+// flushed to the device, its name given where it has none, then renamed
+// over the target. The descriptor is closed. 0, or the errno value of the
+// failure, after which the file is still to be discarded.
+int PutInPlace(const TargetFile& target, FileBeside& file, unsigned newPermissions);
+// Closes the file where it is open and removes its name where it has one:
+// 0, or the errno value of a removal that failed.
+int DiscardFileBeside(const TargetFile& target, FileBeside& file);
+
 // Removes the name `path` (a link itself, not the file it names); 0, or
 // the errno value of the failure.
 int RemoveFile(const char* path);
+// The same for `at`.
+int RemoveFileAt(const NameInFolder& at);
 
-// From now on a SIGINT, SIGTERM or SIGHUP (on Windows a console's Ctrl+C
-// or close) removes the file `path` (kept as it is, not copied) before it
-// ends the process as it would have; until KeepOnSignal.
-void RemoveOnSignal(const char* path);
+// From now on a signal that would end the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1 and the rest, but not one that the process was
+// started ignoring, nor one of its own faults such as SIGSEGV; on Windows
+// a console's Ctrl+C or close) removes the file `name` in `folder` (kept as
+// they are, not copied; on Windows `name` is the whole path) before it ends
+// the process as it would have; until KeepOnSignal.
+void RemoveOnSignal(int folder, const char* name);
 void KeepOnSignal();
 
 // Whether `stream` is a Windows console, which is written as UTF-16

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "text/messages.h"
@@ -51,62 +52,75 @@ bool Fail(const char* target, int reason) {
     return false;
 }
 
-bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
-    return a.device == b.device && a.file == b.file && a.size == b.size && a.modified == b.modified;
+// Whether the image is still the file that the put opened, unchanged: the
+// file it reads (changed where it lies, if only its bytes at the same size,
+// its time of modification set back) and the file at its path (another put
+// in its place).
+bool ImageUnchanged(const ImageSource& image) {
+    FileIdentity read{};
+    FileIdentity named{};
+    return image.known && IdentityOf(image.stream, read) && SameIdentity(read, image.identity) &&
+           IdentityOfPath(image.path, named) && SameIdentity(named, image.identity);
 }
 
-// Whether the file at the image's path is still the file that the put
-// opened, unchanged: a file put in its place has another identity, and one
-// changed where it lies another size or time of change.
-bool ImageUnchanged(const ImageSource& image) {
-    FileIdentity named{};
-    return image.known && IdentityOfPath(image.path, named) && SameIdentity(named, image.identity);
+// The new file goes; a name of it that cannot be removed is said, with the
+// path it has beside `target`.
+bool Discard(const char* target, const TargetFile& file, FileBeside& beside) {
+    char shown[MAX_PATH_LENGTH + 64];
+    const char* name = beside.name;
+    const int removal = DiscardFileBeside(file, beside);
+    if (removal == 0) {
+        return true;
+    }
+    std::size_t folder = std::strlen(target);
+    while (folder > 0 && !IsPathSeparator(target[folder - 1])) {
+        --folder;
+    }
+    const std::size_t length = std::strlen(name);
+    if (folder + length < sizeof shown && !IsPathSeparator(name[0]) && name[1] != ':') {
+        std::memcpy(shown, target, folder);
+        std::memcpy(shown + folder, name, length + 1);
+        name = shown;
+    }
+    ReportError(Line::CannotRemove, ShownPath(name), DescribeError(removal));
+    return false;
 }
 
 }  // namespace
 
 bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount, CopyRoom& room) {
-    char* const temporary = room.temporary;
     if (!ImageUnchanged(image)) {
         ReportError(Line::ImageChanged);
         return false;
     }
-    errno = 0;
-    const int out = CreateFileBeside(file, temporary, sizeof room.temporary);
-    if (out < 0) {
-        return Fail(target, errno);
-    }
-    RemoveOnSignal(temporary);
-    errno = 0;
-    int reason = Copy(image.stream, out, patches, patchCount, room);
-    if (reason == 0) {
-        reason = FlushToDevice(out);
-    }
-    const int closeFailure = CloseFile(out);
-    if (reason == 0) {
-        reason = closeFailure;
-    }
-    if (reason == 0) {
-        reason = MoveOverTarget(temporary, file.file);
-    }
+    FileBeside& beside = room.beside;
+    int reason = CreateFileBeside(file, beside);
     if (reason != 0) {
-        RemoveFile(temporary);
+        return Fail(target, reason);
     }
-    KeepOnSignal();
-    return reason == 0 ? true : Fail(target, reason);
+    reason = Copy(image.stream, beside.descriptor, patches, patchCount, room);
+    if (reason == 0 && !ImageUnchanged(image)) {
+        Discard(target, file, beside);
+        ReportError(Line::ImageChanged);
+        return false;
+    }
+    if (reason == 0) {
+        reason = PutInPlace(file, beside, image.identity.permissions);
+    }
+    if (reason == 0) {
+        return true;
+    }
+    Fail(target, reason);
+    Discard(target, file, beside);
+    return false;
 }
 
 bool CheckFileBeside(const char* target, const TargetFile& file, CopyRoom& room) {
-    char* const temporary = room.temporary;
-    errno = 0;
-    const int out = CreateFileBeside(file, temporary, sizeof room.temporary);
-    if (out < 0) {
-        return Fail(target, errno);
+    FileBeside& beside = room.beside;
+    const int reason = CreateFileBeside(file, beside);
+    if (reason != 0) {
+        return Fail(target, reason);
     }
-    RemoveOnSignal(temporary);
-    CloseFile(out);
-    RemoveFile(temporary);
-    KeepOnSignal();
-    return true;
+    return Discard(target, file, beside);
 }

@@ -26,26 +26,27 @@ struct ImageSource {
     FileIdentity identity;
 };
 
-// Where the copy works: the image a block at a time, and the temporary
-// file's name, the target's and a suffix.
+// Where the copy works: the image a block at a time, and the new file
+// beside the target.
 struct CopyRoom {
     std::uint8_t block[65536];
-    char temporary[MAX_PATH_LENGTH + 64];
+    FileBeside beside;
 };
 
-// Copies the image to `file.file` (the file that `target` names, or where
-// a link there leads) with the patches applied, from the stream the plan
-// read, through a file of a unique name beside it that is flushed to the
-// device and renamed over `file.file`. An image that is no longer the file
-// the plan read (replaced, or changed in place) is refused before a byte
-// is copied. On any failure, says why, removes that file and leaves
-// `file.file` as it was, and returns false. The copy works in `room`.
+// Copies the image to `file` (the file that `target` names, or where a
+// link there leads) with the patches applied, from the stream the plan
+// read, through a new file beside it that no other user can open, flushed
+// to the device and renamed over `file`. An image that is no longer the
+// file the plan read (replaced, or changed in place) is refused before a
+// byte is copied, and again once the copy is whole, before the rename. On
+// any failure, says why, removes that file (or says that it cannot) and
+// leaves `file` as it was, and returns false. The copy works in `room`.
 bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount, CopyRoom& room);
 
-// For --dry-run: makes the temporary file as the copy would, and removes
-// it; false, after saying why of `target`, where it cannot be made. Its name
-// is made in `room`.
+// For --dry-run: makes the new file as the copy would, and removes it;
+// false, after saying why of `target`, where it cannot be made or removed.
+// It is made in `room`.
 bool CheckFileBeside(const char* target, const TargetFile& file, CopyRoom& room);
 
 #endif

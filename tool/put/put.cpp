@@ -68,28 +68,10 @@ int RefuseTarget(const char* target, const char* reason) {
     return 1;
 }
 
-// A new file's folder: all up to the last separator, or the current one.
-int CheckFolderOf(const char* target) {
-    char folder[MAX_PATH_LENGTH + 1];
-    const std::size_t length = std::min(std::strlen(target), sizeof folder - 1);
-    std::size_t end = length;
-    while (end > 0 && !IsPathSeparator(target[end - 1])) {
-        --end;
-    }
-    if (end > 0) {
-        std::memcpy(folder, target, end);
-        folder[end] = '\0';
-        const int reason = FolderError(folder);
-        if (reason != 0) {
-            return RefuseTarget(target, DescribeError(reason));
-        }
-    }
-    return 0;
-}
-
 // The faults of what stands at the new file's name, told before anything
-// is written: only nothing, or a regular file that may be written, is
-// replaced; never the image, by whatever path.
+// is written: only nothing, or a regular file that may be written and
+// replaced, is replaced; never the image, by whatever path. The folder of
+// the name stays open for the copy.
 int CheckTarget(const Request& request, PutPlan& plan) {
     const char* target = request.putTarget;
     TargetFile& found = plan.target;
@@ -101,13 +83,14 @@ int CheckTarget(const Request& request, PutPlan& plan) {
         return 1;
     }
     switch (found.kind) {
-    case TargetKind::Nothing: return CheckFolderOf(target);
+    case TargetKind::Nothing:
     case TargetKind::File: return 0;
     case TargetKind::ReadOnly: return RefuseTarget(target, ErrorText(Line::ReadOnly));
     case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
     case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
     case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
     case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
+    case TargetKind::ForeignFile: return RefuseTarget(target, ErrorText(Line::ForeignFile));
     case TargetKind::Unknown: break;
     }
     return RefuseTarget(target, DescribeError(found.error));
@@ -130,7 +113,7 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Request& request, const PutPlan& plan) {
-    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, request.putTarget);
+    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownPath(request.putTarget));
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];
@@ -226,14 +209,18 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
     plan.faults = CheckTarget(request, plan);
     OutputFolder folder(request.directory);
     if (!folder.UseExisting()) {
+        CloseTarget(plan.target);
         return EXIT_FAILED;
     }
     // The new file is copied from the image file, read again by its name
     // (the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
+        CloseTarget(plan.target);
         return EXIT_FAILED;
     }
     PutVisitor put(request, workspace, folder);
-    return WalkImageFile(request, workspace, put);
+    const int status = WalkImageFile(request, workspace, put);
+    CloseTarget(plan.target);
+    return status;
 }

@@ -22,11 +22,11 @@ struct EditedFile {
     int stored;       // its first bytes copied, at most the room given
 };
 
-// Reads `path`, comparing it with the `expectedLength` bytes at `expected`
+// Reads the file `name`, comparing it with the `expectedLength` bytes at `expected`
 // and copying what fits of it to `into` (room for `room` bytes).
-EditedFile ReadEdited(EditedFiles& files, const char* path, const std::uint8_t* expected, int expectedLength,
+EditedFile ReadEdited(EditedFiles& files, const char* name, const std::uint8_t* expected, int expectedLength,
                       std::uint8_t* into, int room, std::uint8_t* scratch) {
-    const FileRead read = files.Read(path, scratch);
+    const FileRead read = files.Read(name, scratch);
     EditedFile file{read.present, read.error, read.why, read.size, false, 0};
     if (!read.present || read.error != 0 || read.why != nullptr) {
         return file;
@@ -54,7 +54,8 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
 void ReadWholeFile(EditedFiles& files, PutPlan& plan, int index, std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[index];
     const char* path = files.PathOf(area.area->name);
-    const EditedFile file = ReadEdited(files, path, area.bytes, area.area->length, area.staging, AREA_BUFFER_SIZE, scratch);
+    const EditedFile file =
+        ReadEdited(files, area.area->name, area.bytes, area.area->length, area.staging, AREA_BUFFER_SIZE, scratch);
     if (ReportUnreadable(plan, path, file)) {
         return;
     }
@@ -74,7 +75,7 @@ void ReadItemFile(EditedFiles& files, PutPlan& plan, const CutFile& item, std::u
     AreaPlan& area = plan.areas[item.area];
     const char* path = files.PathOf(item.name.text);
     const int room = AREA_BUFFER_SIZE - area.stagedBytes;
-    const EditedFile file = ReadEdited(files, path, area.bytes + item.offset, item.size,
+    const EditedFile file = ReadEdited(files, item.name.text, area.bytes + item.offset, item.size,
                                        area.staging + area.stagedBytes, room, scratch);
     if (ReportUnreadable(plan, path, file)) {
         return;

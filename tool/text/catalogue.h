@@ -81,6 +81,7 @@ enum class Line {
     ReadOnly,
     NotRegularFile,
     ForeignLink,
+    ForeignFile,
     IsTheImageBeingCut,
     ImageChanged,
     LinkToNothing,

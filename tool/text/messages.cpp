@@ -132,6 +132,9 @@ bool OutputTakesUtf8() { return streams.outputText.form != TextForm::ShiftJis; }
 bool OutputIsTerminal() { return streams.outputText.terminal; }
 
 const char* DescribeError(int error) {
+    if (error == FOREIGN_LINK) {
+        return ErrorText(Line::ForeignLink);
+    }
     const int reason = error != 0 ? error : EIO;
     const char* japanese = streams.errorText.wording == Wording::Japanese ? JapaneseReason(reason) : nullptr;
     return japanese != nullptr ? InFormOf(streams.errorText, japanese) : std::strerror(reason);

@@ -1,6 +1,6 @@
 // Opening the edited files that a put reads back, without waiting on what
 // stands at their names and without following a link that another user
-// may have planted.
+// may have planted, anywhere on the way.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -10,37 +10,14 @@
 #include <cerrno>
 
 #include "platform/open_results.h"
-#include "platform/posix/link_rule.h"
+#include "platform/posix/path_walk.h"
 
-namespace {
-
-constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-
-// A link at `path` is followed where it may be; a FIFO opened for reading
-// does not wait for a writer.
-int OpenFollowing(const char* path, InputOpen& refusal) {
-    const int descriptor = open(path, READ_FLAGS | O_NOFOLLOW);
-    if (descriptor >= 0 || errno != ELOOP) {
-        return descriptor;
-    }
-    struct stat link {};
-    if (lstat(path, &link) != 0) {
-        return -1;
-    }
-    if (S_ISLNK(link.st_mode) && LinkIsForeign(path, link)) {
-        refusal = InputOpen::ForeignLink;
-        return -1;
-    }
-    return open(path, READ_FLAGS);
-}
-
-}  // namespace
-
-InputFile OpenInputFile(const char* path) {
-    InputOpen refusal = InputOpen::Failed;
-    const int descriptor = OpenFollowing(path, refusal);
+// A FIFO opened for reading does not wait for a writer; what is opened is
+// judged by its descriptor.
+InputFile OpenInputFile(const NameInFolder& at) {
+    const int descriptor = OpenWalkedAt(at.folder, at.name, O_RDONLY | O_NONBLOCK);
     if (descriptor < 0) {
-        return refusal != InputOpen::Failed ? InputRefused(refusal) : InputFailed(errno);
+        return errno == FOREIGN_LINK ? InputRefused(InputOpen::ForeignLink) : InputFailed(errno);
     }
     struct stat status {};
     if (fstat(descriptor, &status) != 0) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 
 #include "platform/open_results.h"
 
@@ -19,57 +21,54 @@ bool IsImage(const struct stat& status, ImageBeingCut& image) {
 }
 
 // O_EXCL makes the file only where no name stands, a link included.
-int CreateNew(const char* path) { return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
-
-// What the descriptor opened at a name is; a regular file is cut to
-// `length` bytes where it is longer. Failed with the errno value in
-// `error` where it cannot be looked at or cut.
-OutputOpen Examine(int descriptor, std::int64_t length, ImageBeingCut& image, int& error) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        error = errno;
-        return OutputOpen::Failed;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return OutputOpen::NotAFile;
-    }
-    if (IsImage(status, image)) {
-        return OutputOpen::IsTheImage;
-    }
-    if (status.st_size > length && ftruncate(descriptor, static_cast<off_t>(length)) != 0) {
-        error = errno;
-        return OutputOpen::Failed;
-    }
-    return OutputOpen::Opened;
+int CreateNew(const NameInFolder& at) {
+    return openat(at.folder, at.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-// What stands at `path`, opened without following a link and without
-// waiting for a FIFO's reader, and known by its descriptor.
-OutputFile OpenExisting(const char* path, std::int64_t length, ImageBeingCut& image) {
-    const int descriptor = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return OutputFailed(errno);
-    }
-    int error = 0;
-    const OutputOpen found = Examine(descriptor, length, image, error);
-    if (found == OutputOpen::Opened) {
-        return OutputOpened(descriptor);
-    }
-    close(descriptor);
-    return found == OutputOpen::Failed ? OutputFailed(error) : OutputRefused(found);
-}
+// A regular file at `at` is replaced as a name, never written into: its
+// name goes and a new file takes it, so that another name of the old file
+// (a hard link, a backup made by linking) keeps its bytes. What else
+// stands there is told by looking without following: a link goes the same
+// way, anything else is refused, and so is the image itself.
+OutputFile ReplaceExisting(const NameInFolder& at, ImageBeingCut& image);
 
-// A link at `path` goes, and a new file takes its name; unless it leads
+// A link at `at` goes, and a new file takes its name; unless it leads
 // to the image, which is then left as it is.
-OutputFile ReplaceLink(const char* path, ImageBeingCut& image) {
+OutputFile ReplaceLink(const NameInFolder& at, ImageBeingCut& image) {
     struct stat status {};
-    if (stat(path, &status) == 0 && IsImage(status, image)) {
+    if (fstatat(at.folder, at.name, &status, 0) == 0 && IsImage(status, image)) {
         return OutputRefused(OutputOpen::IsTheImage);
     }
-    if (unlink(path) != 0) {
+    if (unlinkat(at.folder, at.name, 0) != 0) {
         return OutputFailed(errno);
     }
-    const int descriptor = CreateNew(path);
+    const int descriptor = CreateNew(at);
+    return descriptor >= 0 ? OutputOpened(descriptor) : OutputFailed(errno);
+}
+
+OutputFile ReplaceExisting(const NameInFolder& at, ImageBeingCut& image) {
+    struct stat status {};
+    if (fstatat(at.folder, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return OutputFailed(errno);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        return ReplaceLink(at, image);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return OutputRefused(OutputOpen::NotAFile);
+    }
+    if (IsImage(status, image)) {
+        return OutputRefused(OutputOpen::IsTheImage);
+    }
+    // A file that its owner made read-only stays as it is, as a write into
+    // it would, but for root.
+    if ((status.st_mode & 0222) == 0 && geteuid() != 0) {
+        return OutputFailed(EACCES);
+    }
+    if (unlinkat(at.folder, at.name, 0) != 0) {
+        return OutputFailed(errno);
+    }
+    const int descriptor = CreateNew(at);
     return descriptor >= 0 ? OutputOpened(descriptor) : OutputFailed(errno);
 }
 
@@ -77,11 +76,22 @@ OutputFile ReplaceLink(const char* path, ImageBeingCut& image) {
 
 namespace {
 
+// A time of the system's, in nanoseconds since 1970, as far as 64 bits go.
+std::int64_t Nanoseconds(const timespec& time) {
+    const auto seconds = static_cast<std::int64_t>(time.tv_sec);
+    constexpr std::int64_t LIMIT = INT64_MAX / 1000000000 - 1;
+    const std::int64_t kept = seconds > LIMIT ? LIMIT : seconds < -LIMIT ? -LIMIT
+                                                                         : seconds;
+    return kept * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
+}
+
 void Identify(const struct stat& status, FileIdentity& identity) {
     identity.device = static_cast<std::uint64_t>(status.st_dev);
     identity.file = static_cast<std::uint64_t>(status.st_ino);
     identity.size = static_cast<std::int64_t>(status.st_size);
-    identity.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    identity.modified = Nanoseconds(status.st_mtim);
+    identity.changed = Nanoseconds(status.st_ctim);
+    identity.permissions = status.st_mode & 07777U;
 }
 
 }  // namespace
@@ -106,22 +116,20 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
 
 // A name that is removed or made while it is looked at is looked at again,
 // a few times.
-OutputFile OpenOutputFile(const char* path, std::int64_t length, ImageBeingCut& image) {
+OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& image) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!image.namesTaken) {
-            const int descriptor = CreateNew(path);
+            const int descriptor = CreateNew(at);
             if (descriptor >= 0 || errno != EEXIST) {
                 return descriptor >= 0 ? OutputOpened(descriptor) : OutputFailed(errno);
             }
             image.namesTaken = true;
         }
-        const OutputFile existing = OpenExisting(path, length, image);
+        const OutputFile existing = ReplaceExisting(at, image);
         switch (existing.result == OutputOpen::Failed ? existing.error : 0) {
+        // Removed, or made, while it was looked at.
         case ENOENT: image.namesTaken = false; continue;
-        case ELOOP: return ReplaceLink(path, image);
-        // A FIFO with no reader, a socket, a device without its driver.
-        case ENXIO:
-        case EISDIR: return OutputRefused(OutputOpen::NotAFile);
+        case EEXIST: continue;
         default: return existing;
         }
     }

@@ -20,8 +20,7 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "platform/posix/link_rule.h"
-#include "platform/temporary_name.h"
+#include "platform/posix/path_walk.h"
 
 namespace {
 
@@ -46,11 +45,33 @@ void PrepareStandardStreams() {
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the limit on a file's size (ulimit -f) then fails with
+    // EFBIG, and its file is removed as any that fails, rather than the
+    // process ending with SIGXFSZ and leaving the file's first part.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments{argc, argv}; }
 
-std::FILE* OpenImageFile(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* OpenImageFile(const char* path) {
+    const int descriptor = OpenWalked(path, O_RDONLY);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "rb");
+    if (stream == nullptr) {
+        const int reason = errno;
+        close(descriptor);
+        errno = reason;
+    }
+    return stream;
+}
+
+int OpenFolder(const char* path, bool make, int& folder) { return ReachFolder(path, make, folder); }
+
+int CurrentFolder() { return AT_FDCWD; }
+
+void CloseFolder(int folder) { CloseWalked(folder); }
 
 std::FILE* OpenStandardInput() {
     const int descriptor = dup(STDIN_FILENO);
@@ -141,37 +162,6 @@ std::FILE* OpenTemporaryFile() {
     return named != nullptr ? UnlinkedFileIn(named) : std::tmpfile();
 }
 
-std::int64_t FileSizeOf(const char* path) {
-    struct stat status {};
-    if (stat(path, &status) != 0) {
-        return -1;
-    }
-    return static_cast<std::int64_t>(status.st_size);
-}
-
-std::int64_t RegularFileSize(std::FILE* stream) {
-    struct stat status {};
-    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return -1;
-    }
-    return static_cast<std::int64_t>(status.st_size);
-}
-
-int MakeDirectory(const char* path) { return mkdir(path, 0777) == 0 ? 0 : errno; }
-
-bool IsDirectory(const char* path) {
-    struct stat status {};
-    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-int FolderError(const char* path) {
-    struct stat status {};
-    if (stat(path, &status) != 0) {
-        return errno;
-    }
-    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-}
-
 bool IsPathSeparator(char c) { return c == '/'; }
 
 bool SameFile(const char* first, const char* second) {
@@ -179,127 +169,6 @@ bool SameFile(const char* first, const char* second) {
     struct stat b {};
     return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-namespace {
-
-TargetKind KindOf(const struct stat& status) {
-    if (S_ISDIR(status.st_mode)) {
-        return TargetKind::Folder;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return TargetKind::NotAFile;
-    }
-    return (status.st_mode & 0222) == 0 ? TargetKind::ReadOnly : TargetKind::File;
-}
-
-// Gives the file of `descriptor` the owner and group that were seen, or the
-// group alone, as far as the process may; false where it may give neither,
-// and the file keeps the process's own.
-bool GiveOwnerOf(const TargetFile& target, int descriptor) {
-    const auto owner = static_cast<uid_t>(target.owner);
-    const auto group = static_cast<gid_t>(target.group);
-    return fchown(descriptor, owner, group) == 0 || fchown(descriptor, static_cast<uid_t>(-1), group) == 0;
-}
-
-// The file a new file replaces keeps its owner and group where the process
-// may set them, then its permission bits, which a change of owner may
-// clear; all as InspectTarget saw them, never asked again by name. 0, or
-// the errno value of a failure to set the bits.
-int TakeOwnerAndModeOf(const TargetFile& target, int descriptor) {
-    if (!target.seen) {
-        return 0;
-    }
-    GiveOwnerOf(target, descriptor);
-    return fchmod(descriptor, static_cast<mode_t>(target.permissions)) == 0 ? 0 : errno;
-}
-
-TargetFile Seen(TargetKind kind, const char* file, const struct stat& status) {
-    const bool seen = kind == TargetKind::File || kind == TargetKind::ReadOnly;
-    return TargetFile{kind, 0, file, seen, status.st_uid, status.st_gid, status.st_mode & 0777U};
-}
-
-// The unique part of a temporary name: six letters and digits, from the
-// clock and a count, tried again where one is taken.
-void UniqueSuffix(char* suffix, unsigned attempt) {
-    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t value = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
-                          (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15ULL);
-    value ^= value >> 31;
-    value *= 0xBF58476D1CE4E5B9ULL;
-    value ^= value >> 27;
-    for (int i = 0; i < 6; ++i) {
-        suffix[i] = LETTERS[value % 62];
-        value /= 62;
-    }
-    suffix[6] = '\0';
-}
-
-}  // namespace
-
-// realpath writes up to PATH_MAX bytes, which `named` must hold.
-TargetFile InspectTarget(const char* path, char* named, std::size_t room) {
-    struct stat status {};
-    if (lstat(path, &status) != 0) {
-        const int error = errno;
-        const bool nothing = error == ENOENT || error == ENOTDIR;
-        return TargetFile{nothing ? TargetKind::Nothing : TargetKind::Unknown, error, path, false, 0, 0, 0};
-    }
-    if (!S_ISLNK(status.st_mode)) {
-        return Seen(KindOf(status), path, status);
-    }
-    if (LinkIsForeign(path, status)) {
-        return TargetFile{TargetKind::ForeignLink, 0, path, false, 0, 0, 0};
-    }
-    if (room < PATH_MAX) {
-        return TargetFile{TargetKind::Unknown, ENAMETOOLONG, path, false, 0, 0, 0};
-    }
-    if (realpath(path, named) == nullptr || stat(named, &status) != 0) {
-        const int error = errno;
-        const bool nowhere = error == ENOENT || error == ENOTDIR || error == ELOOP;
-        return TargetFile{nowhere ? TargetKind::LinkToNothing : TargetKind::Unknown, error, path, false, 0, 0, 0};
-    }
-    return Seen(KindOf(status), named, status);
-}
-
-int CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
-    // ".XXXXXX"
-    const int kept = TemporaryPrefix(target.file, path, room, 7);
-    if (kept < 0) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    char* suffix = path + kept;
-    *suffix++ = '.';
-    int descriptor = -1;
-    for (unsigned attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        UniqueSuffix(suffix, attempt);
-        // A new file gets what the umask leaves of 0666; one that replaces
-        // another, the bits it had.
-        descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
-            return -1;
-        }
-    }
-    if (descriptor < 0) {
-        return -1;
-    }
-    const int modeFailure = TakeOwnerAndModeOf(target, descriptor);
-    if (modeFailure != 0) {
-        close(descriptor);
-        unlink(path);
-        errno = modeFailure;
-        return -1;
-    }
-    return descriptor;
-}
-
-int FlushToDevice(int descriptor) { return fsync(descriptor) == 0 ? 0 : (errno != 0 ? errno : EIO); }
-
-int MoveOverTarget(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
-
-int RemoveFile(const char* path) { return unlink(path) == 0 ? 0 : errno; }
 
 bool StreamIsConsole(std::FILE*) { return false; }
 

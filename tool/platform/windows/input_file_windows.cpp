@@ -13,9 +13,9 @@
 #include "platform/open_results.h"
 #include "platform/windows/wide_path.h"
 
-InputFile OpenInputFile(const char* path) {
+InputFile OpenInputFile(const NameInFolder& at) {
     wchar_t wide[WIDE_PATH_ROOM];
-    if (!ToWide(path, wide)) {
+    if (!ToWide(at.path, wide)) {
         return InputFailed(EINVAL);
     }
     // A folder cannot be opened as a file here at all.

@@ -28,7 +28,7 @@ BOOL WINAPI RemoveOnControl(DWORD) {
 }  // namespace
 
 // The handler is there only while the temporary file is.
-void RemoveOnSignal(const char* path) {
+void RemoveOnSignal(int, const char* path) {
     toRemove.store(path);
     SetConsoleCtrlHandler(RemoveOnControl, TRUE);
 }

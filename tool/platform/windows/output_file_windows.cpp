@@ -44,6 +44,12 @@ bool IdentityOfHandle(HANDLE file, FileIdentity& identity) {
     identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     identity.modified = static_cast<std::int64_t>(
         (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime);
+    // The time of the last change of the file, which no program sets back.
+    FILE_BASIC_INFO basic{};
+    identity.changed = GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) != 0
+                           ? static_cast<std::int64_t>(basic.ChangeTime.QuadPart)
+                           : 0;
+    identity.permissions = 0666;
     return true;
 }
 
@@ -91,16 +97,17 @@ OutputFile OpenExisting(const wchar_t* wide, ImageBeingCut& image) {
         found = OutputOpen::NotAFile;
     } else if (IdentityOfHandle(file, identity) && IsImage(identity.device, identity.file, image)) {
         found = OutputOpen::IsTheImage;
-    } else if (SetEndOfFile(file) == 0) {
-        const int error = ErrnoOf(GetLastError());
-        CloseHandle(file);
-        return OutputFailed(error);
     }
+    CloseHandle(file);
     if (found != OutputOpen::Opened) {
-        CloseHandle(file);
         return OutputRefused(found);
     }
-    return Descriptor(file);
+    // Replaced as a name, never written into, so that another name of the
+    // file keeps its bytes.
+    if (DeleteFileW(wide) == 0) {
+        return OutputFailed(ErrnoOf(GetLastError()));
+    }
+    return CreateNew(wide);
 }
 
 }  // namespace
@@ -124,9 +131,9 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
     return known;
 }
 
-OutputFile OpenOutputFile(const char* path, std::int64_t, ImageBeingCut& image) {
+OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& image) {
     wchar_t wide[WIDE_PATH_ROOM];
-    if (!ToWide(path, wide)) {
+    if (!ToWide(at.path, wide)) {
         return OutputFailed(EINVAL);
     }
     const DWORD attributes = GetFileAttributesW(wide);

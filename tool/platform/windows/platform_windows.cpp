@@ -127,39 +127,13 @@ std::FILE* OpenTemporaryFile() {
     return stream;
 }
 
-std::int64_t FileSizeOf(const char* path) {
-    struct _stat64 status {};
-    wchar_t widePath[WIDE_PATH_ROOM];
-    if (!ToWide(path, widePath) || _wstat64(widePath, &status) != 0) {
-        return -1;
-    }
-    return status.st_size;
-}
+namespace {
 
-std::int64_t RegularFileSize(std::FILE* stream) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    LARGE_INTEGER size{};
-    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
-        return -1;
-    }
-    return size.QuadPart;
-}
-
-int MakeDirectory(const char* path) {
-    wchar_t widePath[WIDE_PATH_ROOM];
-    if (!ToWide(path, widePath)) {
-        return EINVAL;
-    }
-    return _wmkdir(widePath) == 0 ? 0 : errno;
-}
+int MakeDirectory(const wchar_t* path) { return _wmkdir(path) == 0 ? 0 : errno; }
 
 // A name that ends in a separator is asked about without it, so that a
 // file there is told from nothing at all.
-int FolderError(const char* path) {
-    wchar_t widePath[WIDE_PATH_ROOM];
-    if (!ToWide(path, widePath)) {
-        return EINVAL;
-    }
+int FolderError(wchar_t* widePath) {
     std::size_t length = std::wcslen(widePath);
     while (length > 1 && (widePath[length - 1] == L'/' || widePath[length - 1] == L'\\') && widePath[length - 2] != L':') {
         widePath[--length] = L'\0';
@@ -173,16 +147,40 @@ int FolderError(const char* path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ENOTDIR;
 }
 
-// Asked of the system, which takes a name that ends in a separator
-// ("../"), where the C library's _wstat64 does not.
-bool IsDirectory(const char* path) {
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// Makes the folder and its missing parents; a parent that cannot be made
+// shows in the folder's own result.
+int MakeDirectories(wchar_t* widePath) {
+    const std::size_t length = std::wcslen(widePath);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (IsSeparator(widePath[i]) && !IsSeparator(widePath[i - 1]) && widePath[i - 1] != L':') {
+            const wchar_t kept = widePath[i];
+            widePath[i] = L'\0';
+            MakeDirectory(widePath);
+            widePath[i] = kept;
+        }
+    }
+    const int made = MakeDirectory(widePath);
+    return made == 0 || made == EEXIST ? FolderError(widePath) : made;
+}
+
+}  // namespace
+
+// The system's calls take whole paths: the folder is only looked at, or
+// made, and each file is then named by its path.
+int OpenFolder(const char* path, bool make, int& folder) {
     wchar_t widePath[WIDE_PATH_ROOM];
     if (!ToWide(path, widePath)) {
-        return false;
+        return EINVAL;
     }
-    const DWORD attributes = GetFileAttributesW(widePath);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    folder = -1;
+    return make ? MakeDirectories(widePath) : FolderError(widePath);
 }
+
+int CurrentFolder() { return -1; }
+
+void CloseFolder(int) {}
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -222,19 +220,19 @@ bool FinalPathOf(HANDLE file, char* named, int room) {
 TargetFile InspectOpened(HANDLE file, const char* path, char* named, std::size_t room) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file) != FILE_TYPE_DISK) {
-        return TargetFile{TargetKind::NotAFile, 0, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::NotAFile, 0, -1, path, false, 0, 0, 0};
     }
     if (GetFileInformationByHandle(file, &info) == 0) {
-        return TargetFile{TargetKind::Unknown, EIO, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::Unknown, EIO, -1, path, false, 0, 0, 0};
     }
     if (!FinalPathOf(file, named, static_cast<int>(room))) {
-        return TargetFile{TargetKind::Unknown, ENAMETOOLONG, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::Unknown, ENAMETOOLONG, -1, path, false, 0, 0, 0};
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return TargetFile{TargetKind::Folder, 0, named, false, 0, 0, 0};
+        return TargetFile{TargetKind::Folder, 0, -1, named, false, 0, 0, 0};
     }
     const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    return TargetFile{readOnly ? TargetKind::ReadOnly : TargetKind::File, 0, named, false, 0, 0, 0};
+    return TargetFile{readOnly ? TargetKind::ReadOnly : TargetKind::File, 0, -1, named, false, 0, 0, 0};
 }
 
 bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
@@ -247,65 +245,72 @@ bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ER
 TargetFile InspectTarget(const char* path, char* named, std::size_t room) {
     wchar_t widePath[WIDE_PATH_ROOM];
     if (!ToWide(path, widePath)) {
-        return TargetFile{TargetKind::Unknown, EINVAL, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::Unknown, EINVAL, -1, path, false, 0, 0, 0};
     }
     const DWORD attributes = GetFileAttributesW(widePath);
     const DWORD attributesError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
     if (NotFound(attributesError)) {
-        return TargetFile{TargetKind::Nothing, ENOENT, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::Nothing, ENOENT, -1, path, false, 0, 0, 0};
     }
     if (attributesError == ERROR_ACCESS_DENIED) {
-        return TargetFile{TargetKind::Unknown, EACCES, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::Unknown, EACCES, -1, path, false, 0, 0, 0};
     }
     if (attributesError == ERROR_CANT_RESOLVE_FILENAME) {
-        return TargetFile{TargetKind::LinkToNothing, ELOOP, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::LinkToNothing, ELOOP, -1, path, false, 0, 0, 0};
     }
     const HANDLE file = CreateFileW(widePath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (attributesError != 0) {
-            return TargetFile{TargetKind::NotAFile, 0, path, false, 0, 0, 0};
+            return TargetFile{TargetKind::NotAFile, 0, -1, path, false, 0, 0, 0};
         }
         if (NotFound(error) || error == ERROR_CANT_RESOLVE_FILENAME) {
-            return TargetFile{TargetKind::LinkToNothing, ENOENT, path, false, 0, 0, 0};
+            return TargetFile{TargetKind::LinkToNothing, ENOENT, -1, path, false, 0, 0, 0};
         }
-        return TargetFile{TargetKind::Unknown, error == ERROR_ACCESS_DENIED ? EACCES : EIO, path, false, 0, 0, 0};
+        return TargetFile{TargetKind::Unknown, error == ERROR_ACCESS_DENIED ? EACCES : EIO, -1, path, false, 0, 0, 0};
     }
     const TargetFile found = InspectOpened(file, path, named, room);
     CloseHandle(file);
     return found;
 }
 
-int CreateFileBeside(const TargetFile& target, char* path, std::size_t room) {
+void CloseTarget(TargetFile&) {}
+
+// Windows lets no other user open a new file in a folder of the user's own
+// unless its folder's access list says so; it is named from the start.
+int CreateFileBeside(const TargetFile& target, FileBeside& file) {
     // ".PID-N.tmp": a process number and an attempt of up to ten digits each.
     constexpr std::size_t SUFFIX_ROOM = 26;
-    const int kept = TemporaryPrefix(target.file, path, room, SUFFIX_ROOM);
+    char* const path = file.name;
+    const std::size_t room = sizeof file.name;
+    file.descriptor = -1;
+    file.named = false;
+    const int kept = TemporaryPrefix(target.name, path, room, SUFFIX_ROOM);
     for (unsigned attempt = 0; kept >= 0 && attempt < 100; ++attempt) {
         const std::size_t left = room - static_cast<std::size_t>(kept);
         const int length = std::snprintf(path + kept, left, ".%lu-%u.tmp", GetCurrentProcessId(), attempt);
         if (length < 0 || static_cast<std::size_t>(length) >= left) {
-            errno = ENAMETOOLONG;
-            return -1;
+            return ENAMETOOLONG;
         }
         wchar_t widePath[WIDE_PATH_ROOM];
         if (!ToWide(path, widePath)) {
-            errno = EINVAL;
-            return -1;
+            return EINVAL;
         }
-        const int descriptor = _wopen(widePath, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (descriptor >= 0 || errno != EEXIST) {
-            return descriptor;
+        file.descriptor = _wopen(widePath, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (file.descriptor >= 0) {
+            file.named = true;
+            RemoveOnSignal(-1, file.name);
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
         }
     }
-    errno = kept < 0 ? ENAMETOOLONG : EEXIST;
-    return -1;
+    return kept < 0 ? ENAMETOOLONG : EEXIST;
 }
 
-int FlushToDevice(int descriptor) {
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    return FlushFileBuffers(handle) != 0 ? 0 : EIO;
-}
+namespace {
 
 int MoveOverTarget(const char* from, const char* to) {
     wchar_t widePath[WIDE_PATH_ROOM];
@@ -319,6 +324,41 @@ int MoveOverTarget(const char* from, const char* to) {
     return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
 }
 
+int CloseBeside(FileBeside& file) {
+    const int descriptor = file.descriptor;
+    file.descriptor = -1;
+    return descriptor < 0 || _close(descriptor) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+// The file keeps the permissions a new file gets: Windows has no bits to
+// carry over but the read-only attribute, which is refused.
+int PutInPlace(const TargetFile& target, FileBeside& file, unsigned) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.descriptor));
+    int reason = FlushFileBuffers(handle) != 0 ? 0 : EIO;
+    const int closeFailure = CloseBeside(file);
+    if (reason == 0) {
+        reason = closeFailure;
+    }
+    if (reason == 0) {
+        reason = MoveOverTarget(file.name, target.name);
+    }
+    if (reason == 0) {
+        file.named = false;
+        KeepOnSignal();
+    }
+    return reason;
+}
+
+int DiscardFileBeside(const TargetFile&, FileBeside& file) {
+    CloseBeside(file);
+    const int reason = file.named ? RemoveFile(file.name) : 0;
+    file.named = false;
+    KeepOnSignal();
+    return reason;
+}
+
 int RemoveFile(const char* path) {
     wchar_t widePath[WIDE_PATH_ROOM];
     if (!ToWide(path, widePath)) {
@@ -326,6 +366,8 @@ int RemoveFile(const char* path) {
     }
     return _wremove(widePath) == 0 ? 0 : errno;
 }
+
+int RemoveFileAt(const NameInFolder& at) { return RemoveFile(at.path); }
 
 bool StreamIsConsole(std::FILE* stream) {
     DWORD mode = 0;
