@@ -86,8 +86,10 @@ enum class StreamKind { Positioned,
 StreamKind KindOfStream(std::FILE* stream, std::int64_t& size);
 
 // A new, empty file for reading and writing in binary mode, removed when
-// it is closed (or the process ends) and seen by no other program; null,
-// with errno.
+// it is closed (or the process ends) and seen by no other program: in the
+// folder that TMPDIR names where it is set to an absolute path (elsewhere
+// the system's folder for temporary files; on Windows where GetTempPath
+// says, after TMP and TEMP); null, with errno.
 std::FILE* OpenTemporaryFile();
 
 // A file as the system tells files apart (device and file number; the
