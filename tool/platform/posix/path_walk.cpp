@@ -227,6 +227,7 @@ int Walker::Enter(const char* name, bool make) {
         return 0;
     }
     char text[PATH_MAX];
+    text[0] = '\0';
     const int reason = ReadAllowedLink(folder_, name, text);
     if (reason != 0) {
         return reason == ENOENT ? ENOTDIR : reason;
@@ -321,6 +322,7 @@ int FollowLink(Place& place) {
         return 0;
     }
     char text[PATH_MAX];
+    text[0] = '\0';
     const int reason = ReadAllowedLink(place.folder, place.name, text);
     if (reason != 0) {
         return reason;
