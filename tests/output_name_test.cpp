@@ -64,9 +64,9 @@ Outcome WrittenByRootOnly() { return ::geteuid() == 0 ? Outcome::Written : Outco
 
 std::string Message(Outcome outcome) {
     switch (outcome) {
-    case Outcome::NotAFile: return "cannot write MA007: not a regular file\n";
-    case Outcome::IsTheImage: return "cannot write MA007: it is the image being cut\n";
-    case Outcome::MayNotWrite: return "cannot write MA007: " + std::string(std::strerror(EACCES)) + "\n";
+    case Outcome::NotAFile: return "d88cut: cannot write MA007: not a regular file\n";
+    case Outcome::IsTheImage: return "d88cut: cannot write MA007: it is the image being cut\n";
+    case Outcome::MayNotWrite: return "d88cut: cannot write MA007: " + std::string(std::strerror(EACCES)) + "\n";
     case Outcome::Written: break;
     }
     return "";

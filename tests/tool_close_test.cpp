@@ -246,7 +246,7 @@ TEST_P(FailedOutputTest, LeavesNoPartOfTheFailedFile) {
 }
 
 std::string CannotWrite(const std::string& name, int reason) {
-    return "cannot write " + name + ": " + std::strerror(reason) + "\n";
+    return "d88cut: cannot write " + name + ": " + std::strerror(reason) + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MA007's close fails", "MA007", Fault::Close, false, CannotWrite("MA007", EIO), false},
         FaultCase{"the last item's close fails", "MB030", Fault::Close, false, CannotWrite("MB030", EIO), false},
         FaultCase{"EFFECT's write fails and so does its removal", "EFFECT", Fault::Write, true,
-                  CannotWrite("EFFECT", ENOSPC) + "cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
+                  CannotWrite("EFFECT", ENOSPC) + "d88cut: cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
                   true}),
     [](const ::testing::TestParamInfo<FaultCase>& row) { return testsupport::CaseName(row.param.what); });
 
@@ -304,7 +304,7 @@ TEST_P(FailedCopyTest, LeavesNoTemporaryFile) {
     const PutRun put = PutWhile(fails);
     plan = FaultPlan{};
     EXPECT_EQ(put.run.status, 1);
-    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(c.reason)) + "\n");
+    EXPECT_EQ(put.run.err, "d88cut: cannot write NEW.d88: " + std::string(std::strerror(c.reason)) + "\n");
     EXPECT_EQ(put.out, "");
     const std::vector<std::string> left = c.oldFile ? std::vector<std::string>{"NEW.d88", "image.d88"}
                                                     : std::vector<std::string>{"image.d88"};
@@ -336,7 +336,7 @@ TEST(Put, ImageChangedBetweenThePlanAndTheCopyWritesNothing) {
         const std::string out = ::testing::internal::GetCapturedStdout();
         imageChange = ImageChange::None;
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "the image changed while it was read; nothing written\n");
+        EXPECT_EQ(run.err, "d88cut: the image changed while it was read; nothing written\n");
         EXPECT_EQ(out, "");
         EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), std::vector<std::string>{"image.d88"});
     }

@@ -215,7 +215,7 @@ TEST_P(ImageRewrittenTest, WritesNothing) {
     EXPECT_EQ(rewrite, Rewrite::None) << "the image was rewritten";
     rewrite = Rewrite::None;
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "the image changed while it was read; nothing written\n");
+    EXPECT_EQ(run.err, "d88cut: the image changed while it was read; nothing written\n");
     EXPECT_EQ(out, "");
     EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), std::vector<std::string>{"image.d88"});
 }
