@@ -1,7 +1,7 @@
-// Opening the names that the cut writes, without following what stands
-// there: a link is replaced, not written through; a FIFO, socket, device
-// or folder is refused, not waited on; and the image itself is never
-// opened for writing under another name.
+// Opening the names that the cut writes, as files/output_files.h says
+// what is done with what stands there: each name is looked at without
+// following it, and a regular file or a link there goes before a new file
+// takes its name.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -25,56 +25,54 @@ int CreateNew(const NameInFolder& at) {
     return openat(at.folder, at.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-// What the descriptor opened at a name is; a regular file is cut to
-// `length` bytes where it is longer. Failed with the errno value in
-// `error` where it cannot be looked at or cut.
-OutputOpen Examine(int descriptor, std::int64_t length, ImageBeingCut& image, int& error) {
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        error = errno;
-        return OutputOpen::Failed;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return OutputOpen::NotAFile;
-    }
-    if (IsImage(status, image)) {
-        return OutputOpen::IsTheImage;
-    }
-    if (status.st_size > length && ftruncate(descriptor, static_cast<off_t>(length)) != 0) {
-        error = errno;
-        return OutputOpen::Failed;
-    }
-    return OutputOpen::Opened;
+// The user this process acts as, asked once.
+uid_t User() {
+    static const uid_t user = geteuid();
+    return user;
 }
 
-// What stands at `at`, opened without following a link and without
-// waiting for a FIFO's reader, and known by its descriptor.
-OutputFile OpenExisting(const NameInFolder& at, std::int64_t length, ImageBeingCut& image) {
-    const int descriptor = openat(at.folder, at.name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return OutputFailed(errno);
+// Whether this process could open the file for writing, which it may
+// replace only then: a file its owner may write is, and the system is
+// asked about any other.
+bool MayWrite(const NameInFolder& at, const struct stat& status) {
+    if (status.st_uid == User() && (status.st_mode & S_IWUSR) != 0) {
+        return true;
     }
-    int error = 0;
-    const OutputOpen found = Examine(descriptor, length, image, error);
-    if (found == OutputOpen::Opened) {
-        return OutputOpened(descriptor);
-    }
-    close(descriptor);
-    return found == OutputOpen::Failed ? OutputFailed(error) : OutputRefused(found);
+    return faccessat(at.folder, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// A link at `at` goes, and a new file takes its name; unless it leads
-// to the image, which is then left as it is.
-OutputFile ReplaceLink(const NameInFolder& at, ImageBeingCut& image) {
-    struct stat status {};
-    if (fstatat(at.folder, at.name, &status, 0) == 0 && IsImage(status, image)) {
-        return OutputRefused(OutputOpen::IsTheImage);
-    }
+// The name goes, and a new file takes it. The file is made in its place,
+// as in an empty folder, rather than beside it and renamed over it: a run
+// cut short leaves no name of its own behind, and a failed write is
+// removed by the same name. Something put at the name between the look and
+// the removal loses that name, but is never opened.
+OutputFile Replace(const NameInFolder& at) {
     if (unlinkat(at.folder, at.name, 0) != 0) {
         return OutputFailed(errno);
     }
     const int descriptor = CreateNew(at);
     return descriptor >= 0 ? OutputOpened(descriptor) : OutputFailed(errno);
+}
+
+// What `status` found at the taken name `at`, refused or replaced.
+OutputFile ReplaceTaken(const NameInFolder& at, const struct stat& status, ImageBeingCut& image) {
+    if (S_ISLNK(status.st_mode)) {
+        struct stat target {};
+        const bool toImage = fstatat(at.folder, at.name, &target, 0) == 0 && IsImage(target, image);
+        return toImage ? OutputRefused(OutputOpen::IsTheImage) : Replace(at);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return OutputRefused(OutputOpen::NotAFile);
+    }
+    if (IsImage(status, image)) {
+        return OutputRefused(OutputOpen::IsTheImage);
+    }
+    return MayWrite(at, status) ? Replace(at) : OutputFailed(EACCES);
+}
+
+// The name went, or was taken again, between a look and the next step.
+bool Raced(const OutputFile& out) {
+    return out.result == OutputOpen::Failed && (out.error == ENOENT || out.error == EEXIST);
 }
 
 }  // namespace
@@ -121,7 +119,8 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
 
 // A name that is removed or made while it is looked at is looked at again,
 // a few times.
-OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t length, ImageBeingCut& image) {
+OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& image) {
+    OutputFile out = OutputFailed(EAGAIN);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!image.namesTaken) {
             const int descriptor = CreateNew(at);
@@ -130,17 +129,20 @@ OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t length, ImageBein
             }
             image.namesTaken = true;
         }
-        const OutputFile existing = OpenExisting(at, length, image);
-        switch (existing.result == OutputOpen::Failed ? existing.error : 0) {
-        case ENOENT: image.namesTaken = false; continue;
-        case ELOOP: return ReplaceLink(at, image);
-        // A FIFO with no reader, a socket, a device without its driver.
-        case ENXIO:
-        case EISDIR: return OutputRefused(OutputOpen::NotAFile);
-        default: return existing;
+        struct stat status {};
+        if (fstatat(at.folder, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                return OutputFailed(errno);
+            }
+            image.namesTaken = false;
+            continue;
+        }
+        out = ReplaceTaken(at, status, image);
+        if (!Raced(out)) {
+            return out;
         }
     }
-    return OutputFailed(EAGAIN);
+    return out;
 }
 
 int WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
