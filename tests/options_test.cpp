@@ -207,6 +207,99 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("an option and two images", {"-i", "1", "IMAGE", "IMAGE"}, "name only one image file")),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
+// ---------------------------------------------------------------------------
+// A value from the command line in a refusal: in its quotes as given, or,
+// where it holds a control byte or a byte of no UTF-8 character, quoted
+// and escaped as a path is, so that no value forges a line or reaches the
+// terminal as a control sequence.
+
+// "詳しくは 'd88cut --help' を見てください."
+const std::string TRY_JA_UTF8 =
+    u8"\u8a73\u3057\u304f\u306f 'd88cut --help' \u3092\u898b\u3066\u304f\u3060\u3055\u3044.\n";
+
+struct ShownValueCase {
+    const char* what;
+    std::vector<std::string> args;  // "IMAGE" stands for the sample image's path
+    std::string problem;            // the line after "d88cut: "
+    // On a terminal whose locale is Japanese, where the lines are Japanese
+    // and UTF-8; otherwise the standard error stream goes to a file.
+    bool japanese = false;
+    // Wine hands the tool its command line as UTF-16, where a byte of no
+    // character does not come through as it is.
+    bool wineKeeps = true;
+};
+
+void PrintTo(const ShownValueCase& c, std::ostream* os) { *os << c.what; }
+
+class ShownValueTest : public ::testing::TestWithParam<ShownValueCase> {};
+
+TEST_P(ShownValueTest, ForgesNoLineAndSendsNoControl) {
+    const ShownValueCase& c = GetParam();
+    if (testsupport::ToolIsWindowsBuild() && c.japanese) {
+        GTEST_SKIP() << "the language of a Japanese locale is Wine's own";
+    }
+    if (testsupport::ToolIsWindowsBuild() && !c.wineKeeps) {
+        GTEST_SKIP() << "Wine's UTF-16 command line holds no byte of no character";
+    }
+    const std::string image = ImageFile(MasterDisk(84).ToImage().Serialize());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("IMAGE"), image);
+    const fs::path work = Folder("work");
+    std::string err;
+    int status = -1;
+    if (c.japanese) {
+        testsupport::TerminalSetup setup;
+        setup.environment = {{"LANG", "ja_JP.UTF-8"}};
+        const testsupport::TerminalRun run = testsupport::RunToolOnTerminal(args, work.string(), setup);
+        err = run.terminal;
+        status = run.status;
+    } else {
+        const RunResult run = RunTool(args, work.string());
+        EXPECT_EQ(run.out, "");
+        err = run.err;
+        status = run.status;
+    }
+    EXPECT_EQ(err, "d88cut: " + c.problem + "\n" + (c.japanese ? TRY_JA_UTF8 : TRY));
+    EXPECT_TRUE(testsupport::OnlyPlainLines(err));
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
+}
+
+const std::string LANGUAGES = "the language is auto, en or ja, not ";
+const std::string IMAGE_NUMBERS = "the image number is a whole number from 1 to 64, not ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShownValueTest,
+    ::testing::Values(
+        ShownValueCase{"a language with a line end", {"--lang=x\ny", "IMAGE"}, LANGUAGES + "'x'$'\\n''y'"},
+        ShownValueCase{"a language that forges a line of its own",
+                       {"--lang=fr\nd88cut: --put does not go with --help, --version or --list", "IMAGE"},
+                       LANGUAGES + "'fr'$'\\n''d88cut: --put does not go with --help, --version or --list'"},
+        ShownValueCase{"an image number with a colour escape", {"-i", "2\x1b[31m", "IMAGE"}, IMAGE_NUMBERS + "'2'$'\\033''[31m'"},
+        ShownValueCase{"an encoding with a bell", {"--encoding=utf\a", "IMAGE"}, ENCODINGS + "'utf'$'\\a'"},
+        ShownValueCase{"DEL as the language", {"--lang=\x7f", "IMAGE"}, LANGUAGES + "$'\\177'"},
+        ShownValueCase{"a quote and a line end in the language", {"--lang=it's\n", "IMAGE"}, LANGUAGES + "'it'\\''s'$'\\n'"},
+        ShownValueCase{"an unknown long option with a control byte", {"--bo\x01gus", "IMAGE"}, "unknown option '--bo'$'\\001''gus'"},
+        ShownValueCase{"an unknown option whose value sets the terminal title",
+                       {"--bogus=\x1b]0;pwned\a", "IMAGE"},
+                       "unknown option '--bogus='$'\\033'']0;pwned'$'\\a'"},
+        ShownValueCase{"an unknown short option that is an escape byte", {"-l\x1b", "IMAGE"}, "unknown option '-'$'\\033'"},
+        ShownValueCase{"an unknown short option that is no UTF-8 character", {"-\xff", "IMAGE"}, "unknown option '-'$'\\377'", false, false},
+        ShownValueCase{"an ambiguous prefix with a line end", {"--d=\n", "IMAGE"}, "option '--d='$'\\n' is ambiguous"},
+        ShownValueCase{"a tab given to an option that takes none", {"--list=\t", "IMAGE"}, "option '--list='$'\\t' takes no value"},
+        ShownValueCase{"a language in Japanese, as given", {u8"--lang=\u65e5\u672c\u8a9e", "IMAGE"}, LANGUAGES + u8"'\u65e5\u672c\u8a9e'"},
+        // "言語は auto, en, ja のどれかです. %s は使えません"
+        ShownValueCase{"a language with a line end, in Japanese",
+                       {"--lang=x\ny", "IMAGE"},
+                       u8"\u8a00\u8a9e\u306f auto, en, ja \u306e\u3069\u308c\u304b\u3067\u3059. 'x'$'\\n''y' \u306f\u4f7f\u3048\u307e\u305b\u3093",
+                       true},
+        // "%s というオプションはありません"
+        ShownValueCase{"an unknown option that clears the screen, in Japanese",
+                       {"--x\x1b[2J", "IMAGE"},
+                       u8"'--x'$'\\033''[2J' \u3068\u3044\u3046\u30aa\u30d7\u30b7\u30e7\u30f3\u306f\u3042\u308a\u307e\u305b\u3093",
+                       true}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
 TEST(Help, NamesEveryOptionOnTheStandardOutput) {
     const fs::path work = Folder("work");
     for (const char* option : {"-h", "--help", "--he"}) {

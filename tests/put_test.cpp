@@ -5,12 +5,14 @@
 // own layout.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -616,12 +618,127 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
-// A put stopped by a signal while its copy is being flushed to the disk
-// (strace delivers it just then) removes its temporary file, leaves the
-// old new file as it was, and ends by that signal, as the shell shows it.
-TEST(Put, StoppedByASignalLeavesNoTemporaryFile) {
+// What a signal delivered during the put's copy does.
+enum class OnSignal {
+    Ends,     // the run ends by it, its temporary file removed
+    Ignored,  // the put finishes and writes the new file
+};
+struct SignalCase {
+    const char* what;
+    int number;
+    OnSignal outcome;
+    // Ignored when the tool starts, as nohup leaves SIGHUP.
+    bool ignoredAtStart = false;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.what; }
+
+class SignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+// The leak check of a build with AddressSanitizer cannot work under a
+// tracer, and would fail a run that ends by itself there: ASAN_OPTIONS as
+// set, with the leak check off (a later flag overrides an earlier one).
+std::string WithoutLeakCheck() {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return "ASAN_OPTIONS=" + std::string(options != nullptr ? options : "") + ":detect_leaks=0";
+}
+
+// The call after which the put's new file first has a name in `folder`,
+// where strace delivers the signal (as the call returns): the link that
+// names a file made without one, where the file system makes such files,
+// otherwise the flush of a file made with its name.
+std::string FirstNamedCall(const fs::path& folder) {
+#ifdef O_TMPFILE
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed >= 0) {
+        ::close(unnamed);
+        return "linkat";
+    }
+#endif
+    return "fsync";
+}
+
+// A put that a signal reaches just after its new file has been given a
+// name beside the new file's place (strace delivers it then): a signal
+// whose default action ends the process removes that file, leaves the old
+// new file as it was, and ends the run as the shell shows it; one that the
+// run ignores lets the put finish.
+TEST_P(SignalTest, OnceTheNewFileHasANameLeavesNoTemporaryFile) {
     if (testsupport::ToolIsWindowsBuild() || !testsupport::OnPath("strace")) {
-        GTEST_SKIP() << "strace is needed to deliver the signal during the copy (and a POSIX build)";
+        GTEST_SKIP() << "strace is needed to deliver the signal just then (and a POSIX build)";
+    }
+    const SignalCase& row = GetParam();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(Sample());
+    files["MA007"] = Pattern(files["MA007"].size(), 3);
+    WriteFolder(work / "files", files);
+    const Bytes old = Pattern(5000, 77);
+    testimage::WriteFile((work / "new.d88").string(), old);
+    testsupport::RunSetup setup;
+    const std::string call = FirstNamedCall(work);
+    setup.before = {"env", WithoutLeakCheck(), "strace", "-o", "/dev/null", "-e", "trace=" + call,
+                    "-e", "inject=" + call + ":signal=" + std::to_string(row.number)};
+    setup.noCoreFile = true;
+    setup.ignoredSignal = row.ignoredAtStart ? row.number : 0;
+    setup.guardSeconds = 20;
+    const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", imagePath}, work.string(), setup);
+    EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"files", "new.d88"}));
+    const Bytes after = testimage::ReadFile((work / "new.d88").string());
+    switch (row.outcome) {
+    case OnSignal::Ends:
+        EXPECT_EQ(put.signal, row.number);
+        EXPECT_EQ(after, old);
+        break;
+    case OnSignal::Ignored:
+        EXPECT_EQ(put.err, "");
+        EXPECT_EQ(put.status, 0);
+        EXPECT_EQ(after.size(), SampleImage().size());
+        break;
+    }
+}
+
+std::vector<SignalCase> SignalCases() {
+    std::vector<SignalCase> cases = {
+        {"SIGHUP", SIGHUP, OnSignal::Ends},
+        {"SIGINT", SIGINT, OnSignal::Ends},
+        {"SIGQUIT, which dumps core", SIGQUIT, OnSignal::Ends},
+        {"SIGTRAP", SIGTRAP, OnSignal::Ends},
+        {"SIGABRT", SIGABRT, OnSignal::Ends},
+        {"SIGUSR1", SIGUSR1, OnSignal::Ends},
+        {"SIGUSR2", SIGUSR2, OnSignal::Ends},
+        {"SIGALRM", SIGALRM, OnSignal::Ends},
+        {"SIGTERM", SIGTERM, OnSignal::Ends},
+        {"SIGXCPU", SIGXCPU, OnSignal::Ends},
+        {"SIGVTALRM", SIGVTALRM, OnSignal::Ends},
+        {"SIGPROF", SIGPROF, OnSignal::Ends},
+        {"SIGSYS", SIGSYS, OnSignal::Ends},
+#ifdef __linux__
+        {"SIGSTKFLT", SIGSTKFLT, OnSignal::Ends},
+        {"SIGIO", SIGIO, OnSignal::Ends},
+        {"SIGPWR", SIGPWR, OnSignal::Ends},
+#endif
+        {"SIGHUP ignored at the start, as nohup leaves it", SIGHUP, OnSignal::Ignored, true},
+        {"SIGTERM ignored at the start", SIGTERM, OnSignal::Ignored, true},
+        {"SIGPIPE, which the run ignores", SIGPIPE, OnSignal::Ignored},
+        {"SIGXFSZ, which the run ignores", SIGXFSZ, OnSignal::Ignored},
+    };
+#ifdef SIGRTMIN
+    cases.push_back({"the first real-time signal", SIGRTMIN, OnSignal::Ends});
+    cases.push_back({"the last real-time signal", SIGRTMAX, OnSignal::Ends});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Put, SignalTest, ::testing::ValuesIn(SignalCases()),
+                         [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// Under a limit on the size of a file (ulimit -f) that the new image
+// passes, the copy fails as any write does: the put says so, removes its
+// temporary file and leaves the old new file as it was.
+TEST(Put, UnderAFileSizeLimitFailsAndLeavesNoTemporaryFile) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "a limit on a file's size is a POSIX one";
     }
     const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
     const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
@@ -629,16 +746,15 @@ TEST(Put, StoppedByASignalLeavesNoTemporaryFile) {
     files["MA007"] = Pattern(files["MA007"].size(), 3);
     WriteFolder(work / "files", files);
     const Bytes old = Pattern(5000, 77);
-    for (const auto& [name, number] : {std::pair<const char*, int>{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}}) {
-        SCOPED_TRACE(name);
-        testimage::WriteFile((work / "new.d88").string(), old);
-        testsupport::RunSetup setup;
-        setup.before = {"strace", "-o", "/dev/null", "-e", "trace=fsync", "-e", std::string("inject=fsync:signal=") + name};
-        const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", imagePath}, work.string(), setup);
-        EXPECT_EQ(put.signal, number);
-        EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"files", "new.d88"}));
-        EXPECT_EQ(testimage::ReadFile((work / "new.d88").string()), old);
-    }
+    testimage::WriteFile((work / "new.d88").string(), old);
+    testsupport::RunSetup setup;
+    setup.fileSizeLimit = 10240;
+    ASSERT_GT(SampleImage().size(), static_cast<std::size_t>(setup.fileSizeLimit));
+    const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", imagePath}, work.string(), setup);
+    EXPECT_EQ(put.err, "cannot write new.d88: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"files", "new.d88"}));
+    EXPECT_EQ(testimage::ReadFile((work / "new.d88").string()), old);
 }
 
 // A file whose size the system gives as 0 but which holds bytes, as a
@@ -719,5 +835,61 @@ TEST(Put, NamesInAnyScriptAndAFileReplaced) {
     EXPECT_EQ(put.out, "putting ... MA001\nwrote " + target + ": MA area in place\n");
     EXPECT_EQ(testimage::ReadFile((work / fs::u8path(target)).string()).size(), SampleImage().size());
 }
+
+// The new file's name in the summary: as it is, or quoted and escaped as
+// every path is where it holds a control byte, so that no name forges a
+// line or reaches the terminal as a control sequence. The file is written
+// under its own name all the same.
+struct SummaryNameCase {
+    const char* what;
+    std::string target;
+    std::vector<std::string> options;
+    std::string out;
+};
+
+void PrintTo(const SummaryNameCase& c, std::ostream* os) { *os << c.what; }
+
+class SummaryNameTest : public ::testing::TestWithParam<SummaryNameCase> {};
+
+TEST_P(SummaryNameTest, ForgesNoLineAndSendsNoControl) {
+    const SummaryNameCase& c = GetParam();
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "a Windows file name holds no control byte";
+    }
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(Sample());
+    files["MA007"] = Pattern(files["MA007"].size(), 3);
+    WriteFolder(work / "files", files);
+    std::vector<std::string> args = c.options;
+    for (const std::string& option : {"--put=" + c.target, std::string("-d"), std::string("files"), imagePath}) {
+        args.push_back(option);
+    }
+    const RunResult put = RunTool(args, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.status, 0);
+    EXPECT_EQ(put.out, c.out);
+    EXPECT_TRUE(testsupport::OnlyPlainLines(put.out));
+    const bool dryRun = std::find(c.options.begin(), c.options.end(), "-n") != c.options.end();
+    const std::vector<std::string> written = dryRun ? std::vector<std::string>{"files"}
+                                                    : std::vector<std::string>{"files", c.target};
+    EXPECT_EQ(testsupport::ListDir(work.string()), written);
+}
+
+const std::string FORGED = "new.d88\nputting ... DRIVER";
+const std::string FORGED_SHOWN = "'new.d88'$'\\n''putting ... DRIVER'";
+const std::string TITLE = "n\x1b]0;pwned\a.d88";
+const std::string TITLE_SHOWN = "'n'$'\\033'']0;pwned'$'\\a''.d88'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SummaryNameTest,
+    ::testing::Values(
+        SummaryNameCase{"a line end that forges a put line", FORGED, {}, "putting ... MA007\nwrote " + FORGED_SHOWN + ": MA area in place\n"},
+        SummaryNameCase{"a line end that forges a put line, in a dry run", FORGED, {"-n"}, "putting ... MA007\nwould write " + FORGED_SHOWN + ": MA area in place\n"},
+        SummaryNameCase{"an escape that sets the terminal title", TITLE, {}, "putting ... MA007\nwrote " + TITLE_SHOWN + ": MA area in place\n"},
+        SummaryNameCase{"an escape that sets the terminal title, in a dry run", TITLE, {"-n"}, "putting ... MA007\nwould write " + TITLE_SHOWN + ": MA area in place\n"},
+        // "書き戻し ... MA007", "%s に書き込みました: MA 領域はその場で"
+        SummaryNameCase{"a line end, in Japanese", FORGED, {"--lang=ja", "--encoding=utf-8"}, u8"\u66f8\u304d\u623b\u3057 ... MA007\n" + FORGED_SHOWN + u8" \u306b\u66f8\u304d\u8fbc\u307f\u307e\u3057\u305f: MA \u9818\u57df\u306f\u305d\u306e\u5834\u3067\n"}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -77,6 +78,17 @@ std::string WriteScratchFile(const std::string& name, const testimage::Bytes& by
 }
 
 testimage::Bytes ToBytes(const std::string& text) { return testimage::Bytes(text.begin(), text.end()); }
+
+::testing::AssertionResult OnlyPlainLines(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+            return ::testing::AssertionFailure() << "control byte " << static_cast<int>(byte) << " at " << i << " of "
+                                                 << ::testing::PrintToString(text);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 std::string CaseName(const std::string& what) {
     std::string name = what;
@@ -191,6 +203,25 @@ int WaitFor(pid_t child, int guardSeconds, int* signal = nullptr) {
     return WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
 }
 
+// In the child, before the tool starts; what fails here fails the run.
+void LimitAndIgnore(const RunSetup& setup) {
+    if (setup.fileSizeLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            std::_Exit(126);
+        }
+    }
+    if (setup.noCoreFile) {
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_CORE, &none) != 0) {
+            std::_Exit(126);
+        }
+    }
+    if (setup.ignoredSignal != 0 && std::signal(setup.ignoredSignal, SIG_IGN) == SIG_ERR) {
+        std::_Exit(126);
+    }
+}
+
 }  // namespace
 
 RunResult RunTool(const std::vector<std::string>& args, const std::string& workDir,
@@ -232,6 +263,7 @@ RunResult RunToolWith(const std::vector<std::string>& args, const std::string& w
         if (setup.input) {
             setup.input();
         }
+        LimitAndIgnore(setup);
         if (::chdir(workDir.c_str()) != 0) {
             std::_Exit(126);
         }

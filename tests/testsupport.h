@@ -32,6 +32,11 @@ std::string WriteScratchFile(const std::string& name, const testimage::Bytes& by
 
 testimage::Bytes ToBytes(const std::string& text);
 
+// Success when `text` holds no control byte but its line ends, so that a
+// terminal shows it as the lines it is and takes nothing as a command;
+// otherwise the first such byte and where it stands.
+::testing::AssertionResult OnlyPlainLines(const std::string& text);
+
 // A test-case name made of what a table row shows: letters and digits,
 // everything else an underscore.
 std::string CaseName(const std::string& what);
@@ -79,6 +84,14 @@ struct RunSetup {
     // Words that start the tool, before it and any launcher: another
     // program that runs it, such as strace.
     std::vector<std::string> before;
+    // More than 0: the most bytes that a file may grow to (RLIMIT_FSIZE,
+    // as `ulimit -f` sets it), for the tool and what starts it.
+    long long fileSizeLimit = 0;
+    // A signal that the tool starts out ignoring, as nohup leaves SIGHUP;
+    // 0 for none.
+    int ignoredSignal = 0;
+    // No core file, where a signal that dumps one ends the tool.
+    bool noCoreFile = false;
     // Run in the child before the tool starts (to give it a standard
     // input), and in this process once it has started (to feed that input).
     std::function<void()> input;

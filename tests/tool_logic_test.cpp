@@ -13,6 +13,7 @@
 #include "disk/labels.h"
 #include "disk/master_layout.h"
 #include "expected_lines.h"
+#include "files/output_files.h"
 #include "in_process.h"
 #include "platform/platform.h"
 #include "testsupport.h"
@@ -49,6 +50,44 @@ TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
     const std::string longPath = std::string(MAX_PATH_LENGTH + 10, 'a') + "\n";
     const std::string shown = ShownPath(longPath.c_str());
     EXPECT_EQ(shown, "'" + std::string(MAX_PATH_LENGTH, 'a') + "'...") << "a path past the longest is cut";
+}
+
+// Values from the command line: always in quotes, as given where nothing
+// in them would break the line, otherwise in the quoted form of a path.
+// One line may show two, with a path or not.
+TEST(Messages, ValuesAreQuotedAsGivenOrAsPaths) {
+    const struct {
+        const char* what;
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"a plain value", "fr", "'fr'"},
+        {"a quote and spaces as given", "it's a value", "'it's a value'"},
+        {"UTF-8 as given", u8"\u65e5\u672c", u8"'\u65e5\u672c'"},
+        {"empty", "", "''"},
+        {"a line end", "x\ny", "'x'$'\\n''y'"},
+        {"an escape first", "\x1b[2J", "$'\\033''[2J'"},
+        {"a byte of no UTF-8 character", "-\xff", "'-'$'\\377'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownValue(c.value.c_str()), c.shown) << c.what;
+    }
+    const char* value = ShownValue("a\n");
+    const char* path = ShownPath("b\n");
+    EXPECT_STREQ(value, "'a'$'\\n'") << "a value and a path in one line";
+    EXPECT_STREQ(path, "'b'$'\\n'");
+    const std::string longValue(MAX_PATH_LENGTH + 10, 'v');
+    EXPECT_EQ(ShownValue(longValue.c_str()), "'" + std::string(MAX_PATH_LENGTH, 'v') + "'...") << "a value past the longest is cut";
+}
+
+// A program name that would break the usage line is quoted as a path is.
+TEST(CommandLine, UsageLineShowsTheProgramNameQuoted) {
+    const char* const argv[] = {"d88\x1b]0;x\a", nullptr};
+    ::testing::internal::CaptureStderr();
+    const int status = RunD88Cut(1, argv);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Usage: 'd88'$'\\033'']0;x'$'\\a' [d88file]\nTry 'd88cut --help' for more information.\n");
+    EXPECT_EQ(status, 1);
 }
 
 // An argument list without even a program name, which POSIX allows.
@@ -314,3 +353,14 @@ TEST(Run, ClosesTheImageFileBeforeItReturns) {
 }
 
 }  // namespace
+
+// A name too long for the folder's room has no path at all, so that it is
+// refused, never written into the current folder instead of DIR.
+TEST(OutputFolder, ANameLongerThanItsRoomHasNoPath) {
+    const std::string folder = testsupport::ScratchDir() + "/out";
+    OutputFolder output(folder.c_str());
+    ASSERT_TRUE(output.Prepare());
+    EXPECT_EQ(std::string(output.At("MA007").path), folder + "/MA007");
+    EXPECT_EQ(output.At("A_NAME_OF_SEVENTEEN").path, nullptr);
+    EXPECT_EQ(std::string(output.At("MB030").path), folder + "/MB030");
+}

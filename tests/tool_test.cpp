@@ -193,6 +193,7 @@ struct RunSetup {
     std::set<std::string> discarded;
     std::string imageName = "image.d88";
     testsupport::StandardOutput output = testsupport::StandardOutput::Captured;
+    long long fileSizeLimit = 0;
 
     RunSetup& Prepare(std::function<void(const fs::path&)> step) {
         prepare = std::move(step);
@@ -214,6 +215,12 @@ struct RunSetup {
     }
     RunSetup& Output(testsupport::StandardOutput where) {
         output = where;
+        return *this;
+    }
+    // The most bytes that a file of the run may grow to, as `ulimit -f`
+    // sets it.
+    RunSetup& FileSizeLimit(long long bytes) {
+        fileSizeLimit = bytes;
         return *this;
     }
 };
@@ -276,8 +283,10 @@ void ExpectRun(const Bytes& file, const Expected& expected, const RunSetup& setu
     if (setup.prepare) {
         setup.prepare(work);
     }
-    const testsupport::RunResult result =
-        testsupport::RunTool({image.string()}, work.string(), setup.output);
+    testsupport::RunSetup run;
+    run.output = setup.output;
+    run.fileSizeLimit = setup.fileSizeLimit;
+    const testsupport::RunResult result = testsupport::RunToolWith({image.string()}, work.string(), run);
     switch (setup.output) {
     case StandardOutput::Captured:
         EXPECT_EQ(result.out, expected.out);
@@ -800,6 +809,31 @@ TEST(Output, CutIntoAFullFileSystemLeavesOnlyWholeFiles) {
     }
     std::sort(whole.begin(), whole.end());
     EXPECT_EQ(testsupport::ListDir((scratch / "small").string()), whole);
+}
+
+// Under a limit on the size of a file (ulimit -f), a write past it fails
+// as any write does: each file too big for it is named and removed, the
+// cut goes on with the next, every file that fits is whole, and the run
+// fails.
+TEST(Output, FileSizeLimitLeavesOnlyWholeFiles) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "a limit on a file's size is a POSIX one";
+    }
+    constexpr long long LIMIT = 10240;
+    const MasterDisk disk(35);
+    MasterOutput output = FullOutput(disk);
+    RunSetup setup = RunSetup().FileSizeLimit(LIMIT);
+    for (const auto& [name, bytes] : disk.CutFiles()) {
+        if (static_cast<long long>(bytes.size()) > LIMIT) {
+            output.unwritable[name] = std::strerror(EFBIG);
+            setup.Discarded(name);
+        }
+    }
+    ASSERT_EQ(output.unwritable.count("DRIVER"), 1u);
+    ASSERT_EQ(output.unwritable.count("EFFECT"), 0u);
+    Expected expected;
+    AddMaster(expected, output);
+    ExpectRun(disk.ToImage().Serialize(), expected, setup);
 }
 
 // With both streams sent to one file, each line of the standard error

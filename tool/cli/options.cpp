@@ -9,6 +9,7 @@
 
 #include "d88format.h"
 #include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 
@@ -40,9 +41,10 @@ const option LONG_OPTIONS[] = {
 };
 
 // The problem's line, "d88cut: " and the problem with the argument at
-// fault quoted as given, then where to find help.
-ParseResult OptionError(Line problem, const char* quoted = nullptr, const char* more = nullptr) {
-    ReportError(problem, quoted, more);
+// fault (a value the person gave goes through ShownValue), then where to
+// find help.
+ParseResult OptionError(Line problem, const char* shown = nullptr, const char* more = nullptr) {
+    ReportError(problem, shown, more);
     ReportError(Line::TryHelp);
     return ParseResult::Failed;
 }
@@ -74,16 +76,16 @@ int LongOptionsMatching(const char* argument) {
 ParseResult UnknownOption(const char* argument) {
     if (std::strncmp(argument, "--", 2) != 0) {
         const char shortForm[] = {'-', static_cast<char>(optopt), '\0'};
-        return OptionError(Line::UnknownOption, shortForm);
+        return OptionError(Line::UnknownOption, ShownValue(shortForm));
     }
     const int matches = LongOptionsMatching(argument);
     if (matches > 1) {
-        return OptionError(Line::AmbiguousOption, argument);
+        return OptionError(Line::AmbiguousOption, ShownValue(argument));
     }
     if (matches == 1 && std::strchr(argument, '=') != nullptr) {
-        return OptionError(Line::OptionTakesNoValue, argument);
+        return OptionError(Line::OptionTakesNoValue, ShownValue(argument));
     }
-    return OptionError(Line::UnknownOption, argument);
+    return OptionError(Line::UnknownOption, ShownValue(argument));
 }
 
 ParseResult MissingValue(int letter) {
@@ -91,7 +93,7 @@ ParseResult MissingValue(int letter) {
         return OptionError(Line::LongOptionNeedsValue, LongName(letter));
     }
     const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
-    return OptionError(Line::OptionNeedsValue, shortForm, LongName(letter));
+    return OptionError(Line::OptionNeedsValue, ShownValue(shortForm), LongName(letter));
 }
 
 // A decimal number from 1 to MAX_IMAGE_NUMBER, nothing else.
@@ -171,7 +173,7 @@ ParseResult TakeValue(int letter, Options& options) {
     case 'i':
         if (!ParseImageNumber(optarg, options.request.imageNumber)) {
             static_assert(MAX_IMAGE_NUMBER == 64, "the line names the largest image number");
-            return OptionError(Line::BadImageNumber, optarg);
+            return OptionError(Line::BadImageNumber, ShownValue(optarg));
         }
         break;
     case 'p':
@@ -179,12 +181,12 @@ ParseResult TakeValue(int letter, Options& options) {
         break;
     case ENCODING_OPTION:
         if (!ParseEncoding(optarg, options.encoding)) {
-            return OptionError(Line::BadEncoding, optarg);
+            return OptionError(Line::BadEncoding, ShownValue(optarg));
         }
         break;
     case LANG_OPTION:
         if (!ParseLanguage(optarg, options.language)) {
-            return OptionError(Line::BadLanguage, optarg);
+            return OptionError(Line::BadLanguage, ShownValue(optarg));
         }
         break;
     default: break;

@@ -11,6 +11,7 @@
 #include "list/list.h"
 #include "put/put.h"
 #include "text/messages.h"
+#include "text/shown_path.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int RunMode(int argc, const char* const* argv, const Workspace* workspace) {
     Options options;
     switch (ParseOptions(argc, argv, options)) {
     case ParseResult::UsageLine:
-        ReportError(Line::Usage, ProgramName(argc, argv));
+        ReportError(Line::Usage, ShownPath(ProgramName(argc, argv)));
         ReportError(Line::TryHelp);
         return EXIT_FAILED;
     case ParseResult::Failed: return EXIT_FAILED;

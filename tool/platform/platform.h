@@ -12,7 +12,9 @@
 // stays unusable rather than being handed out again, so that no output file
 // can take its place and receive its lines, and a write to a pipe whose
 // reader has gone fails (EPIPE) rather than ending the process with
-// SIGPIPE, so that the run finishes its files and says so.
+// SIGPIPE, so that the run finishes its files and says so. A write past
+// the limit on a file's size (ulimit -f) fails too (EFBIG), rather than
+// ending the process with SIGXFSZ.
 void PrepareStandardStreams();
 
 // The process arguments in UTF-8, which on Windows are taken from the
@@ -231,10 +233,12 @@ int RemoveFile(const char* path);
 // The same for `at`.
 int RemoveFileAt(const NameInFolder& at);
 
-// From now on a signal that would end the process (on Windows a console's
-// Ctrl+C or close) removes the file `name` in `folder` (kept as they are,
-// not copied; on Windows `name` is the whole path) before it ends the
-// process as it would have; until KeepOnSignal.
+// From now on a signal that would end the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1 and the rest, but not one that the process was
+// started ignoring, nor one of its own faults such as SIGSEGV; on Windows
+// a console's Ctrl+C or close) removes the file `name` in `folder` (kept as
+// they are, not copied; on Windows `name` is the whole path) before it ends
+// the process as it would have; until KeepOnSignal.
 void RemoveOnSignal(int folder, const char* name);
 void KeepOnSignal();
 

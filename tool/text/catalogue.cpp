@@ -7,6 +7,8 @@ namespace {
 
 // The Japanese is written as byte escapes, in the order of Line, so that
 // the encoding of this file never matters; each row's comment shows it.
+// A value from the command line comes in its quotes, from ShownValue; the
+// tool's own names are quoted here.
 constexpr LineText LINES[] = {
     // Aディスクを認識しました.\n
     {"Master disk (A) recognised.\n",
@@ -57,29 +59,29 @@ constexpr LineText LINES[] = {
     {" nothing changed\n", " \x95\xcf\x8dX\x82\xc8\x82\xb5\n", false},
     // 詳しくは 'd88cut --help' を見てください.\n
     {"Try 'd88cut --help' for more information.\n", "\x8f\xda\x82\xb5\x82\xad\x82\xcd 'd88cut --help' \x82\xf0\x8c\xa9\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2.\n", false},
-    // d88cut: '%s' というオプションはありません\n
-    {"d88cut: unknown option '%s'\n", "d88cut: '%s' \x82\xc6\x82\xa2\x82\xa4\x83I\x83v\x83V\x83\x87\x83\x93\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", false},
-    // d88cut: オプション '%s' がどれか決まりません\n
-    {"d88cut: option '%s' is ambiguous\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 '%s' \x82\xaa\x82\xc7\x82\xea\x82\xa9\x8c\x88\x82\xdc\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", false},
-    // d88cut: オプション '%s' は値を取りません\n
-    {"d88cut: option '%s' takes no value\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 '%s' \x82\xcd\x92l\x82\xf0\x8e\xe6\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", false},
+    // d88cut: %s というオプションはありません\n
+    {"d88cut: unknown option %s\n", "d88cut: %s \x82\xc6\x82\xa2\x82\xa4\x83I\x83v\x83V\x83\x87\x83\x93\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", false},
+    // d88cut: オプション %s がどれか決まりません\n
+    {"d88cut: option %s is ambiguous\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 %s \x82\xaa\x82\xc7\x82\xea\x82\xa9\x8c\x88\x82\xdc\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", false},
+    // d88cut: オプション %s は値を取りません\n
+    {"d88cut: option %s takes no value\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 %s \x82\xcd\x92l\x82\xf0\x8e\xe6\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n", false},
     // d88cut: オプション '--%s' には値が要ります\n
     {"d88cut: option '--%s' needs a value\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 '--%s' \x82\xc9\x82\xcd\x92l\x82\xaa\x97v\x82\xe8\x82\xdc\x82\xb7\n", false},
-    // d88cut: オプション '%s' (--%s) には値が要ります\n
-    {"d88cut: option '%s' (--%s) needs a value\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 '%s' (--%s) \x82\xc9\x82\xcd\x92l\x82\xaa\x97v\x82\xe8\x82\xdc\x82\xb7\n", false},
-    // d88cut: イメージの番号は 1 から 64 までの整数です. '%s' は使えません\n
-    {"d88cut: the image number is a whole number from 1 to 64, not '%s'\n",
+    // d88cut: オプション %s (--%s) には値が要ります\n
+    {"d88cut: option %s (--%s) needs a value\n", "d88cut: \x83I\x83v\x83V\x83\x87\x83\x93 %s (--%s) \x82\xc9\x82\xcd\x92l\x82\xaa\x97v\x82\xe8\x82\xdc\x82\xb7\n", false},
+    // d88cut: イメージの番号は 1 から 64 までの整数です. %s は使えません\n
+    {"d88cut: the image number is a whole number from 1 to 64, not %s\n",
      "d88cut: \x83"
-     "C\x83\x81\x81[\x83W\x82\xcc\x94\xd4\x8d\x86\x82\xcd 1 \x82\xa9\x82\xe7 64 \x82\xdc\x82\xc5\x82\xcc\x90\xae\x90\x94\x82\xc5\x82\xb7. '%s' \x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n",
+     "C\x83\x81\x81[\x83W\x82\xcc\x94\xd4\x8d\x86\x82\xcd 1 \x82\xa9\x82\xe7 64 \x82\xdc\x82\xc5\x82\xcc\x90\xae\x90\x94\x82\xc5\x82\xb7. %s \x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n",
      false},
-    // d88cut: エンコーディングは auto, utf-8 (utf8), sjis (shift_jis, shift-jis, cp932) のどれかです. '%s' は使えません\n
-    {"d88cut: the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not '%s'\n",
+    // d88cut: エンコーディングは auto, utf-8 (utf8), sjis (shift_jis, shift-jis, cp932) のどれかです. %s は使えません\n
+    {"d88cut: the encoding is auto, utf-8 (utf8) or sjis (shift_jis, shift-jis, cp932), not %s\n",
      "d88cut: \x83G\x83\x93\x83R\x81[\x83"
      "f\x83"
-     "B\x83\x93\x83O\x82\xcd auto, utf-8 (utf8), sjis (shift_jis, shift-jis, cp932) \x82\xcc\x82\xc7\x82\xea\x82\xa9\x82\xc5\x82\xb7. '%s' \x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n",
+     "B\x83\x93\x83O\x82\xcd auto, utf-8 (utf8), sjis (shift_jis, shift-jis, cp932) \x82\xcc\x82\xc7\x82\xea\x82\xa9\x82\xc5\x82\xb7. %s \x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n",
      false},
-    // d88cut: 言語は auto, en, ja のどれかです. '%s' は使えません\n
-    {"d88cut: the language is auto, en or ja, not '%s'\n", "d88cut: \x8c\xbe\x8c\xea\x82\xcd auto, en, ja \x82\xcc\x82\xc7\x82\xea\x82\xa9\x82\xc5\x82\xb7. '%s' \x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n", false},
+    // d88cut: 言語は auto, en, ja のどれかです. %s は使えません\n
+    {"d88cut: the language is auto, en or ja, not %s\n", "d88cut: \x8c\xbe\x8c\xea\x82\xcd auto, en, ja \x82\xcc\x82\xc7\x82\xea\x82\xa9\x82\xc5\x82\xb7. %s \x82\xcd\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n", false},
     // d88cut: --directory は --list と一緒に使えません (--list はファイルを書きません)\n
     {"d88cut: --directory does not go with --list, which writes no file\n",
      "d88cut: --directory \x82\xcd --list \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1 (--list \x82\xcd\x83t\x83@\x83"

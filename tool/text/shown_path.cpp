@@ -64,12 +64,21 @@ bool NeedsQuoting(const unsigned char* text) {
     return false;
 }
 
+// A shell's quoting, or plain quotes around the text as given, for a
+// value that needs no escape.
+enum class Quoting { Shell,
+                     AsGiven };
+
 class Quoter {
 public:
-    explicit Quoter(char* into) : out(into) {}
+    Quoter(char* into, Quoting quoting) : out(into), shell(quoting == Quoting::Shell) {
+        if (!shell) {
+            Open(true);
+        }
+    }
     void Text(char c) {
         Open(true);
-        if (c == '\'') {
+        if (c == '\'' && shell) {
             Put("'\\''");
         } else {
             out[used++] = c;
@@ -117,20 +126,17 @@ private:
         }
     }
     char* out;
+    bool shell;
     std::size_t used = 0;
     State state = State::None;
 };
 
-}  // namespace
-
-const char* ShownPath(const char* path) {
-    const auto* text = reinterpret_cast<const unsigned char*>(path);
-    if (!NeedsQuoting(text)) {
-        return path;
-    }
+// `text` quoted in the next of the two rooms, up to MAX_PATH_LENGTH bytes
+// of it.
+const char* QuotedForm(const unsigned char* text, Quoting quoting) {
     char* into = shown.texts[shown.turn];
     shown.turn = 1 - shown.turn;
-    Quoter quoter(into);
+    Quoter quoter(into, quoting);
     std::size_t i = 0;
     while (i < MAX_PATH_LENGTH && text[i] != '\0') {
         const std::size_t length = CharacterLength(text + i);
@@ -145,4 +151,16 @@ const char* ShownPath(const char* path) {
     }
     quoter.Finish(text[i] != '\0');
     return into;
+}
+
+}  // namespace
+
+const char* ShownPath(const char* path) {
+    const auto* text = reinterpret_cast<const unsigned char*>(path);
+    return NeedsQuoting(text) ? QuotedForm(text, Quoting::Shell) : path;
+}
+
+const char* ShownValue(const char* value) {
+    const auto* text = reinterpret_cast<const unsigned char*>(value);
+    return QuotedForm(text, NeedsQuoting(text) ? Quoting::Shell : Quoting::AsGiven);
 }

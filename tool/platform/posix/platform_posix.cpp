@@ -44,6 +44,10 @@ void PrepareStandardStreams() {
         }
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // A write past the limit on a file's size (ulimit -f) then fails with
+    // EFBIG, and its file is removed as any that fails, rather than the
+    // process ending with SIGXFSZ and leaving the file's first part.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments{argc, argv}; }

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/posix/link_rule.h"
 #include "platform/posix/path_walk.h"
+#include "platform/posix/signals_held.h"
 #include "platform/temporary_name.h"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -258,6 +259,7 @@ int CreateFileBeside(const TargetFile& target, FileBeside& file) {
         return errno;
     }
 #endif
+    const SignalsHeld held;
     const int reason = WithFreeName(target, file, [&]() {
         file.descriptor = openat(target.folder, file.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         return file.descriptor >= 0 ? 0 : errno;
@@ -275,6 +277,7 @@ int PutInPlace(const TargetFile& target, FileBeside& file, unsigned newPermissio
         reason = fsync(file.descriptor) == 0 ? 0 : (errno != 0 ? errno : EIO);
     }
     if (reason == 0 && !file.named) {
+        const SignalsHeld held;
         reason = NameIt(target, file);
         if (reason == 0) {
             file.named = true;
