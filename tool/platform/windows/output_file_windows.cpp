@@ -1,7 +1,8 @@
 // Opening the names that the cut writes, as files/output_files.h says
 // what is done with what stands there: each name is looked at without
 // following it, and a regular file or a link there goes before a new file
-// takes its name.
+// takes its name. A file is looked at through an open for writing, which
+// a read-only file refuses.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -85,74 +86,35 @@ OutputFile ReplaceLink(const wchar_t* wide, DWORD attributes, ImageBeingCut& ima
     return CreateNew(wide);
 }
 
-// What the handle opened at a name is: a file on a disk, the image, or
-// something else.
-OutputOpen Examine(HANDLE file, ImageBeingCut& image) {
-    FileIdentity identity{};
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        return OutputOpen::NotAFile;
-    }
-    if (IdentityOfHandle(file, identity) && IsImage(identity.device, identity.file, image)) {
-        return OutputOpen::IsTheImage;
-    }
-    return OutputOpen::Opened;
-}
-
-bool MarkForRemoval(HANDLE file) {
-    FILE_DISPOSITION_INFO removal{};
-    removal.DeleteFile = TRUE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &removal, sizeof removal) != 0;
-}
-
-// A read-only attribute that the open for writing got past (root's, under
-// Wine) keeps the name no more than it kept the bytes.
-bool ClearReadOnly(HANDLE file) {
-    FILE_BASIC_INFO basic{};
-    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) == 0 ||
-        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) {
-        return false;
-    }
-    const DWORD others = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-    basic = FILE_BASIC_INFO{};  // times of 0 are left as they are
-    basic.FileAttributes = others != 0 ? others : FILE_ATTRIBUTE_NORMAL;
-    return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
-}
-
-// Removes the file that `file` opens through a handle of its own to that
-// same file, so that what goes is what was looked at; its name is free
-// once every handle to it is closed.
-bool RemoveOpenedFile(HANDLE file, DWORD& error) {
-    const HANDLE removal = ReOpenFile(file, DELETE | FILE_WRITE_ATTRIBUTES, SHARED, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (removal == INVALID_HANDLE_VALUE) {
-        error = GetLastError();
-        return false;
-    }
-    bool removed = MarkForRemoval(removal);
-    error = removed ? 0 : GetLastError();
-    if (!removed && ClearReadOnly(removal)) {
-        removed = MarkForRemoval(removal);
-    }
-    CloseHandle(removal);
-    return removed;
-}
-
-// A file at the name is opened for writing, which a read-only file
-// refuses, and looked at; unless it is the image, it goes and a new file
-// takes its name.
-OutputFile ReplaceExisting(const wchar_t* wide, ImageBeingCut& image) {
+OutputFile OpenExisting(const wchar_t* wide, ImageBeingCut& image) {
     const HANDLE file = CreateFileW(wide, GENERIC_WRITE, SHARED, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                                     nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return OutputFailed(ErrnoOf(GetLastError()));
     }
-    const OutputOpen found = Examine(file, image);
-    DWORD error = 0;
-    const bool removed = found == OutputOpen::Opened && RemoveOpenedFile(file, error);
+    FileIdentity identity{};
+    OutputOpen found = OutputOpen::Opened;
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        found = OutputOpen::NotAFile;
+    } else if (IdentityOfHandle(file, identity) && IsImage(identity.device, identity.file, image)) {
+        found = OutputOpen::IsTheImage;
+    }
     CloseHandle(file);
     if (found != OutputOpen::Opened) {
         return OutputRefused(found);
     }
-    return removed ? CreateNew(wide) : OutputFailed(ErrnoOf(error));
+    // Replaced as a name, never written into, so that another name of the
+    // file keeps its bytes. A file that could be opened for writing may be
+    // replaced, its read-only attribute too (which Wine gives a file of no
+    // write bit that root may write).
+    if (DeleteFileW(wide) == 0) {
+        const DWORD attributes = GetFileAttributesW(wide);
+        const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (!readOnly || SetFileAttributesW(wide, attributes & ~FILE_ATTRIBUTE_READONLY) == 0 || DeleteFileW(wide) == 0) {
+            return OutputFailed(ErrnoOf(GetLastError()));
+        }
+    }
+    return CreateNew(wide);
 }
 
 }  // namespace
@@ -198,7 +160,7 @@ OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& i
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return OutputRefused(OutputOpen::NotAFile);
     }
-    return ReplaceExisting(wide, image);
+    return OpenExisting(wide, image);
 }
 
 int WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {
