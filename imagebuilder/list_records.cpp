@@ -120,7 +120,7 @@ bool IsProblem(const Record& r) {
     }
     // A file may end before an image's header does: a negative count.
     const std::string held = !r[3].empty() && r[3][0] == '-' ? r[3].substr(1) : r[3];
-    return (r[2] == "size-below-header" || r[2] == "size-past-file-end") && IsNumber(held);
+    return (r[2] == "size-below-header" || r[2] == "size-past-file-end" || r[2] == "past-2gib") && IsNumber(held);
 }
 
 bool IsCut(const Record& r) {

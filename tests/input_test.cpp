@@ -3,7 +3,12 @@
 // and files that reach past the reader's limits.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -208,6 +213,209 @@ TEST(StandardInput, EmptyOrForAPut) {
     EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"files"});
 }
 
+// What can only be read in order is refused by a put, which reads its image
+// twice, before anything is read: a FIFO, and a pipe named as /dev/stdin.
+struct InOrderPut {
+    const char* what;
+    InputFrom from;
+    std::vector<std::string> args;
+    const char* shown;  // the name the line gives; STREAM for the FIFO's path
+};
+
+void PrintTo(const InOrderPut& c, std::ostream* os) { *os << c.what; }
+
+class InOrderPutTest : public ::testing::TestWithParam<InOrderPut> {};
+
+TEST_P(InOrderPutTest, IsRefusedBeforeAnythingIsRead) {
+    const InOrderPut& c = GetParam();
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "a FIFO or /dev/stdin is no Windows name";
+    }
+    const fs::path work = Folder("work");
+    fs::create_directory(work / "files");
+    const RunResult put =
+        testsupport::RunToolOnInput(c.args, work.string(), MasterDisk(98).ToImage().Serialize(), c.from);
+    const std::string shown = std::string(c.shown) == "STREAM" ? (work.parent_path() / "input.fifo").string() : c.shown;
+    EXPECT_EQ(put.out, "");
+    EXPECT_EQ(put.err,
+              "d88cut: --put needs an image file it can read again, not " + shown + ", which can only be read in order\n");
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"files"}) << "no new image";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardInput, InOrderPutTest,
+    ::testing::Values(InOrderPut{"a FIFO", InputFrom::Fifo, {"--put=new.d88", "-d", "files", "INPUT"}, "STREAM"},
+                      InOrderPut{"a FIFO in a dry run", InputFrom::Fifo, {"-n", "--put=new.d88", "-d", "files", "INPUT"}, "STREAM"},
+                      InOrderPut{"a pipe as /dev/stdin", InputFrom::Pipe, {"--put=new.d88", "-d", "files", "/dev/stdin"}, "/dev/stdin"},
+                      InOrderPut{"a pipe as /dev/stdin in a dry run",
+                                 InputFrom::Pipe,
+                                 {"--dry-run", "--put=new.d88", "-d", "files", "/dev/stdin"},
+                                 "/dev/stdin"}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// ---------------------------------------------------------------------------
+// A stream is copied only as far as the scan of its chain of images looks,
+// and lists as the same bytes in a file do.
+
+// `text` with each `name` in it replaced by `other`.
+std::string WithName(std::string text, const std::string& name, const std::string& other) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + other.size())) {
+        text.replace(at, name.size(), other);
+    }
+    return text;
+}
+
+struct ChainCase {
+    const char* what;
+    std::function<Bytes()> bytes;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.what; }
+
+class StreamChainTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(StreamChainTest, ListsAsTheFileDoes) {
+    const Bytes bytes = GetParam().bytes();
+    const std::string path = testsupport::WriteScratchFile("chain.d88", bytes);
+    const fs::path work = Folder("work");
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args = {"--list", path};
+        if (json) {
+            args.insert(args.begin() + 1, "--json");
+        }
+        const RunResult fromFile = RunTool(args, work.string());
+        args.back() = "-";
+        const RunResult piped = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Pipe);
+        EXPECT_EQ(piped.out, fromFile.out) << (json ? "JSON from a pipe" : "records from a pipe");
+        EXPECT_EQ(piped.err, WithName(fromFile.err, path, "-"));
+        EXPECT_EQ(piped.status, fromFile.status);
+        args.back() = "INPUT";
+        const RunResult fifo = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Fifo);
+        EXPECT_EQ(fifo.out, fromFile.out) << (json ? "JSON from a FIFO" : "records from a FIFO");
+        EXPECT_EQ(fifo.status, fromFile.status);
+    }
+}
+
+Bytes Truncated(Bytes bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardInput, StreamChainTest,
+    ::testing::Values(
+        ChainCase{"a master disk", [] { return MasterDisk(90).ToImage().Serialize(); }},
+        ChainCase{"a master disk and bytes past it",
+                  [] { return testimage::Concat({MasterDisk(91).ToImage().Serialize(), Bytes(70000, 0x5A)}); }},
+        ChainCase{"a data disk and a master disk",
+                  [] {
+                      return testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
+                                                MasterDisk(92).ToImage().Serialize()});
+                  }},
+        ChainCase{"66 images",
+                  [] { return testimage::Concat(std::vector<Bytes>(66, testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize())); }},
+        ChainCase{"65 images and a part of a header",
+                  [] {
+                      const Bytes data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize();
+                      return testimage::Concat({testimage::Concat(std::vector<Bytes>(65, data)), Bytes(100, 0x11)});
+                  }},
+        ChainCase{"a master disk cut short", [] { return Truncated(MasterDisk(93).ToImage().Serialize(), 150000); }},
+        ChainCase{"a master disk and a part of a header",
+                  [] { return testimage::Concat({MasterDisk(94).ToImage().Serialize(), Bytes(687, 0x22)}); }},
+        ChainCase{"a gzip file", GzipLike},
+        ChainCase{"a short text", [] { return testsupport::ToBytes("a note\nand another\n"); }},
+        ChainCase{"zeros", [] { return Bytes(200000, 0); }}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// The tool stops reading a stream of zeros at its first header, whose size
+// of 0 ends the scan: the writer finds the pipe closed long before its
+// 50 MiB are written.
+TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
+    constexpr std::size_t OFFERED = 50u << 20;
+    const fs::path work = Folder("work");
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ends), 0);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    std::size_t written = 0;
+    testsupport::RunSetup setup;
+    setup.input = [&] {
+        ::dup2(ends[0], 0);
+        ::close(ends[0]);
+        ::close(ends[1]);
+    };
+    setup.feed = [&] {
+        ::close(ends[0]);
+        const Bytes block(65536, 0);
+        while (written < OFFERED) {
+            const ssize_t wrote = ::write(ends[1], block.data(), block.size());
+            if (wrote <= 0) {
+                break;
+            }
+            written += static_cast<std::size_t>(wrote);
+        }
+        ::close(ends[1]);
+    };
+    const RunResult run = testsupport::RunToolWith({"--list", "-"}, work.string(), setup);
+    std::signal(SIGPIPE, previous);
+    EXPECT_EQ(run.out, "images 1\nimage 1 0 2D 0 no-label-sector -\nproblem 1 size-below-header 0\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_LT(written, std::size_t{8} << 20) << "bytes the tool took of " << OFFERED;
+}
+
+// The copy of a stream is made in TMPDIR when that is an absolute path,
+// and fails there with the reason; a relative one is passed over.
+struct TmpdirCase {
+    const char* what;
+    std::function<std::string(const fs::path&)> make;  // TMPDIR's value
+    std::string err;                                   // empty: the list as the file's
+};
+
+void PrintTo(const TmpdirCase& c, std::ostream* os) { *os << c.what; }
+
+class TmpdirTest : public ::testing::TestWithParam<TmpdirCase> {};
+
+TEST_P(TmpdirTest, HoldsTheCopyOfAStream) {
+    const TmpdirCase& c = GetParam();
+    if (testsupport::ToolIsWindowsBuild()) {
+        GTEST_SKIP() << "Windows takes its folder from TMP and TEMP";
+    }
+    const Bytes image = MasterDisk(99).ToImage().Serialize();
+    const std::string path = testsupport::WriteScratchFile("image.d88", image);
+    const fs::path work = Folder("work");
+    const RunResult fromFile = RunTool({"--list", path}, work.string());
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before != nullptr ? before : "";
+    ::setenv("TMPDIR", c.make(testsupport::ScratchDir()).c_str(), 1);
+    const RunResult piped = testsupport::RunToolOnInput({"--list", "-"}, work.string(), image, InputFrom::Pipe);
+    if (before != nullptr) {
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(piped.err, c.err);
+    EXPECT_EQ(piped.out, c.err.empty() ? fromFile.out : "");
+    EXPECT_EQ(piped.status, c.err.empty() ? 0 : 1);
+}
+
+std::string CannotCopy(int error) {
+    return std::string("d88cut: cannot copy - into a temporary file: ") + std::strerror(error) + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardInput, TmpdirTest,
+    ::testing::Values(TmpdirCase{"a folder", [](const fs::path&) { return Folder("temporary").string(); }, ""},
+                      TmpdirCase{"a file",
+                                 [](const fs::path& folder) {
+                                     testimage::WriteFile((folder / "plain").string(), Bytes(10, 1));
+                                     return (folder / "plain").string();
+                                 },
+                                 CannotCopy(ENOTDIR)},
+                      TmpdirCase{"a missing folder", [](const fs::path& folder) { return (folder / "missing").string(); },
+                                 CannotCopy(ENOENT)},
+                      TmpdirCase{"a relative path", [](const fs::path&) { return std::string("missing"); }, ""}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
 // ---------------------------------------------------------------------------
 // What lies past the reader's limits: a 65th image, an image past 2^31.
 
@@ -255,13 +463,100 @@ TEST(Limits, WhatLiesBeyondIsTold) {
                   std::string::npos)
             << json.out;
         const RunResult cut = RunTool({path}, work.string());
+        // The first image's size takes it past the limit too, though all
+        // that its label needs lies before it.
         const std::string said = std::string(c.problem) == "past-2gib"
-                                     ? "d88cut: " + path + " holds an image past its first 2147483648 bytes, which is not read\n"
+                                     ? "d88cut: " + path + " holds an image past its first 2147483648 bytes, which is not read\n" +
+                                           "d88cut: " + path + ": image 1 reaches past the file's first 2147483648 bytes; the rest of it is not read\n"
                                      : "d88cut: " + path + " holds more than 64 images; only the first 64 are read\n";
         EXPECT_EQ(cut.err, said);
         EXPECT_EQ(cut.status, 0);
         fs::remove(path);
     }
 }
+
+// ---------------------------------------------------------------------------
+// An image that reaches past 2^31: its header is read, what lies past the
+// limit is not, so its label may be there.
+
+// The data disk's size takes the master disk's header to just below 2^31;
+// the master disk's tracks lie past it.
+constexpr std::uint32_t HEADER_BELOW_LIMIT = 0x80000000u - 1024;
+
+// A sparse file, so that no 2 GiB are written.
+std::string ImageAcrossTheLimit(const fs::path& folder) {
+    const std::string path = (folder / "across.d88").string();
+    testimage::DiskImage data = testimage::LabelDisk(testimage::DATA_LABEL_TEXT);
+    data.sizeField = HEADER_BELOW_LIMIT;
+    testimage::WriteFile(path, data.Serialize());
+    const Bytes master = MasterDisk(97).ToImage().Serialize();
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(HEADER_BELOW_LIMIT));
+    file.write(reinterpret_cast<const char*>(master.data()), static_cast<std::streamsize>(master.size()));
+    return file ? path : std::string();
+}
+
+struct AcrossCase {
+    const char* what;
+    std::vector<std::string> args;  // PATH stands for the file
+    std::string out;                // SIZE stands for the master disk's size
+    bool saysItsLine;               // the line about image 2 on the standard error
+    int status;
+};
+
+void PrintTo(const AcrossCase& c, std::ostream* os) { *os << c.what; }
+
+class PastLimitTest : public ::testing::TestWithParam<AcrossCase> {};
+
+TEST_P(PastLimitTest, IsToldAndNotPassedOverAsFine) {
+    const AcrossCase& c = GetParam();
+    const std::string path = ImageAcrossTheLimit(testsupport::ScratchDir());
+    if (path.empty()) {
+        GTEST_SKIP() << "no room for a sparse file here";
+    }
+    const std::string size = std::to_string(MasterDisk(97).ToImage().Serialize().size());
+    std::vector<std::string> args = c.args;
+    std::replace(args.begin(), args.end(), std::string("PATH"), path);
+    const fs::path work = Folder("work");
+    const RunResult run = RunTool(args, work.string());
+    std::string out = c.out;
+    if (out.find("SIZE") != std::string::npos) {
+        out.replace(out.find("SIZE"), 4, size);
+    }
+    std::string said = "d88cut: " + path + ": image 2 reaches past the file's first 2147483648 bytes; the rest of it is not read\n";
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, c.saysItsLine ? said : "");
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is cut";
+    fs::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageAcrossTheLimit, PastLimitTest,
+    ::testing::Values(
+        AcrossCase{"the list",
+                   {"--list", "PATH"},
+                   "images 2\nimage 1 0 2D 2147482624 data LABELLED\nimage 2 0 2D SIZE no-label-sector MASTER\n"
+                   "problem 2 past-2gib 1024\n",
+                   false,
+                   1},
+        AcrossCase{"the list of that image",
+                   {"--list", "-i", "2", "PATH"},
+                   "image 2 0 2D SIZE no-label-sector MASTER\nproblem 2 past-2gib 1024\n",
+                   false,
+                   1},
+        AcrossCase{"the JSON list of that image",
+                   {"--list", "--json", "-i", "2", "PATH"},
+                   "{\"format\":1,\"image_count\":2,\"only\":2,\"problems\":[],\"images\":[{\"number\":2,"
+                   "\"kind\":\"no-label-sector\",\"media\":0,\"media_name\":\"2D\",\"size\":SIZE,\"name\":{\"hex\":"
+                   "\"4d4153544552\",\"text\":\"MASTER\",\"shown\":\"MASTER\"},\"problems\":[{\"what\":\"past-2gib\","
+                   "\"read\":1024}]}]}\n",
+                   false,
+                   1},
+        AcrossCase{"the cut of that image", {"-i", "2", "PATH"}, "", true, 1},
+        AcrossCase{"the salvage of that image", {"-s", "-i", "2", "PATH"}, "", true, 1},
+        AcrossCase{"the cut of the whole file", {"PATH"}, B_LINE, true, 1},
+        AcrossCase{"the cut of the image before it", {"-i", "1", "PATH"}, B_LINE, false, 0}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

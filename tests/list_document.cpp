@@ -66,6 +66,9 @@ json ProblemOf(const Record& r) {
     if (r[2] == "size-below-header") {
         return {{"what", r[2]}, {"size", Number(r[3])}};
     }
+    if (r[2] == "past-2gib") {
+        return {{"what", r[2]}, {"read", Number(r[3])}};
+    }
     json tracks = json::array();
     std::istringstream list(r[3]);
     for (std::string track; std::getline(list, track, ',');) {

@@ -367,6 +367,9 @@ std::string FolderLinkOfAnotherUser(const fs::path& work) {
 // The system's immutable or append-only flag, where this file system and
 // user may set it; why not, or "".
 std::string SetFlag(const fs::path& path, int flag, bool on) {
+    if (testsupport::ToolIsWindowsBuild()) {
+        return "Windows has no immutable or append-only flag";
+    }
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     int flags = 0;
     bool set = descriptor >= 0 && ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;

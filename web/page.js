@@ -82,7 +82,8 @@ const TOOL_WORDS_JA = {
   master: "マスター", data: "データ", user: "ユーザー", "no-label-sector": "ラベルセクタなし", "other-label": "別のラベル",
   unreadable: "読めない", cut: "切り出し", "not-cut": "切り出さず", "not-reached": "届かず", "no-table-entry": "表の項目なし", ok: "正常",
   "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", "size-past-file-end": "サイズがファイル末尾を超える",
-  "size-below-header": "サイズがヘッダー未満", "tracks-past-size": "サイズを超えるトラック", unknown: "不明",
+  "size-below-header": "サイズがヘッダー未満", "tracks-past-size": "サイズを超えるトラック",
+  "past-2gib": "2 GiB より先", unknown: "不明",
 };
 const REFUSALS_JA = [
   [/^(\S+) is (\d+) bytes; its area holds exactly (\d+)$/, "$1 は $2 バイトですが、その領域はちょうど $3 バイトです"],
@@ -220,7 +221,7 @@ function nameShown(name) {
 }
 
 function problemShown(problem) {
-  const detail = problem.held ?? problem.size ?? (problem.tracks || []).join(",");
+  const detail = problem.held ?? problem.size ?? problem.read ?? (problem.tracks || []).join(",");
   return toolWord(problem.what) + " " + detail;
 }
 

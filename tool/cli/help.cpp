@@ -33,10 +33,12 @@ constexpr char HELP[] =
     "  -V, --version        show the version and exit (the first of the two wins)\n"
     "\n"
     "Options may come before or after IMAGE.d88; '--' ends them. IMAGE.d88 '-'\n"
-    "is the standard input (not with --put). Regular files of the same names\n"
-    "are replaced as names, never written into (their other hard links keep\n"
-    "their bytes), and so are symbolic links, never what they name; a FIFO,\n"
-    "socket, device or folder there is refused, and so is the image itself.\n"
+    "is the standard input; a pipe or FIFO is copied to a temporary file (in\n"
+    "TMPDIR when set) as far as its images go, and --put refuses both.\n"
+    "Regular files of the same names are replaced as names, never written\n"
+    "into (their other hard links keep their bytes), and so are symbolic\n"
+    "links, never what they name; a FIFO, socket, device or folder there is\n"
+    "refused, and so is the image itself.\n"
     "A link in a sticky folder anyone may write (as /tmp), on the way to any\n"
     "name, is followed only when it is the user's or the folder owner's.\n"
     "The image file is only read; --put writes a new one, private until whole,\n"
@@ -47,10 +49,11 @@ constexpr char HELP[] =
     "\n"
     "Exit status: 0 when every image was handled and every file written (with\n"
     "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
-    "file that cannot be opened or holds no image at all, an MA or MB area\n"
-    "that delivers nothing (with --salvage: a file cut with holes, or not\n"
-    "cut), a folder that cannot be used, a put refused, or a file or the\n"
-    "standard output that cannot be written.\n";
+    "file that cannot be opened or holds no image at all, an image reaching\n"
+    "past 2 GiB that cannot be told, an MA or MB area that delivers nothing\n"
+    "(with --salvage: a file cut with holes, or not cut), a folder that cannot\n"
+    "be used, a put refused, or a file or the standard output that cannot be\n"
+    "written.\n";
 
 }  // namespace
 

@@ -29,6 +29,11 @@ public:
     bool Wants(int index) const override { return ImageIsWanted(request_, index); }
 
     bool Visit(const SeenImage& image) override {
+        if (image.reachesPastLimit) {
+            ReportError(Line::ImageReachesPastLimit, ShownPath(request_.image), image.index + 1);
+            // Whether it is a disk of the title cannot be told: not handled.
+            failed_ |= image.HiddenByLimit();
+        }
         const DiskLabel* label = image.recognition.label;
         if (label == nullptr) {
             return true;

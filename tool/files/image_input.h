@@ -21,10 +21,16 @@ struct StreamCopyRoom {
     std::uint8_t block[65536];
 };
 
+// What the caller does with the image file besides the reader's reads.
+enum class ImageUse { ReadOnce,
+                      ReadAgainByName };  // the put copies it again
+
 // Opens the image file `name` for the reader, which takes over the stream,
 // copying it through `room` where it must be copied. When it cannot be
-// opened or read: the open-failure line, then "d88cut: NAME: REASON".
-ImageInput OpenImageInput(const char* name, StreamCopyRoom& room);
+// opened or read: the open-failure line, then "d88cut: NAME: REASON". For
+// a use that reads it again, a stream that can only be read in order is
+// refused with a line before a byte of it is read.
+ImageInput OpenImageInput(const char* name, StreamCopyRoom& room, ImageUse use);
 
 // The two lines of an image file that cannot be opened or not read at all.
 void ReportOpenFailure(const char* name, int error);

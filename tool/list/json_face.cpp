@@ -11,6 +11,7 @@ const char* ProblemName(ProblemKind kind) {
     switch (kind) {
     case ProblemKind::SizeBelowHeader: return "size-below-header";
     case ProblemKind::SizePastFileEnd: return "size-past-file-end";
+    case ProblemKind::PastLimit: return "past-2gib";
     case ProblemKind::TracksPastSize: break;
     }
     return "tracks-past-size";
@@ -145,6 +146,10 @@ void JsonFace::Problem(int, const ImageProblem& problem) {
         break;
     case ProblemKind::SizePastFileEnd:
         json_.Key("held");
+        json_.Integer(problem.value);
+        break;
+    case ProblemKind::PastLimit:
+        json_.Key("read");
         json_.Integer(problem.value);
         break;
     case ProblemKind::TracksPastSize:

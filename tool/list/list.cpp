@@ -19,7 +19,21 @@ const char* KindName(const Recognition& recognition) {
     return recognition.label->listed;
 }
 
-void FindImageProblems(const D88Reader& reader, int number, std::int64_t fileSize, ListFace& face) {
+void TellTracksPastSize(const D88Reader& reader, int number, ListFace& face) {
+    int tracks[d88::MAX_TRACKS];
+    int count = 0;
+    for (int track = 0; track < d88::MAX_TRACKS; ++track) {
+        if (reader.GetTrackOffset(track) > reader.GetDiskSize()) {
+            tracks[count++] = track;
+        }
+    }
+    if (count > 0) {
+        face.Problem(number, ImageProblem{ProblemKind::TracksPastSize, 0, tracks, count});
+    }
+}
+
+void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int64_t fileSize, ListFace& face) {
+    const int number = image.index + 1;
     const std::uint32_t size = reader.GetDiskSize();
     if (size < static_cast<std::uint32_t>(d88::D88_HEADER_SIZE)) {
         face.Problem(number, ImageProblem{ProblemKind::SizeBelowHeader, size, nullptr, 0});
@@ -28,15 +42,10 @@ void FindImageProblems(const D88Reader& reader, int number, std::int64_t fileSiz
     if (fileSize >= 0 && held < static_cast<std::int64_t>(size)) {
         face.Problem(number, ImageProblem{ProblemKind::SizePastFileEnd, held, nullptr, 0});
     }
-    int tracks[d88::MAX_TRACKS];
-    int count = 0;
-    for (int track = 0; track < d88::MAX_TRACKS; ++track) {
-        if (reader.GetTrackOffset(track) > size) {
-            tracks[count++] = track;
-        }
-    }
-    if (count > 0) {
-        face.Problem(number, ImageProblem{ProblemKind::TracksPastSize, 0, tracks, count});
+    TellTracksPastSize(reader, number, face);
+    if (image.reachesPastLimit) {
+        const std::int64_t read = d88::MAX_POSITION + 1 - reader.GetDiskOffset();
+        face.Problem(number, ImageProblem{ProblemKind::PastLimit, read, nullptr, 0});
     }
 }
 
@@ -127,11 +136,12 @@ private:
         const bool master = image.IsMaster();
         face_.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(image.recognition),
                                 reader.GetDiskName(), master});
-        FindImageProblems(reader, number, opened_.size, face_);
-        bool cutWouldWork = true;
+        FindImageProblems(reader, image, opened_.size, face_);
+        // As the cut, an image whose label may lie past the limit fails.
+        bool cutWouldWork = !image.HiddenByLimit();
         if (master) {
             MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
-            cutWouldWork = ListMasterDisk(model, face_);
+            cutWouldWork &= ListMasterDisk(model, face_);
         }
         face_.EndImage();
         return cutWouldWork;

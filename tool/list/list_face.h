@@ -20,11 +20,13 @@ struct ListedImage {
 
 enum class ProblemKind { SizeBelowHeader,
                          SizePastFileEnd,
-                         TracksPastSize };
+                         TracksPastSize,
+                         PastLimit };
 
 // Something about an image that looks wrong, and its detail: the size for
 // SizeBelowHeader, the bytes held for SizePastFileEnd, the track indexes for
-// TracksPastSize.
+// TracksPastSize, the bytes of it before MAX_POSITION's end, which alone
+// are read, for PastLimit.
 struct ImageProblem {
     ProblemKind kind;
     std::int64_t value;

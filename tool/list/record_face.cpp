@@ -32,6 +32,9 @@ void RecordFace::Problem(int number, const ImageProblem& problem) {
     case ProblemKind::SizePastFileEnd:
         Say("problem %d size-past-file-end %lld\n", number, static_cast<long long>(problem.value));
         return;
+    case ProblemKind::PastLimit:
+        Say("problem %d past-2gib %lld\n", number, static_cast<long long>(problem.value));
+        return;
     case ProblemKind::TracksPastSize:
         Say("problem %d tracks-past-size ", number);
         for (int i = 0; i < problem.trackCount; ++i) {

@@ -17,6 +17,12 @@
 // ending the process with SIGXFSZ.
 void PrepareStandardStreams();
 
+// Whether the C library asks the system what the standard output is
+// before its first write unless the stream is given a buffer of the
+// program's own (the POSIX systems' do; on Windows the stream is left as
+// the C library makes it).
+bool OwnOutputBufferSavesCalls();
+
 // The process arguments in UTF-8, which on Windows are taken from the
 // UTF-16 command line so that names in any script arrive whole, into
 // `room`, which they then point into. Elsewhere they are `argv` as it is.
@@ -80,8 +86,10 @@ enum class StreamKind { Positioned,
 StreamKind KindOfStream(std::FILE* stream, std::int64_t& size);
 
 // A new, empty file for reading and writing in binary mode, removed when
-// it is closed (or the process ends) and seen by no other program; null,
-// with errno.
+// it is closed (or the process ends) and seen by no other program: in the
+// folder that TMPDIR names where it is set to an absolute path (elsewhere
+// the system's folder for temporary files; on Windows where GetTempPath
+// says, after TMP and TEMP); null, with errno.
 std::FILE* OpenTemporaryFile();
 
 // A file as the system tells files apart (device and file number; the

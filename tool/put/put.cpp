@@ -212,7 +212,8 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
-    // The new file is copied from the image file, read again by its name.
+    // The new file is copied from the image file, read again by its name
+    // (the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
         CloseTarget(plan.target);

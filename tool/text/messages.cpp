@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -43,6 +44,12 @@ struct StreamState {
     // the parts it is made of.
     char converted[4][1024];
     int nextConverted = 0;
+    // The standard output's buffer, given to it once, so that the C
+    // library need not ask the system what the stream is (as the run has
+    // asked already) before the first line.
+    char outputBuffer[8192];
+    bool bufferWanted = false;
+    bool outputBuffered = false;
 };
 
 StreamState streams;
@@ -125,7 +132,15 @@ void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_lis
 void ChooseTextForms(Encoding encoding, Language language) {
     streams.outputText = TextOfStream(stdout, encoding, language);
     streams.errorText = TextOfStream(stderr, encoding, language);
+    if (streams.bufferWanted && !streams.outputBuffered) {
+        // A line at a time to a terminal, as the C library would have it.
+        const int mode = streams.outputText.terminal ? _IOLBF : _IOFBF;
+        std::setvbuf(stdout, streams.outputBuffer, mode, sizeof streams.outputBuffer);
+        streams.outputBuffered = true;
+    }
 }
+
+void BufferStandardOutput() { streams.bufferWanted = true; }
 
 bool OutputTakesUtf8() { return streams.outputText.form != TextForm::ShiftJis; }
 

@@ -34,6 +34,13 @@ enum class Language { Auto,
 // Decides, once for the run, the form and language of each standard stream.
 void ChooseTextForms(Encoding encoding, Language language);
 
+// For a process whose standard output is the system's stream, untouched
+// before the run: the first ChooseTextForms then gives it a buffer of the
+// tool's own, line by line to a terminal, so that the C library need not
+// ask the system again what the stream is. A harness that swaps the stream
+// for one of its own does not call it.
+void BufferStandardOutput();
+
 // Whether the standard output is a terminal (a console on Windows), as
 // found when the forms were chosen.
 bool OutputIsTerminal();

@@ -27,7 +27,8 @@ FileBeyond WhatLiesBeyond(const D88Reader& reader, std::int64_t fileSize) {
 // when it cannot be opened or not read at all).
 bool OpenWantedImages(const Workspace& workspace, const Request& request, OpenedImages& opened) {
     D88Reader& reader = workspace.reader;
-    const ImageInput input = OpenImageInput(request.image, *workspace.input);
+    const ImageUse use = request.putTarget != nullptr ? ImageUse::ReadAgainByName : ImageUse::ReadOnce;
+    const ImageInput input = OpenImageInput(request.image, *workspace.input, use);
     if (input.stream == nullptr) {
         reader.Open(nullptr);
         return false;
@@ -57,12 +58,31 @@ int WalkImageFile(const Request& request, const Workspace& workspace, ImageVisit
         if (!visitor.Wants(i)) {
             continue;
         }
-        const SeenImage image{i, RecognizeImage(workspace.reader, i, workspace.areas.buffers[0])};
+        const Recognition recognition = RecognizeImage(workspace.reader, i, workspace.areas.buffers[0]);
+        const SeenImage image{i, recognition, recognition.selected && ReachesPastLimit(workspace.reader, opened.size)};
         if (!visitor.Visit(image)) {
             return EXIT_FAILED;
         }
     }
     return visitor.End();
+}
+
+bool ReachesPastLimit(const D88Reader& reader, std::int64_t fileSize) {
+    // A file that ends first leaves nothing unread by the limit.
+    if (fileSize >= 0 && fileSize <= d88::MAX_POSITION + 1) {
+        return false;
+    }
+    const std::int64_t start = reader.GetDiskOffset();
+    if (start + reader.GetDiskSize() > d88::MAX_POSITION + 1) {
+        return true;
+    }
+    for (int track = 0; track < d88::MAX_TRACKS; ++track) {
+        const std::uint32_t offset = reader.GetTrackOffset(track);
+        if (offset != 0 && start + offset > d88::MAX_POSITION) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ImageIsWanted(const Request& request, int index) {

@@ -26,11 +26,22 @@ struct OpenedImages {
 struct SeenImage {
     int index;  // from 0
     Recognition recognition;
+    // Its size or a track entry takes it past MAX_POSITION, beyond which
+    // the file holds bytes that are not read.
+    bool reachesPastLimit;
 
     bool IsMaster() const {
         return recognition.label != nullptr && recognition.label->kind == DiskKind::Master;
     }
+    // Whether the limit keeps the walk from telling whether it is a disk of
+    // the title: its label may lie in what is not read.
+    bool HiddenByLimit() const { return reachesPastLimit && recognition.label == nullptr; }
 };
+
+// Whether the selected image reaches past MAX_POSITION into bytes of the
+// file (of `fileSize` bytes, -1 where that cannot be told): its size ends
+// beyond it, or a track starts beyond it.
+bool ReachesPastLimit(const D88Reader& reader, std::int64_t fileSize);
 
 // What a command does over the walk. The walk calls Begin once the file is
 // open and holds the image asked for, then Visit for each image that Wants,

@@ -14,6 +14,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,6 +50,8 @@ void PrepareStandardStreams() {
     // process ending with SIGXFSZ and leaving the file's first part.
     std::signal(SIGXFSZ, SIG_IGN);
 }
+
+bool OwnOutputBufferSavesCalls() { return true; }
 
 Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments{argc, argv}; }
 
@@ -102,20 +105,63 @@ StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
     return StreamKind::Positioned;
 }
 
-// Without a name at all where the system can (O_TMPFILE), otherwise as the
-// C library makes one, removed at once.
-std::FILE* OpenTemporaryFile() {
-#ifdef O_TMPFILE
-    const int descriptor = open(P_tmpdir, O_TMPFILE | O_RDWR, 0600);
-    if (descriptor >= 0) {
-        std::FILE* stream = fdopen(descriptor, "w+b");
-        if (stream != nullptr) {
-            return stream;
-        }
+namespace {
+
+// TMPDIR where it is an absolute path, as POSIX has it; otherwise null,
+// for the system's folder.
+const char* FolderOfTmpdir() {
+    const char* named = std::getenv("TMPDIR");
+    return named != nullptr && named[0] == '/' ? named : nullptr;
+}
+
+std::FILE* StreamOn(int descriptor) {
+    std::FILE* stream = fdopen(descriptor, "w+b");
+    if (stream == nullptr) {
+        const int reason = errno;
         close(descriptor);
+        errno = reason;
+    }
+    return stream;
+}
+
+// Made by a unique name in `folder`, whose name is removed at once.
+std::FILE* UnlinkedFileIn(const char* folder) {
+    char path[MAX_PATH_LENGTH + 1];
+    const int length = std::snprintf(path, sizeof path, "%s/d88cut-XXXXXX", folder);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    unlink(path);
+    return StreamOn(descriptor);
+}
+
+#ifdef O_TMPFILE
+// The failures of a system or file system that has no O_TMPFILE.
+bool NoTmpfileHere(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+#endif
+
+}  // namespace
+
+// Without a name at all where the system can (O_TMPFILE), otherwise by a
+// name removed at once: the C library's in the system's folder.
+std::FILE* OpenTemporaryFile() {
+    const char* named = FolderOfTmpdir();
+#ifdef O_TMPFILE
+    const int descriptor = open(named != nullptr ? named : P_tmpdir, O_TMPFILE | O_RDWR, 0600);
+    if (descriptor >= 0) {
+        return StreamOn(descriptor);
+    }
+    // A folder of TMPDIR that cannot be used says why; it is not passed by.
+    if (named != nullptr && !NoTmpfileHere(errno)) {
+        return nullptr;
     }
 #endif
-    return std::tmpfile();
+    return named != nullptr ? UnlinkedFileIn(named) : std::tmpfile();
 }
 
 bool IsPathSeparator(char c) { return c == '/'; }

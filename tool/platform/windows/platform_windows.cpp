@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/temporary_name.h"
@@ -41,6 +42,8 @@ void PrepareStandardStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
+
+bool OwnOutputBufferSavesCalls() { return false; }
 
 Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom& room) {
     int count = 0;
@@ -237,6 +240,25 @@ TargetFile InspectOpened(HANDLE file, const char* path, char* named, std::size_t
 
 bool NotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Where nothing stands at `path`, whether its folder does: 0, or why not.
+int FolderOfTargetError(const char* path) {
+    std::size_t end = std::strlen(path);
+    while (end > 0 && !IsPathSeparator(path[end - 1])) {
+        --end;
+    }
+    wchar_t widePath[WIDE_PATH_ROOM];
+    char folder[MAX_PATH_LENGTH + 1];
+    if (end == 0) {
+        return 0;
+    }
+    if (end > MAX_PATH_LENGTH) {
+        return ENAMETOOLONG;
+    }
+    std::memcpy(folder, path, end);
+    folder[end] = '\0';
+    return ToWide(folder, widePath) ? FolderError(widePath) : EINVAL;
+}
+
 }  // namespace
 
 // The file is opened for no access at all, through any link, to learn
@@ -250,7 +272,9 @@ TargetFile InspectTarget(const char* path, char* named, std::size_t room) {
     const DWORD attributes = GetFileAttributesW(widePath);
     const DWORD attributesError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
     if (NotFound(attributesError)) {
-        return TargetFile{TargetKind::Nothing, ENOENT, -1, path, false, 0, 0, 0};
+        const int folder = FolderOfTargetError(path);
+        return TargetFile{folder == 0 ? TargetKind::Nothing : TargetKind::Unknown, folder == 0 ? ENOENT : folder, -1,
+                          path, false, 0, 0, 0};
     }
     if (attributesError == ERROR_ACCESS_DENIED) {
         return TargetFile{TargetKind::Unknown, EACCES, -1, path, false, 0, 0, 0};
