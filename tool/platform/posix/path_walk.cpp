@@ -144,7 +144,8 @@ private:
     bool owned_ = false;
     int links_ = 0;
     // What is left to walk, from `at_`: a link's text and what followed it.
-    char pending_[2 * PATH_MAX + 2] = {};
+    // Written by Walk before it is read: 8 KiB not cleared for nothing.
+    char pending_[2 * PATH_MAX + 2];  // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::size_t at_ = 0;
 };
 
