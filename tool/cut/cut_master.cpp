@@ -1,5 +1,7 @@
 #include "cut/cut_master.h"
 
+#include <cerrno>
+
 #include "platform/platform.h"
 #include "text/messages.h"
 #include "text/shown_path.h"

@@ -76,10 +76,13 @@ bool Discard(const char* target, const TargetFile& file, FileBeside& beside) {
     while (folder > 0 && !IsPathSeparator(target[folder - 1])) {
         --folder;
     }
+    // On Windows the name is a whole path already.
+    const bool whole = IsPathSeparator(name[0]) || (name[0] != '\0' && name[1] == ':');
     const std::size_t length = std::strlen(name);
-    if (folder + length < sizeof shown && !IsPathSeparator(name[0]) && name[1] != ':') {
-        std::memcpy(shown, target, folder);
-        std::memcpy(shown + folder, name, length + 1);
+    if (!whole && folder + length < sizeof shown) {
+        std::copy_n(target, folder, shown);
+        std::copy_n(name, length, shown + folder);
+        shown[folder + length] = '\0';
         name = shown;
     }
     ReportError(Line::CannotRemove, ShownPath(name), DescribeError(removal));

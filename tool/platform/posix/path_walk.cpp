@@ -107,7 +107,9 @@ int ReadAllowedLink(int folder, const char* name, char* text) {
 // link met on the way takes the link's place in what is left to walk.
 class Walker {
 public:
-    // The walk starts in `folder`, which stays the caller's.
+    // The walk starts in `folder`, which stays the caller's. What is left
+    // to walk is written by Walk before it is read.
+    // cppcheck-suppress uninitMemberVar
     explicit Walker(int folder) : folder_(folder) {}
     ~Walker() {
         if (owned_) {
@@ -144,7 +146,6 @@ private:
     bool owned_ = false;
     int links_ = 0;
     // What is left to walk, from `at_`: a link's text and what followed it.
-    // Written by Walk before it is read: 8 KiB not cleared for nothing.
     char pending_[2 * PATH_MAX + 2];  // NOLINT(cppcoreguidelines-pro-type-member-init)
     std::size_t at_ = 0;
 };
@@ -227,6 +228,7 @@ int Walker::Enter(const char* name, bool make) {
         return 0;
     }
     char text[PATH_MAX];
+    text[0] = '\0';
     const int reason = ReadAllowedLink(folder_, name, text);
     if (reason != 0) {
         return reason == ENOENT ? ENOTDIR : reason;
@@ -321,6 +323,7 @@ int FollowLink(Place& place) {
         return 0;
     }
     char text[PATH_MAX];
+    text[0] = '\0';
     const int reason = ReadAllowedLink(place.folder, place.name, text);
     if (reason != 0) {
         return reason;
