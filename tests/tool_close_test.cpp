@@ -1,6 +1,7 @@
 // System calls that fail under the tool, through the linker's --wrap: an
 // output file whose write or close fails, as a full disk or a network file
-// system may report only at close, and a removal that fails after them; and
+// system may report only at close, and a removal that fails after them or
+// before them, of an earlier file's name; and
 // a put's copy whose write, close, flush to the device, or rename over the
 // new file's name fails.
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fault { Write,
+enum class Fault { None,
+                   Write,
                    Close };
 
 struct FaultPlan {
@@ -214,19 +216,29 @@ struct FaultCase {
     const char* name;
     Fault fault;
     bool removalFails;
-    std::string err;  // what the run says
-    bool nameStays;   // whether the failed file's name is left
+    std::string err;           // what the run says
+    bool nameStays;            // whether the failed file's name is left
+    bool earlierFile = false;  // a file of an earlier run stands at the name
 };
+
+const testimage::Bytes& EarlierBytes() {
+    static const testimage::Bytes bytes(900, 0x5A);
+    return bytes;
+}
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
 
 class FailedOutputTest : public ::testing::TestWithParam<FaultCase> {};
 
 // The cut goes on past the failure; every other file is whole, and the
-// failed one is gone unless its removal failed too.
+// failed one is gone unless its removal failed too. An earlier file whose
+// name could not go is as it was.
 TEST_P(FailedOutputTest, LeavesNoPartOfTheFailedFile) {
     const FaultCase& c = GetParam();
     const testimage::MasterDisk disk(9);
+    if (c.earlierFile) {
+        testsupport::WriteScratchFile(c.name, EarlierBytes());
+    }
     plan = FaultPlan{c.name, c.fault, c.removalFails};
     ::testing::internal::CaptureStdout();
     const InProcessRun run = RunInScratchFolder(disk.ToImage().Serialize());
@@ -241,6 +253,9 @@ TEST_P(FailedOutputTest, LeavesNoPartOfTheFailedFile) {
             EXPECT_TRUE(testsupport::SameBytes(bytes, testimage::ReadFile((folder / name).string())));
         } else {
             EXPECT_EQ(fs::exists(folder / name), c.nameStays);
+        }
+        if (name == c.name && c.earlierFile) {
+            EXPECT_TRUE(testsupport::SameBytes(EarlierBytes(), testimage::ReadFile((folder / name).string())));
         }
     }
 }
@@ -258,7 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"the last item's close fails", "MB030", Fault::Close, false, CannotWrite("MB030", EIO), false},
         FaultCase{"EFFECT's write fails and so does its removal", "EFFECT", Fault::Write, true,
                   CannotWrite("EFFECT", ENOSPC) + "d88cut: cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
-                  true}),
+                  true},
+        FaultCase{"an earlier MA007 whose name cannot go", "MA007", Fault::None, true, CannotWrite("MA007", EACCES),
+                  true, true}),
     [](const ::testing::TestParamInfo<FaultCase>& row) { return testsupport::CaseName(row.param.what); });
 
 // A put of a folder with none of the files, which copies the image whole
