@@ -642,7 +642,7 @@ class PageTest(unittest.TestCase):
         self.browser.execute_script("document.body.dataset.state = ''")
         self.choose("image-file", two)
         self.assertEqual(self.wait_for("loaded", "damaged", "error"), "error")
-        self.assertEqual(self.status(), "two.zip is a zip file, not a D88 disk image. It holds: a.d88, b.d88.")
+        self.assertEqual(self.status(), "two.zip is not a D88 disk image: it is a zip file, which holds a.d88, b.d88.")
 
     # ---- the put --------------------------------------------------------
 
