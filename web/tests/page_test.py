@@ -362,7 +362,7 @@ class PageTest(unittest.TestCase):
         listed = json.loads(self.native("--list", "--json", "--salvage", str(path)).stdout)
         count = len(listed["images"])
         if count == 0:
-            return path.name + " is not a D88 disk image."
+            return path.name + " is not a D88 disk image"
         return "%s: %d image%s." % (path.name, count, "" if count == 1 else "s")
 
     def test_japanese_switch(self):
