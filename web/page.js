@@ -262,8 +262,13 @@ function showLines(title, result) {
 
 // A message is one sentence ({key, values}) or several ({parts}), told in
 // the page's language whenever it is shown.
-const messageText = (message) =>
-  (message.parts || [message]).map((part) => (part.line !== undefined ? part.line : words(part.key, part.values))).join(" ");
+// Reasons ({key, values} each) are worded with it, as the part's %R.
+const partText = (part) => {
+  if (part.line !== undefined) return part.line;
+  const reasons = part.reasons ? { R: part.reasons.map((reason) => words(reason.key, reason.values)).join("; ") } : {};
+  return words(part.key, { ...part.values, ...reasons });
+};
+const messageText = (message) => (message.parts || [message]).map(partText).join(" ");
 
 function setStatus(element, message) {
   state[element === "status" ? "status" : "putStatus"] = message;
@@ -1024,7 +1029,7 @@ async function putFiles(files) {
     clearPut();
     if (error instanceof NotZip) setStatus("put-status", { key: "notZip", values: { F: error.message }, error: true });
     else if (error instanceof PutRefusal) {
-      setStatus("put-status", { parts: [{ key: "putRefused", values: { R: error.reasons.map((reason) => words(reason.key, reason.values)).join("; ") } }], error: true });
+      setStatus("put-status", { key: "putRefused", reasons: error.reasons, error: true });
     } else setStatus("put-status", { key: "failed", values: { D: String(error && error.message ? error.message : error) }, error: true });
     document.body.dataset.put = "refused";
   }
