@@ -498,6 +498,70 @@ TEST(Image, TwoMasterDisksCutIntoTwoFolders) {
     EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"v1", "v2"}));
 }
 
+// A file of several master disks, cut whole: each cut in turn into the one
+// folder, and before the files of each after the first, a line that says
+// they replace those of the one before.
+struct ManyMastersCase {
+    const char* what;
+    std::vector<int> disks;  // a master disk's seed for each image, 0 for a data disk
+    std::vector<std::string> options;
+    int image = 0;  // the image -i names, or 0
+};
+
+void PrintTo(const ManyMastersCase& c, std::ostream* os) { *os << c.what; }
+
+class ManyMastersTest : public ::testing::TestWithParam<ManyMastersCase> {};
+
+TEST_P(ManyMastersTest, EachLaterMasterIsSaidToReplaceTheOneBefore) {
+    const ManyMastersCase& c = GetParam();
+    std::vector<Bytes> images;
+    std::string merged;
+    std::string err;
+    const MasterDisk* last = nullptr;
+    std::vector<MasterDisk> disks;
+    disks.reserve(c.disks.size());
+    int lastMaster = 0;
+    for (std::size_t i = 0; i < c.disks.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const bool wanted = c.image == 0 || c.image == number;
+        if (c.disks[i] == 0) {
+            images.push_back(testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize());
+            merged += wanted ? B_LINE : "";
+            continue;
+        }
+        disks.emplace_back(c.disks[i]);
+        images.push_back(disks.back().ToImage().Serialize());
+        if (!wanted) {
+            continue;
+        }
+        const std::string cut = CutOutput(disks.back());
+        const std::string too = lastMaster > 0 ? MasterDiskToo(number, lastMaster) : "";
+        merged += A_LINE + too + cut.substr(A_LINE.size());
+        err += too;
+        lastMaster = number;
+        last = &disks.back();
+    }
+    const std::string image = ImageFile(testimage::Concat(images));
+    const fs::path work = Folder("work");
+    std::vector<std::string> args = c.options;
+    args.push_back(image);
+    const RunResult apart = RunTool(args, work.string());
+    EXPECT_EQ(apart.err, err);
+    EXPECT_EQ(apart.status, 0);
+    ASSERT_NE(last, nullptr);
+    ExpectCutFiles(work, *last);
+    const RunResult together = RunTool(args, Folder("work").string(), testsupport::StandardOutput::MergedWithErrors);
+    EXPECT_EQ(together.out, merged) << "the line stands before the files it is about";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image, ManyMastersTest,
+    ::testing::Values(ManyMastersCase{"two master disks", {76, 77}, {}},
+                      ManyMastersCase{"three master disks with a data disk between", {76, 0, 77, 78}, {}},
+                      ManyMastersCase{"two master disks with salvage", {76, 77}, {"--salvage"}},
+                      ManyMastersCase{"two master disks and -i naming one", {76, 77}, {"-i", "2"}, 2}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
 TEST(Image, OnlyThatImageIsLookedAt) {
     const std::string image = ImageFile(testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                                            testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize()}));
