@@ -45,15 +45,16 @@ constexpr char HELP[] =
     "and refuses an item file that is not a regular file, another user's file\n"
     "at NEW.d88 in such a folder, what its rename would be refused (immutable,\n"
     "append-only; the dry run checks it too, but cannot know a full disk), and\n"
-    "an image that changed while it was read.\n"
+    "an image that changed while it was read. A regular file of DIR named near\n"
+    "one of the names (MA007.bin, ma008, MA31, MA007 (1)) is named, not put.\n"
     "\n"
     "Exit status: 0 when every image was handled and every file written (with\n"
-    "--put: when NEW.d88 was written); 1 for a wrong command line, an image\n"
-    "file that cannot be opened or holds no image at all, an image reaching\n"
-    "past 2 GiB that cannot be told, an MA or MB area that delivers nothing\n"
-    "(with --salvage: a file cut with holes, or not cut), a folder that cannot\n"
-    "be used, a put refused, or a file or the standard output that cannot be\n"
-    "written.\n";
+    "--put: when NEW.d88 was written, with a change where a file was named and\n"
+    "not put); 1 for a wrong command line, an image file that cannot be opened\n"
+    "or holds no image at all, an image reaching past 2 GiB that cannot be\n"
+    "told, an MA or MB area that delivers nothing (with --salvage: a file cut\n"
+    "with holes, or not cut), a folder that cannot be used, a put refused, or a\n"
+    "file or the standard output that cannot be written.\n";
 
 }  // namespace
 
