@@ -133,19 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                    // The name as stored, but for its control bytes.
                    "images 1\nimage 1 165 unknown 2779096485 no-label-sector \\x1f\x8b\\x08" + std::string(13, '\xa5') +
                        "\nproblem 1 size-past-file-end 3000\n",
-                   "", 0, "no master disk in NAME\n"},
+                   "", 0, "d88cut: no master disk in NAME\n"},
         WrongInput{"a file of data disks only",
                    FileOf("data.d88", testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                                          testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize()})),
                    B_LINE + B_LINE, "", 0,
                    "images 2\nimage 1 0 2D 11088 data LABELLED\nimage 2 0 2D 11088 data LABELLED\n", "", 0,
-                   "no master disk in NAME\n"},
+                   "d88cut: no master disk in NAME\n"},
         WrongInput{"a file of disks none of which is the title's",
                    FileOf("blank.d88", testimage::Concat({testimage::UniformDisk(1, 1, 0, 0).Serialize(),
                                                           testimage::UniformDisk(1, 1, 0, 0).Serialize()})),
                    "", "d88cut: no disk of the title in NAME (2 images)\n", 0,
                    "images 2\nimage 1 0 2D 976 no-label-sector UNIFORM\nimage 2 0 2D 976 no-label-sector UNIFORM\n", "", 0,
-                   "no master disk in NAME\n"},
+                   "d88cut: no master disk in NAME\n"},
         WrongInput{"an empty name", [](const fs::path&) { return std::string(); }, "", OpenFailure(ENOENT), 1, "",
                    OpenFailure(ENOENT), 1, OpenFailure(ENOENT)}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
