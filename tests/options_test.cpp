@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,6 +322,54 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
             << "ASCII only";
     }
     EXPECT_TRUE(fs::is_empty(work));
+}
+
+// The help's lines that begin "  " and a record's first word, one for each
+// kind of record the list writes.
+std::vector<std::string> HelpRecordKinds(const std::string& help) {
+    std::vector<std::string> kinds;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0 && line.size() > 2 && std::islower(static_cast<unsigned char>(line[2]))) {
+            kinds.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return kinds;
+}
+
+// Every kind of record that a listing of a damaged, cut-short master disk
+// and a file of more than 64 images writes has its line in the help, which
+// ends by pointing to the manual.
+TEST(Help, NamesEachKindOfListRecordAndEndsAtTheManual) {
+    const fs::path work = Folder("work");
+    DiskImage damaged = MasterDisk(73).ToImage();
+    damaged.Remove(3, 3);  // DRIVER's seventh sector
+    Bytes bytes = damaged.Serialize();
+    bytes.resize(bytes.size() - 100);
+    Bytes many;
+    const Bytes one = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    for (int i = 0; i < 65; ++i) {
+        many.insert(many.end(), one.begin(), one.end());
+    }
+    std::set<std::string> listed;
+    for (const Bytes& file : {bytes, many}) {
+        testimage::WriteFile((work / "image.d88").string(), file);
+        const RunResult list = RunTool({"-l", "image.d88"}, work.string());
+        std::istringstream lines(list.out);
+        for (std::string line; std::getline(lines, line);) {
+            listed.insert(line.substr(0, line.find(' ')) + (line.rfind("problem file", 0) == 0 ? " file" : ""));
+        }
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{"images", "problem file", "image", "problem", "area", "missing", "cut"}));
+    const RunResult help = RunTool({"--help"}, work.string());
+    const std::vector<std::string> kinds = HelpRecordKinds(help.out);
+    for (const std::string& kind : listed) {
+        const std::string word = kind.substr(0, kind.find(' '));
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), word), kind.rfind("problem", 0) == 0 ? 2 : 1) << kind;
+    }
+    EXPECT_NE(help.out.find("\n  problem file WHAT "), std::string::npos);
+    const std::string last = help.out.substr(help.out.rfind('\n', help.out.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("See 'man d88cut'", 0), 0u) << last;
 }
 
 // Names that begin with "-" are reached through "--" or a folder prefix; a

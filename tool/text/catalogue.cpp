@@ -150,6 +150,8 @@ constexpr LineText LINES[] = {
      "d88cut: %s \x82\xf0\x88\xea\x8e\x9e\x83t\x83@\x83"
      "C\x83\x8b\x82\xc9\x8e\xca\x82\xb9\x82\xdc\x82\xb9\x82\xf1: %s\n",
      false},
+    // d88cut: 標準入力が端末です\n
+    {"d88cut: standard input is a terminal\n", "d88cut: \x95W\x8f\x80\x93\xfc\x97\xcd\x82\xaa\x92[\x96\x96\x82\xc5\x82\xb7\n", false},
     // d88cut: --put には読み直せるイメージファイルが要ります. 標準入力は使えません\n
     {"d88cut: --put needs an image file it can read again, not the standard input\n",
      "d88cut: --put \x82\xc9\x82\xcd\x93\xc7\x82\xdd\x92\xbc\x82\xb9\x82\xe9\x83"

@@ -46,6 +46,7 @@ enum class Line {
     ImageReachesPastLimit,
     CopyCutShort,
     CannotCopy,
+    StandardInputIsTerminal,
     PutFromStandardInput,
     PutFromStream,
     NoImageNumber,
