@@ -79,7 +79,7 @@ constexpr std::size_t MAX_NAME_BYTES = 765;
 // with `context`, but "." and "..": on POSIX systems through a descriptor
 // of its own opened from `folder`, so that the listing is of the folder
 // that was looked at; on Windows, whose folders are paths, by `path` (the
-// current folder where null), a name that is not UTF-16 left out. 0, or
+// current folder where null), a name with no UTF-8 form left out. 0, or
 // the errno value of the failure.
 using TakeName = void (*)(const char* name, void* context);
 int ListFolder(int folder, const char* path, TakeName take, void* context);
