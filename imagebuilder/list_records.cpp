@@ -141,7 +141,7 @@ bool IsWellFormed(const Record& r) {
         return IsImage(r);
     }
     if (r[0] == "problem" && r.size() == 3 && r[1] == "file") {
-        return r[2] == "more-than-64-images" || r[2] == "past-2gib";
+        return r[2] == "more-than-64-images" || r[2] == "past-2gib" || r[2] == "not-an-image";
     }
     if (r[0] == "problem") {
         return IsProblem(r);

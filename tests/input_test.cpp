@@ -128,12 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongInput{"an empty file", FileOf("empty.d88", {}), "", NO_IMAGE, 1, "images 0\n", NO_IMAGE, 1, NO_IMAGE},
         WrongInput{"a text file shorter than a header", FileOf("notes.txt", testsupport::ToBytes("a note\nand another\n")),
                    "", NO_IMAGE, 1, "images 0\n", NO_IMAGE, 1, NO_IMAGE},
-        WrongInput{"a gzip file", FileOf("sample.d88.gz", GzipLike()), "",
-                   "d88cut: no disk of the title in NAME (1 images)\n", 0,
-                   // The name as stored, but for its control bytes.
-                   "images 1\nimage 1 165 unknown 2779096485 no-label-sector \\x1f\x8b\\x08" + std::string(13, '\xa5') +
-                       "\nproblem 1 size-past-file-end 3000\n",
-                   "", 0, "no master disk in NAME\n"},
+        WrongInput{"a gzip file", FileOf("sample.d88.gz", GzipLike()), "", NO_IMAGE, 1, "images 0\n", NO_IMAGE, 1,
+                   NO_IMAGE},
         WrongInput{"a file of data disks only",
                    FileOf("data.d88", testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                                          testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize()})),
@@ -329,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // The tool stops reading a stream of zeros at its first header, whose size
-// of 0 ends the scan: the writer finds the pipe closed long before its
-// 50 MiB are written.
+// of 0 makes it no image's: the writer finds the pipe closed long before
+// its 50 MiB are written.
 TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
     constexpr std::size_t OFFERED = 50u << 20;
     const fs::path work = Folder("work");
@@ -358,8 +354,9 @@ TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
     };
     const RunResult run = testsupport::RunToolWith({"--list", "-"}, work.string(), setup);
     std::signal(SIGPIPE, previous);
-    EXPECT_EQ(run.out, "images 1\nimage 1 0 2D 0 no-label-sector -\nproblem 1 size-below-header 0\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "images 0\n");
+    EXPECT_EQ(run.err, "d88cut: - holds no D88 image\n");
+    EXPECT_EQ(run.status, 1);
     EXPECT_LT(written, std::size_t{8} << 20) << "bytes the tool took of " << OFFERED;
 }
 

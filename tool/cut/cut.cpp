@@ -54,12 +54,20 @@ public:
         // said to hold nothing of the title only when the whole file was
         // looked at.
         if (!anyOfTheTitle_ && request_.imageNumber == 0) {
-            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+            SayNoDiskOfTheTitle();
         }
         return failed_ ? EXIT_FAILED : EXIT_OK;
     }
 
 private:
+    void SayNoDiskOfTheTitle() const {
+        if (imageCount_ == 1) {
+            ReportError(Line::NoDiskOfTitleInOneImage, ShownPath(request_.image));
+        } else {
+            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+        }
+    }
+
     // What the reader's scan leaves out of the file, said once.
     void SayWhatLiesBeyond(FileBeyond beyond) const {
         if (beyond == FileBeyond::MoreThanMaxImages) {

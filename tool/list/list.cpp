@@ -90,10 +90,11 @@ bool ListMasterDisk(MasterModel& model, ListFace& face) {
 }
 
 void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
-    if (beyond == FileBeyond::MoreThanMaxImages) {
-        face.FileProblem(FileProblemKind::MoreThanMaxImages);
-    } else if (beyond == FileBeyond::ImagePastLimit) {
-        face.FileProblem(FileProblemKind::ImagePastLimit);
+    switch (beyond) {
+    case FileBeyond::MoreThanMaxImages: face.FileProblem(FileProblemKind::MoreThanMaxImages); break;
+    case FileBeyond::ImagePastLimit: face.FileProblem(FileProblemKind::ImagePastLimit); break;
+    case FileBeyond::NotAnImage: face.FileProblem(FileProblemKind::NotAnImage); break;
+    case FileBeyond::Nothing: break;
     }
 }
 

@@ -36,7 +36,8 @@ struct ImageProblem {
 
 // What the file holds past the images listed.
 enum class FileProblemKind { MoreThanMaxImages,
-                             ImagePastLimit };
+                             ImagePastLimit,
+                             NotAnImage };
 
 class ListFace {
 public:
