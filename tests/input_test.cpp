@@ -20,6 +20,7 @@
 #include "expected_lines.h"
 #include "list_records.h"
 #include "testsupport.h"
+#include "wrong_files.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -145,6 +146,115 @@ INSTANTIATE_TEST_SUITE_P(
         WrongInput{"an empty name", [](const fs::path&) { return std::string(); }, "", OpenFailure(ENOENT), 1, "",
                    OpenFailure(ENOENT), 1, OpenFailure(ENOENT)}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// Files that are no D88 image: the cut, the list, its document and the
+// put each say that the file holds none, and a pipe of the same bytes is
+// told the same; nothing is written.
+class NotD88Test : public ::testing::TestWithParam<wrongfiles::WrongFile> {};
+
+TEST_P(NotD88Test, HoldsNoD88Image) {
+    const Bytes& bytes = GetParam().bytes;
+    const std::string name = FileOf("wrong.d88", bytes)(testsupport::ScratchDir());
+    const std::string said = Naming(NO_IMAGE, name);
+    const fs::path work = Folder("work");
+    const RunResult cut = RunTool({name}, work.string());
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err, said);
+    EXPECT_EQ(cut.status, 1);
+    const RunResult list = RunTool({"--list", name}, work.string());
+    EXPECT_EQ(list.out, "images 0\n");
+    EXPECT_EQ(list.err, said);
+    EXPECT_EQ(list.status, 1);
+    const RunResult json = RunTool({"--list", "--json", name}, work.string());
+    EXPECT_EQ(json.out, "{\"format\":1,\"image_count\":0,\"only\":null,\"problems\":[],\"images\":[]}\n");
+    EXPECT_EQ(json.err, said);
+    EXPECT_EQ(json.status, 1);
+    const RunResult put = RunTool({"--put=new.d88", name}, work.string());
+    EXPECT_EQ(put.err, said);
+    EXPECT_EQ(put.status, 1);
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--list", "-"}}) {
+        const RunResult piped = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Pipe);
+        EXPECT_EQ(piped.out, args.size() == 1 ? "" : "images 0\n");
+        EXPECT_EQ(piped.err, Naming(NO_IMAGE, "-"));
+        EXPECT_EQ(piped.status, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotD88Test, ::testing::ValuesIn(wrongfiles::WrongFiles()),
+                         [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// After the last image: another image's header, or one that is none. The
+// list tells which, and a pipe of the same bytes is told the same.
+TEST(ImageChain, EndsAtAHeaderThatIsNoImages) {
+    const Bytes sample = MasterDisk(1).ToImage().Serialize();
+    const fs::path work = Folder("work");
+    const std::string sampleName = FileOf("sample.d88", sample)(testsupport::ScratchDir());
+    const std::string sampleList = RunTool({"--list", sampleName}, work.string()).out;
+    ASSERT_EQ(sampleList.rfind("images 1\n", 0), 0u);
+    const std::string sampleImage = sampleList.substr(std::string("images 1\n").size());
+    std::string bareImages;
+    for (int number = 2; number <= 64; ++number) {
+        bareImages += "image " + std::to_string(number) + " 0 2D 688 no-label-sector -\n";
+    }
+    const Bytes bare = testimage::DiskImage{}.Serialize();
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string list;
+    } cases[] = {
+        {"the sample, then 64 headers alone",
+         testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(64, bare))}),
+         "images 64\nproblem file more-than-64-images\n" + sampleImage + bareImages},
+        {"the sample, then 63 headers alone and text",
+         testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(63, bare)), wrongfiles::WrongFiles()[0].bytes}),
+         "images 64\nproblem file not-an-image\n" + sampleImage + bareImages},
+        {"the sample, then a PNG picture", testimage::Concat({sample, wrongfiles::WrongFiles()[5].bytes}),
+         "images 1\nproblem file not-an-image\n" + sampleImage},
+        {"the sample, then zeros", testimage::Concat({sample, Bytes(5000, 0)}),
+         "images 1\nproblem file not-an-image\n" + sampleImage},
+        {"the sample, then fewer bytes than a header", testimage::Concat({sample, Bytes(687, 0)}), sampleList},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = FileOf("chain.d88", c.file)(testsupport::ScratchDir());
+        const RunResult list = RunTool({"--list", name}, work.string());
+        EXPECT_EQ(list.out, c.list);
+        EXPECT_EQ(list.err, "");
+        EXPECT_EQ(list.status, 0);
+        const RunResult piped = testsupport::RunToolOnInput({"--list", "-"}, work.string(), c.file, InputFrom::Pipe);
+        EXPECT_EQ(piped.out, c.list);
+        EXPECT_EQ(piped.status, 0);
+    }
+}
+
+// With -i the one image looked at may be any: one that is not of the
+// title is passed over in silence, where the whole file would be said to
+// hold none.
+TEST(ImageNumber, OfAnImageNotOfTheTitleSaysNothing) {
+    const Bytes blank = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    const fs::path work = Folder("work");
+    const struct {
+        const char* what;
+        Bytes file;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"the second of two blank disks", testimage::Concat({blank, blank}), {"-i", "2"}},
+        {"a blank disk after a master disk", testimage::Concat({MasterDisk(8).ToImage().Serialize(), blank}), {"-i", "2"}},
+        {"the one blank disk", blank, {"--image=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = FileOf("image.d88", c.file)(testsupport::ScratchDir());
+        std::vector<std::string> args = c.options;
+        args.push_back(name);
+        const RunResult cut = RunTool(args, work.string());
+        EXPECT_EQ(cut.out, "");
+        EXPECT_EQ(cut.err, "");
+        EXPECT_EQ(cut.status, 0);
+        EXPECT_TRUE(fs::is_empty(work));
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The standard input, "-", and FIFOs: what the file itself gives.

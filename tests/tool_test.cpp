@@ -27,6 +27,7 @@
 #include "testsupport.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
+#include "wrong_files.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -334,6 +335,20 @@ TEST_P(RecognitionTest, RecognisesEachDiskAndCutsEveryMaster) {
     ExpectRun(file, expected);
 }
 
+Bytes WrongFile(const std::string& what) {
+    for (const wrongfiles::WrongFile& file : wrongfiles::WrongFiles()) {
+        if (file.what == what) {
+            return file.bytes;
+        }
+    }
+    ADD_FAILURE() << "no wrong file " << what;
+    return {};
+}
+
+Bytes Concat(int copies, const Bytes& bytes) {
+    return testimage::Concat(std::vector<Bytes>(static_cast<std::size_t>(copies), bytes));
+}
+
 Bytes MasterWith(Expected& expected, const MasterDisk& disk) {
     AddMaster(expected, FullOutput(disk));
     return disk.ToImage().Serialize();
@@ -421,6 +436,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Expected& e) {
                      e.NoImageAtAll();
                      return Bytes(500, 0x41);
+                 }},
+        DiskCase{"a zip holding a master disk",
+                 [](Expected& e) {
+                     e.NoImageAtAll();
+                     return WrongFile("a zip");
+                 }},
+        // What follows the last image ends the list as the file's end does.
+        DiskCase{"master, then a zip's bytes",
+                 [](Expected& e) { return testimage::Concat({MasterWith(e, MasterDisk(6)), WrongFile("a zip")}); }},
+        DiskCase{"the sample, then 64 headers alone",
+                 [](Expected& e) {
+                     e.Complain("d88cut: IMAGE holds more than 64 images; only the first 64 are read\n");
+                     return testimage::Concat({MasterWith(e, MasterDisk(1)), Concat(64, DiskImage{}.Serialize())});
                  }}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
