@@ -207,9 +207,9 @@ TEST(ImageChain, EndsAtAHeaderThatIsNoImages) {
          testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(64, bare))}),
          "images 64\nproblem file more-than-64-images\n" + sampleImage + bareImages},
         {"the sample, then 63 headers alone and text",
-         testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(63, bare)), wrongfiles::WrongFiles()[0].bytes}),
+         testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(63, bare)), wrongfiles::WrongFileBytes("text")}),
          "images 64\nproblem file not-an-image\n" + sampleImage + bareImages},
-        {"the sample, then a PNG picture", testimage::Concat({sample, wrongfiles::WrongFiles()[5].bytes}),
+        {"the sample, then a PNG picture", testimage::Concat({sample, wrongfiles::WrongFileBytes("a PNG picture")}),
          "images 1\nproblem file not-an-image\n" + sampleImage},
         {"the sample, then zeros", testimage::Concat({sample, Bytes(5000, 0)}),
          "images 1\nproblem file not-an-image\n" + sampleImage},
@@ -434,16 +434,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"zeros", [] { return Bytes(200000, 0); }}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
-// The tool stops reading a stream of zeros at its first header, whose size
-// of 0 makes it no image's: the writer finds the pipe closed long before
-// its 50 MiB are written.
-TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
-    constexpr std::size_t OFFERED = 50u << 20;
+// The list of a stream of `first`, then copies of `block` up to 50 MiB in
+// all, unless the tool closes the pipe first; `written` is what it took.
+constexpr std::size_t OFFERED = 50u << 20;
+
+RunResult ListOfALongStream(const Bytes& first, const Bytes& block, std::size_t& written) {
     const fs::path work = Folder("work");
     int ends[2] = {-1, -1};
-    ASSERT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::pipe(ends), 0);
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    std::size_t written = 0;
+    written = 0;
     testsupport::RunSetup setup;
     setup.input = [&] {
         ::dup2(ends[0], 0);
@@ -452,21 +452,43 @@ TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
     };
     setup.feed = [&] {
         ::close(ends[0]);
-        const Bytes block(65536, 0);
+        const Bytes* next = &first;
         while (written < OFFERED) {
-            const ssize_t wrote = ::write(ends[1], block.data(), block.size());
+            const ssize_t wrote = ::write(ends[1], next->data(), next->size());
             if (wrote <= 0) {
                 break;
             }
             written += static_cast<std::size_t>(wrote);
+            next = &block;
         }
         ::close(ends[1]);
     };
     const RunResult run = testsupport::RunToolWith({"--list", "-"}, work.string(), setup);
     std::signal(SIGPIPE, previous);
+    return run;
+}
+
+// The tool stops reading a stream of zeros at its first header, whose size
+// of 0 makes it no image's: the writer finds the pipe closed long before
+// its 50 MiB are written.
+TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
+    std::size_t written = 0;
+    const RunResult run = ListOfALongStream(Bytes(65536, 0), Bytes(65536, 0), written);
     EXPECT_EQ(run.out, "images 0\n");
     EXPECT_EQ(run.err, "d88cut: - holds no D88 image\n");
     EXPECT_EQ(run.status, 1);
+    EXPECT_LT(written, std::size_t{8} << 20) << "bytes the tool took of " << OFFERED;
+}
+
+// Nor is text after an image read past its first header, whatever size
+// that header's bytes would give.
+TEST(StandardInput, TextAfterAnImageIsReadNoFurtherThanItsHeader) {
+    const Bytes image = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    const Bytes text = wrongfiles::WrongFileBytes("text");
+    std::size_t written = 0;
+    const RunResult run = ListOfALongStream(image, text, written);
+    EXPECT_EQ(run.out, "images 1\nproblem file not-an-image\nimage 1 0 2D 976 no-label-sector UNIFORM\n");
+    EXPECT_EQ(run.status, 0);
     EXPECT_LT(written, std::size_t{8} << 20) << "bytes the tool took of " << OFFERED;
 }
 

@@ -91,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"media 0xFF", [](Bytes& f) { f[d88::MEDIA_TYPE_OFFSET] = 0xFF; }, false},
         FieldCase{"size 0", [](Bytes& f) { SetSize(f, 0); }, false},
         FieldCase{"size 687", [](Bytes& f) { SetSize(f, 687); }, false},
+        FieldCase{"a header alone, size 687",
+                  [](Bytes& f) {
+                      SetTrack(f, 0, 0);
+                      SetSize(f, 687);
+                      f.resize(688);
+                  },
+                  false},
         FieldCase{"a header alone, size 688",
                   [](Bytes& f) {
                       SetTrack(f, 0, 0);
@@ -124,7 +131,7 @@ TEST(ScanRule, AHeaderThatIsNoImageEndsTheList) {
     const struct {
         const char* what;
         Bytes after;
-    } cases[] = {{"zeros", Bytes(2000, 0)}, {"text", wrongfiles::WrongFiles()[0].bytes}};
+    } cases[] = {{"zeros", Bytes(2000, 0)}, {"text", wrongfiles::WrongFileBytes("text")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto reader = NewReader();
@@ -146,7 +153,7 @@ TEST(ScanRule, TellsWhatFollowsTheLastImageItCounts) {
         D88Reader::ScanStop stop;
     } cases[] = {{"nothing", {}, D88Reader::ScanStop::NoWholeHeader},
                  {"a header alone", bare.Serialize(), D88Reader::ScanStop::AnotherImage},
-                 {"text", wrongfiles::WrongFiles()[0].bytes, D88Reader::ScanStop::NotAnImage}};
+                 {"text", wrongfiles::WrongFileBytes("text"), D88Reader::ScanStop::NotAnImage}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto reader = NewReader();

@@ -336,13 +336,9 @@ TEST_P(RecognitionTest, RecognisesEachDiskAndCutsEveryMaster) {
 }
 
 Bytes WrongFile(const std::string& what) {
-    for (const wrongfiles::WrongFile& file : wrongfiles::WrongFiles()) {
-        if (file.what == what) {
-            return file.bytes;
-        }
-    }
-    ADD_FAILURE() << "no wrong file " << what;
-    return {};
+    Bytes bytes = wrongfiles::WrongFileBytes(what);
+    EXPECT_FALSE(bytes.empty()) << "no wrong file " << what;
+    return bytes;
 }
 
 Bytes Concat(int copies, const Bytes& bytes) {

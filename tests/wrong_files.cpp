@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace wrongfiles {
 
@@ -189,6 +190,15 @@ std::vector<WrongFile> WrongFiles() {
             {"a gzip file", Gzip()},
             {"a PNG picture", Png()},
             {"a header cut short", CutHeader()}};
+}
+
+testimage::Bytes WrongFileBytes(const std::string& what) {
+    for (WrongFile& file : WrongFiles()) {
+        if (file.what == what) {
+            return std::move(file.bytes);
+        }
+    }
+    return {};
 }
 
 }  // namespace wrongfiles

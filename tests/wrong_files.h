@@ -22,6 +22,8 @@ inline void PrintTo(const WrongFile& file, std::ostream* os) { *os << file.what;
 // Text, random bytes, zeros, a zip, a gzip file, a PNG picture and an
 // image's header cut short.
 std::vector<WrongFile> WrongFiles();
+// The bytes of the one of them that `what` names.
+testimage::Bytes WrongFileBytes(const std::string& what);
 
 }  // namespace wrongfiles
 
