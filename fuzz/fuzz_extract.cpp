@@ -104,20 +104,20 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
 
 void CheckStandardError(const std::vector<std::string>& err) {
     for (const std::string& line : err) {
-        Check(StartsWith(line, "short read of ") || StartsWith(line, "item ") ||
-                  StartsWith(line, "cannot write ") || StartsWith(line, "d88cut: "),
+        Check(StartsWith(line, "d88cut: short read of ") || StartsWith(line, "d88cut: item ") ||
+                  StartsWith(line, "d88cut: cannot write ") || StartsWith(line, "d88cut: "),
               "the standard error stream holds only the tool's lines");
     }
 }
 
 std::string NothingRead(const Layout::Area& area) {
-    return "short read of " + std::string(area.name) + " area: 0 of " + std::to_string(area.length) + " bytes\n";
+    return "d88cut: short read of " + std::string(area.name) + " area: 0 of " + std::to_string(area.length) + " bytes\n";
 }
 
 bool SaysWhyTheRunFailed(const std::vector<std::string>& err) {
     return HasLine(err, NothingRead(Layout::MA)) || HasLine(err, NothingRead(Layout::MB)) ||
            std::any_of(err.begin(), err.end(), [](const std::string& line) {
-               return StartsWith(line, "cannot write ") || line.find(" holds no D88 image") != std::string::npos;
+               return StartsWith(line, "d88cut: cannot write ") || line.find(" holds no D88 image") != std::string::npos;
            });
 }
 
@@ -192,7 +192,7 @@ void CheckItems(const Outputs& outputs, const std::uint8_t* table, const char* s
         Check(file->second == static_cast<std::uintmax_t>(std::min(size, room)), "each item is cut as its entry says");
         if (size > room) {
             std::ostringstream line;
-            line << "item " << name << " cut to " << room << " of " << size << " bytes\n";
+            line << "d88cut: item " << name << " cut to " << room << " of " << size << " bytes\n";
             Check(HasLine(err, line.str()), "a cut item is named");
         }
     }
@@ -281,8 +281,8 @@ void CheckSalvage(const char* path) {
     for (const std::string& line : err) {
         // A file of no image at all fails, salvaged or not.
         lacking |= SaysAFileLacks(line) || EndsWith(line, " holds no D88 image\n");
-        writeFailed |= StartsWith(line, "cannot write ");
-        Check(SaysAFileLacks(line) || StartsWith(line, "item ") || StartsWith(line, "cannot write ") ||
+        writeFailed |= StartsWith(line, "d88cut: cannot write ");
+        Check(SaysAFileLacks(line) || StartsWith(line, "d88cut: item ") || StartsWith(line, "d88cut: cannot write ") ||
                   StartsWith(line, "d88cut: "),
               "a salvage's standard error holds only its lines");
     }

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused("an empty image number", {"--image=", "IMAGE"}, "option '-i' (--image) needs a value"),
         Refused("image number not a number", {"-i", "x", "IMAGE"},
                 "the image number is a whole number from 1 to 64, not 'x'"),
-        CommandCase{"image number 64 is the last one accepted", {"-i", "64", "IMAGE"}, "", "no image 64 in IMAGE: it holds 1\n", 1},
+        CommandCase{"image number 64 is the last one accepted", {"-i", "64", "IMAGE"}, "", "d88cut: no image 64 in IMAGE: it holds 1\n", 1},
         Refused("image number 0", {"-i", "0", "IMAGE"}, "the image number is a whole number from 1 to 64, not '0'"),
         Refused("image number 65", {"-i65", "IMAGE"}, "the image number is a whole number from 1 to 64, not '65'"),
         Refused("image number with a sign", {"-i", "+1", "IMAGE"},
@@ -378,7 +378,7 @@ TEST(Directory, ThatCannotBeUsedWritesNothing) {
     testimage::WriteFile((work / "file").string(), Bytes(3, 1));
     const RunResult result = RunTool({"-d", "file", image}, work.string());
     EXPECT_EQ(result.out, A_LINE);
-    EXPECT_EQ(result.err, "cannot use directory file: " + std::string(std::strerror(ENOTDIR)) + "\n");
+    EXPECT_EQ(result.err, "d88cut: cannot use directory file: " + std::string(std::strerror(ENOTDIR)) + "\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(testsupport::ListDir(work.string()), std::vector<std::string>{"file"});
 }
@@ -397,7 +397,7 @@ TEST(Directory, ThatMayNotBeMadeWritesNothing) {
                                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const RunResult result = testsupport::RunToolWith({"-d", "locked/out", "../image.d88"}, work.string(), user);
     fs::permissions(work / "locked", fs::perms::owner_all);
-    EXPECT_EQ(result.err, "cannot use directory locked/out: " + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_EQ(result.err, "d88cut: cannot use directory locked/out: " + std::string(std::strerror(EACCES)) + "\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(fs::is_empty(work / "locked"));
 }
@@ -420,9 +420,9 @@ TEST(Directory, ThroughALinkOnlyWhereTheLinkRuleAllows) {
         std::string err;
     } cases[] = {
         {"a link of one's own is followed", {"-d", "shared/out", image}, false, ""},
-        {"another user's link is refused", {"-d", "shared/out", image}, true, "cannot use directory shared/out: the link belongs to another user\n"},
-        {"another user's link on the way is refused", {"-d", "shared/out/inner", image}, true, "cannot use directory shared/out/inner: the link belongs to another user\n"},
-        {"the put reads nothing through it", {"--put=new.d88", "-d", "shared/out", image}, true, "cannot use directory shared/out: the link belongs to another user\n"},
+        {"another user's link is refused", {"-d", "shared/out", image}, true, "d88cut: cannot use directory shared/out: the link belongs to another user\n"},
+        {"another user's link on the way is refused", {"-d", "shared/out/inner", image}, true, "d88cut: cannot use directory shared/out/inner: the link belongs to another user\n"},
+        {"the put reads nothing through it", {"--put=new.d88", "-d", "shared/out", image}, true, "d88cut: cannot use directory shared/out: the link belongs to another user\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -506,7 +506,7 @@ TEST(Image, OnlyThatImageIsLookedAt) {
     EXPECT_EQ(RunTool({"--image=1", image}, work.string()).out, B_LINE);
     const RunResult past = RunTool({"-i", "3", image}, work.string());
     EXPECT_EQ(past.out, "");
-    EXPECT_EQ(past.err, "no image 3 in " + image + ": it holds 2\n");
+    EXPECT_EQ(past.err, "d88cut: no image 3 in " + image + ": it holds 2\n");
     EXPECT_EQ(past.status, 1);
     const RunResult listed = RunTool({"-l", "-i", "3", image}, work.string());
     EXPECT_EQ(listed.err, past.err);

@@ -280,7 +280,7 @@ std::string HardLinkToAnotherFile(const fs::path& work) {
     return "";
 }
 
-std::string Refused(const std::string& why) { return "cannot write new.d88: " + why + "\n"; }
+std::string Refused(const std::string& why) { return "d88cut: cannot write new.d88: " + why + "\n"; }
 
 // The work folder shared as /tmp is: sticky, and anyone may write it.
 void ShareLikeTmp(const fs::path& work) { fs::permissions(work, fs::perms::all | fs::perms::sticky_bit); }
@@ -411,7 +411,7 @@ std::string FolderWithoutWritePermission(const fs::path& work) {
 // for a whole suffix within 255.
 const std::string LONG_NAME = std::string(246, 'n') + ".d88";
 
-const std::string IS_THE_IMAGE = "new.d88 is the image itself; put writes a new file\n";
+const std::string IS_THE_IMAGE = "d88cut: new.d88 is the image itself; put writes a new file\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, PutTargetTest,
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a name of 250 bytes", NoFile, "", LONG_NAME.c_str(), LONG_NAME, false, false},
         TargetCase{"nothing there, the image only its owner's: the new file too", PrivateImage, "", "new.d88"},
         TargetCase{"a folder that is missing", NoFile,
-                   "cannot write missing/new.d88: " + std::string(std::strerror(ENOENT)) + "\n", "",
+                   "d88cut: cannot write missing/new.d88: " + std::string(std::strerror(ENOENT)) + "\n", "",
                    "missing/new.d88"},
         TargetCase{"a file of another user in a shared sticky folder", FileOfAnotherUserInASharedFolder,
                    Refused("the file belongs to another user"), ""},
@@ -451,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"a link of the shared folder's owner followed for another user", LinkOfTheFolderOwnerForAnotherUser,
                    "", "real/target.d88", "new.d88", true},
         TargetCase{"a link of another user as a folder on the way", FolderLinkOfAnotherUser,
-                   "cannot write dest/new.d88: the link belongs to another user\n", "", "dest/new.d88"},
+                   "d88cut: cannot write dest/new.d88: the link belongs to another user\n", "", "dest/new.d88"},
         TargetCase{"an immutable file", ImmutableFile, Refused(std::strerror(EPERM)), "", "new.d88", false, false,
                    Mutable},
         TargetCase{"an append-only folder", AppendOnlyFolder, Refused(std::strerror(EPERM)), "", "new.d88", false,

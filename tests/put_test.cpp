@@ -294,7 +294,7 @@ std::string OverflowLine(const std::string& series, int room, const std::map<std
             grown += (grown.empty() ? "" : "; ") + name + " is " + std::to_string(size) + " bytes, was " + std::to_string(was);
         }
     }
-    return series + " items need " + std::to_string(needed) + " bytes; the area holds " + std::to_string(room) +
+    return "d88cut: " + series + " items need " + std::to_string(needed) + " bytes; the area holds " + std::to_string(room) +
            " after its table (" + std::to_string(needed - room) + " over: " + grown + ")\n";
 }
 
@@ -517,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, PutRefusalTest,
     ::testing::Values(
         RefusalCase{"EFFECT of the wrong size", SampleImage, [](Files& f, const fs::path&) { f["EFFECT"].resize(1000); },
-                    PutInto("new.d88"), "EFFECT is 1000 bytes; its area holds exactly 1280\n"},
+                    PutInto("new.d88"), "d88cut: EFFECT is 1000 bytes; its area holds exactly 1280\n"},
         RefusalCase{"an MA area over its room", SampleImage,
                     [](Files& f, const fs::path&) { f["MA001"] = Pattern(60000, 1); }, PutInto("new.d88"),
                     OverflowLine("MA", 61064, {{"MA001", 60000}})},
@@ -534,18 +534,18 @@ INSTANTIATE_TEST_SUITE_P(
                         f["DRIVER"].resize(17000);
                     },
                     PutInto("new.d88"),
-                    "DRIVER is 17000 bytes; its area holds exactly 17408\n" + OverflowLine("MB", 55688, {{"MB002", 60000}})},
+                    "d88cut: DRIVER is 17000 bytes; its area holds exactly 17408\n" + OverflowLine("MB", 55688, {{"MB002", 60000}})},
         RefusalCase{"the new file named as the image", SampleImage, NoEdit, PutInto("IMAGE"),
-                    "IMAGE is the image itself; put writes a new file\n"},
+                    "d88cut: IMAGE is the image itself; put writes a new file\n"},
         RefusalCase{"two master disks and no -i", [] { return testimage::Concat({SampleImage(), SampleImage()}); }, NoEdit,
-                    PutInto("new.d88"), "IMAGE holds more than one master disk (images 1, 2): choose one with -i\n"},
+                    PutInto("new.d88"), "d88cut: IMAGE holds more than one master disk (images 1, 2): choose one with -i\n"},
         RefusalCase{"-i naming a data disk",
                     [] { return testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(), SampleImage()}); },
                     NoEdit,
                     {"-i", "1", "--put=new.d88", "-d", "files", "IMAGE"},
-                    "image 1 of IMAGE is not a master disk; its master disks: 2\n"},
+                    "d88cut: image 1 of IMAGE is not a master disk; its master disks: 2\n"},
         RefusalCase{"no master disk", [] { return testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize(); }, NoEdit,
-                    PutInto("new.d88"), "no master disk in IMAGE\n"},
+                    PutInto("new.d88"), "d88cut: no master disk in IMAGE\n"},
         RefusalCase{"a damaged area that changes",
                     [] {
                         DiskImage image = Sample().ToImage();
@@ -554,68 +554,68 @@ INSTANTIATE_TEST_SUITE_P(
                         return image.Serialize();
                     },
                     ChangeMa, PutInto("new.d88"),
-                    "cannot put back into a damaged MA area: missing C 13 H 0 R 3, C 13 H 0 R 5 (300 of 1024 bytes)\n"},
+                    "d88cut: cannot put back into a damaged MA area: missing C 13 H 0 R 3, C 13 H 0 R 5 (300 of 1024 bytes)\n"},
         RefusalCase{"an item file that is a folder", SampleImage,
                     [](Files& f, const fs::path& work) {
                         f.erase("MA005");
                         fs::create_directory(work / "files" / "MA005");
                     },
-                    PutInto("new.d88"), "cannot read files/MA005: " + FolderInTheWay() + "\n"},
+                    PutInto("new.d88"), "d88cut: cannot read files/MA005: " + FolderInTheWay() + "\n"},
         RefusalCase{"an item file that is a FIFO", SampleImage, FifoAtMa007, PutInto("new.d88"),
-                    "cannot read files/MA007: not a regular file\n", OnPosixOnly},
+                    "d88cut: cannot read files/MA007: not a regular file\n", OnPosixOnly},
         RefusalCase{"an item file that is a link to a device that never ends", SampleImage, LinkToZerosAtMa007,
-                    PutInto("new.d88"), "cannot read files/MA007: not a regular file\n", OnPosixOnly},
+                    PutInto("new.d88"), "d88cut: cannot read files/MA007: not a regular file\n", OnPosixOnly},
         RefusalCase{"an item file that is another user's link in a shared sticky folder", SampleImage,
                     ForeignLinkAtMa007, PutInto("new.d88"),
-                    "cannot read files/MA007: the link belongs to another user\n", AsOtherUserOnly},
+                    "d88cut: cannot read files/MA007: the link belongs to another user\n", AsOtherUserOnly},
         RefusalCase{"a folder for the new file that does not exist", SampleImage, NoEdit, PutInto("nowhere/new.d88"),
-                    "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
+                    "d88cut: cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"a file where the new file's folder should be", SampleImage, NoEdit, PutInto("existing.d88/new.d88"),
-                    "cannot write existing.d88/new.d88: " + std::string(std::strerror(ENOTDIR)) + "\n"},
+                    "d88cut: cannot write existing.d88/new.d88: " + std::string(std::strerror(ENOTDIR)) + "\n"},
         RefusalCase{"a path with a line end is shown quoted", SampleImage, NoEdit, PutInto("no\nwhere/new.d88"),
-                    "cannot write 'no'$'\\n''where/new.d88': " + std::string(std::strerror(ENOENT)) + "\n",
+                    "d88cut: cannot write 'no'$'\\n''where/new.d88': " + std::string(std::strerror(ENOENT)) + "\n",
                     [] { return std::string(testsupport::ToolIsWindowsBuild() ? "no line end in a Windows name" : ""); }},
         RefusalCase{"a DRIVER file longer than an area's buffer is measured whole", SampleImage,
                     [](Files& f, const fs::path&) { f["DRIVER"] = Pattern(70000, 2); }, PutInto("new.d88"),
-                    "DRIVER is 70000 bytes; its area holds exactly 17408\n"},
+                    "d88cut: DRIVER is 70000 bytes; its area holds exactly 17408\n"},
         RefusalCase{"a DRIVER file that is a folder", SampleImage,
                     [](Files& f, const fs::path& work) {
                         f.erase("DRIVER");
                         fs::create_directory(work / "files" / "DRIVER");
                     },
-                    PutInto("new.d88"), "cannot read files/DRIVER: " + FolderInTheWay() + "\n"},
+                    PutInto("new.d88"), "d88cut: cannot read files/DRIVER: " + FolderInTheWay() + "\n"},
         RefusalCase{"an image that cannot be opened", SampleImage, NoEdit, {"--put=new.d88", "-d", "files", "missing.d88"}, OPEN_FAILED + "d88cut: missing.d88: " + std::strerror(ENOENT) + "\n"},
-        RefusalCase{"a dry run into a folder that does not exist", SampleImage, NoEdit, {"--dry-run", "--put=nowhere/new.d88", "-d", "files", "IMAGE"}, "cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
-        RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
+        RefusalCase{"a dry run into a folder that does not exist", SampleImage, NoEdit, {"--dry-run", "--put=nowhere/new.d88", "-d", "files", "IMAGE"}, "d88cut: cannot write nowhere/new.d88: " + std::string(std::strerror(ENOENT)) + "\n"},
+        RefusalCase{"a folder of files that does not exist", SampleImage, NoEdit, {"--put=new.d88", "-d", "nofolder", "IMAGE"}, "d88cut: cannot use directory nofolder: " + std::string(std::strerror(ENOENT)) + "\n"},
         RefusalCase{"an existing new file left as it was", SampleImage,
                     [](Files& f, const fs::path&) { f["EFFECT"].resize(1); }, PutInto("existing.d88"),
-                    "EFFECT is 1 bytes; its area holds exactly 1280\n"},
+                    "d88cut: EFFECT is 1 bytes; its area holds exactly 1280\n"},
         RefusalCase{"an area's sector over the label sector", AreaOverTheLabel, OnlyMa007Changed, PutInto("new.d88"),
-                    "cannot put back safely: the bytes of MA sector C 12 H 0 R 1 would land on the label sector\n"},
+                    "d88cut: cannot put back safely: the bytes of MA sector C 12 H 0 R 1 would land on the label sector\n"},
         RefusalCase{"two areas on one sector", TwoAreasOnOneSector,
                     [](Files& f, const fs::path&) {
                         f.clear();
                         f["EFFECT"] = Pattern(1280, 5);
                     },
                     PutInto("new.d88"),
-                    "cannot put back safely: the bytes of EFFECT sector C 6 H 1 R 3 would land on DRIVER sector C 1 H 1 R 1\n"},
+                    "d88cut: cannot put back safely: the bytes of EFFECT sector C 6 H 1 R 3 would land on DRIVER sector C 1 H 1 R 1\n"},
         RefusalCase{"an area's sector over a record header of a walk", AreaOverARecordHeader, ChangeMa, PutInto("new.d88"),
-                    "cannot put back safely: the bytes of MA sector C 12 H 0 R 5 would land on a sector record header\n"},
+                    "d88cut: cannot put back safely: the bytes of MA sector C 12 H 0 R 5 would land on a sector record header\n"},
         RefusalCase{"an area's sector over the header of count 0 that ends a walk", WalkEndsOnDriver, OnlyDriverChanged,
                     PutInto("new.d88"),
-                    "cannot put back safely: the bytes of DRIVER sector C 1 H 0 R 2 would land on a sector record header\n"},
+                    "d88cut: cannot put back safely: the bytes of DRIVER sector C 1 H 0 R 2 would land on a sector record header\n"},
         RefusalCase{"an area's sector under a header that the file's end cuts", WalkEndsAtTheFileEndOnMb, OnlyMb007Changed,
                     PutInto("new.d88"),
-                    "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on a sector record header\n"},
+                    "d88cut: cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on a sector record header\n"},
         RefusalCase{"an area's sector over a track's 257th record header", Record257OnDriver, OnlyDriverChanged,
                     PutInto("new.d88"),
-                    "cannot put back safely: the bytes of DRIVER sector C 1 H 0 R 2 would land on a sector record header\n"},
+                    "d88cut: cannot put back safely: the bytes of DRIVER sector C 1 H 0 R 2 would land on a sector record header\n"},
         RefusalCase{"an area's sector over another image's header", [] { return MbPastTheImage(true); }, ChangeMb,
                     PutInto("new.d88"),
-                    "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on the header of image 2\n"},
+                    "d88cut: cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on the header of image 2\n"},
         RefusalCase{"an area's sector past the image's end", [] { return MbPastTheImage(false); }, ChangeMb,
                     PutInto("new.d88"),
-                    "cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
+                    "d88cut: cannot put back safely: the bytes of MB sector C 23 H 0 R 5 would land on nothing of its image\n"}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // What a signal delivered during the put's copy does.
@@ -751,7 +751,7 @@ TEST(Put, UnderAFileSizeLimitFailsAndLeavesNoTemporaryFile) {
     setup.fileSizeLimit = 10240;
     ASSERT_GT(SampleImage().size(), static_cast<std::size_t>(setup.fileSizeLimit));
     const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", imagePath}, work.string(), setup);
-    EXPECT_EQ(put.err, "cannot write new.d88: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(put.err, "d88cut: cannot write new.d88: " + std::string(std::strerror(EFBIG)) + "\n");
     EXPECT_EQ(put.status, 1);
     EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"files", "new.d88"}));
     EXPECT_EQ(testimage::ReadFile((work / "new.d88").string()), old);
@@ -791,7 +791,7 @@ TEST(Put, ItemFileThatMayNotBeRead) {
     WriteFolder(work / "files", CutFilesOf(Sample()));
     fs::permissions(work / "files" / "MB009", fs::perms::none);
     const RunResult put = testsupport::RunToolWith({"--put=new.d88", "-d", "files", "../image.d88"}, work.string(), user);
-    EXPECT_EQ(put.err, "cannot read files/MB009: " + std::string(std::strerror(EACCES)) + "\n");
+    EXPECT_EQ(put.err, "d88cut: cannot read files/MB009: " + std::string(std::strerror(EACCES)) + "\n");
     EXPECT_EQ(put.status, 1);
     EXPECT_FALSE(fs::exists(work / "new.d88"));
 }

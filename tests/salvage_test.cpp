@@ -110,7 +110,7 @@ std::string N(int value) { return std::to_string(value); }
 
 void AddSalvagedFile(Expected& e, const std::string& name, const Bytes& bytes, int missing) {
     if (missing > 0) {
-        e.Complain(name + ": " + N(missing) + " of " + N(static_cast<int>(bytes.size())) +
+        e.Complain("d88cut: " + name + ": " + N(missing) + " of " + N(static_cast<int>(bytes.size())) +
                    " bytes missing, cut as zeros\n");
     }
     e.Cut(name, bytes, missing);
@@ -133,7 +133,7 @@ ItemCut CutItem(const AreaRead& read, int j) {
 
 void AddItem(Expected& e, const std::string& name, const ItemCut& item) {
     if (static_cast<int>(item.bytes.size()) < item.size) {
-        e.err += "item " + name + " cut to " + N(static_cast<int>(item.bytes.size())) + " of " + N(item.size) +
+        e.err += "d88cut: item " + name + " cut to " + N(static_cast<int>(item.bytes.size())) + " of " + N(item.size) +
                  " bytes\n";
     }
 }
@@ -150,7 +150,7 @@ void AddSalvage(Expected& e, const MasterDisk& disk, const Held& held) {
         for (const auto& [series, read] : {std::pair{"MA", &ma}, std::pair{"MB", &mb}}) {
             const std::string name = MasterDisk::ItemName(series, j);
             if (read->MissingIn(4 * j, 4 * j + 4) > 0) {
-                e.Complain(name + ": not cut, its table entry is missing\n");
+                e.Complain("d88cut: " + name + ": not cut, its table entry is missing\n");
                 e.listed.push_back(name + " no-table-entry");
                 continue;
             }
@@ -163,7 +163,7 @@ void AddSalvage(Expected& e, const MasterDisk& disk, const Held& held) {
 }
 
 std::string ShortRead(const MasterDisk::Area& area, int got) {
-    return "short read of " + std::string(area.name) + " area: " + N(got) + " of " + N(area.length) + " bytes\n";
+    return "d88cut: short read of " + std::string(area.name) + " area: " + N(got) + " of " + N(area.length) + " bytes\n";
 }
 
 // The cut without --salvage; false when the run ends with this disk.

@@ -117,7 +117,7 @@ TEST(Terminal, BothStreamsInTheOrderOfEvents) {
     fs::create_directories(work);
     const testsupport::TerminalRun run = testsupport::RunToolOnTerminal({path}, work.string(), Locale("LC_ALL", "C.UTF-8"));
     EXPECT_EQ(run.status, 0);
-    const std::string expected = A_LINE_EN + "short read of DRIVER area: 6144 of 17408 bytes\ncutting ... DRIVER\ncutting ... EFFECT\n";
+    const std::string expected = A_LINE_EN + "d88cut: short read of DRIVER area: 6144 of 17408 bytes\ncutting ... DRIVER\ncutting ... EFFECT\n";
     const std::string seen = testsupport::ToolIsWindowsBuild() ? testsupport::TextOfConsole(run.terminal) : run.terminal;
     EXPECT_EQ(seen.substr(0, expected.size()), expected) << run.terminal;
 }

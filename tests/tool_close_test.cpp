@@ -1,6 +1,7 @@
 // System calls that fail under the tool, through the linker's --wrap: an
 // output file whose write or close fails, as a full disk or a network file
-// system may report only at close, and a removal that fails after them; and
+// system may report only at close, and a removal that fails after them or
+// before them, of an earlier file's name; and
 // a put's copy whose write, close, flush to the device, or rename over the
 // new file's name fails.
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fault { Write,
+enum class Fault { None,
+                   Write,
                    Close };
 
 struct FaultPlan {
@@ -214,19 +216,29 @@ struct FaultCase {
     const char* name;
     Fault fault;
     bool removalFails;
-    std::string err;  // what the run says
-    bool nameStays;   // whether the failed file's name is left
+    std::string err;           // what the run says
+    bool nameStays;            // whether the failed file's name is left
+    bool earlierFile = false;  // a file of an earlier run stands at the name
 };
+
+const testimage::Bytes& EarlierBytes() {
+    static const testimage::Bytes bytes(900, 0x5A);
+    return bytes;
+}
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.what; }
 
 class FailedOutputTest : public ::testing::TestWithParam<FaultCase> {};
 
 // The cut goes on past the failure; every other file is whole, and the
-// failed one is gone unless its removal failed too.
+// failed one is gone unless its removal failed too. An earlier file whose
+// name could not go is as it was.
 TEST_P(FailedOutputTest, LeavesNoPartOfTheFailedFile) {
     const FaultCase& c = GetParam();
     const testimage::MasterDisk disk(9);
+    if (c.earlierFile) {
+        testsupport::WriteScratchFile(c.name, EarlierBytes());
+    }
     plan = FaultPlan{c.name, c.fault, c.removalFails};
     ::testing::internal::CaptureStdout();
     const InProcessRun run = RunInScratchFolder(disk.ToImage().Serialize());
@@ -242,11 +254,14 @@ TEST_P(FailedOutputTest, LeavesNoPartOfTheFailedFile) {
         } else {
             EXPECT_EQ(fs::exists(folder / name), c.nameStays);
         }
+        if (name == c.name && c.earlierFile) {
+            EXPECT_TRUE(testsupport::SameBytes(EarlierBytes(), testimage::ReadFile((folder / name).string())));
+        }
     }
 }
 
 std::string CannotWrite(const std::string& name, int reason) {
-    return "cannot write " + name + ": " + std::strerror(reason) + "\n";
+    return "d88cut: cannot write " + name + ": " + std::strerror(reason) + "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -257,8 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MA007's close fails", "MA007", Fault::Close, false, CannotWrite("MA007", EIO), false},
         FaultCase{"the last item's close fails", "MB030", Fault::Close, false, CannotWrite("MB030", EIO), false},
         FaultCase{"EFFECT's write fails and so does its removal", "EFFECT", Fault::Write, true,
-                  CannotWrite("EFFECT", ENOSPC) + "cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
-                  true}),
+                  CannotWrite("EFFECT", ENOSPC) + "d88cut: cannot remove EFFECT: " + std::strerror(EACCES) + "\n",
+                  true},
+        FaultCase{"an earlier MA007 whose name cannot go", "MA007", Fault::None, true, CannotWrite("MA007", EACCES),
+                  true, true}),
     [](const ::testing::TestParamInfo<FaultCase>& row) { return testsupport::CaseName(row.param.what); });
 
 // A put of a folder with none of the files, which copies the image whole
@@ -304,7 +321,7 @@ TEST_P(FailedCopyTest, LeavesNoTemporaryFile) {
     const PutRun put = PutWhile(fails);
     plan = FaultPlan{};
     EXPECT_EQ(put.run.status, 1);
-    EXPECT_EQ(put.run.err, "cannot write NEW.d88: " + std::string(std::strerror(c.reason)) + "\n");
+    EXPECT_EQ(put.run.err, "d88cut: cannot write NEW.d88: " + std::string(std::strerror(c.reason)) + "\n");
     EXPECT_EQ(put.out, "");
     const std::vector<std::string> left = c.oldFile ? std::vector<std::string>{"NEW.d88", "image.d88"}
                                                     : std::vector<std::string>{"image.d88"};
@@ -336,7 +353,7 @@ TEST(Put, ImageChangedBetweenThePlanAndTheCopyWritesNothing) {
         const std::string out = ::testing::internal::GetCapturedStdout();
         imageChange = ImageChange::None;
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, "the image changed while it was read; nothing written\n");
+        EXPECT_EQ(run.err, "d88cut: the image changed while it was read; nothing written\n");
         EXPECT_EQ(out, "");
         EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()), std::vector<std::string>{"image.d88"});
     }

@@ -317,7 +317,7 @@ TEST(StandardOutput, WriteThatFailsBeforeTheFinalFlushIsAnError) {
     stdout = realOut;
     std::fclose(full);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("cannot write standard output: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("d88cut: cannot write standard output: ", 0), 0u) << run.err;
     EXPECT_EQ(testsupport::ListDir(testsupport::ScratchDir()).size(), 63u) << "the image and the 62 files";
 }
 

@@ -112,7 +112,7 @@ std::string Cutting(const std::string& name) { return "cutting ... " + name + "\
 
 // The line of an area that delivered `got` of its bytes.
 std::string ShortRead(const MasterDisk::Area& area, int got) {
-    return "short read of " + std::string(area.name) + " area: " + std::to_string(got) + " of " +
+    return "d88cut: short read of " + std::string(area.name) + " area: " + std::to_string(got) + " of " +
            std::to_string(area.length) + " bytes\n";
 }
 
@@ -123,7 +123,7 @@ void AddFile(Expected& expected, const std::string& name, const Bytes& bytes,
     if (failure == output.unwritable.end()) {
         expected.files[name] = bytes;
     } else {
-        expected.Complain("cannot write " + name + ": " + failure->second + "\n");
+        expected.Complain("d88cut: cannot write " + name + ": " + failure->second + "\n");
         expected.status = 1;
     }
 }
@@ -135,7 +135,7 @@ void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer,
     const int size = buffer[4 * j + 2] | buffer[4 * j + 3] << 8;
     const int length = std::min(size, BUFFER_SIZE - offset);
     if (length < size) {
-        expected.Complain("item " + name + " cut to " + std::to_string(length) + " of " +
+        expected.Complain("d88cut: item " + name + " cut to " + std::to_string(length) + " of " +
                           std::to_string(size) + " bytes\n");
     }
     AddFile(expected, name, Bytes(buffer.begin() + offset, buffer.begin() + offset + length), output);
@@ -737,7 +737,7 @@ TEST(Items, AreCutFromAnywhereInTheirBuffer) {
     disk.SetItem(MasterDisk::MB, 29, {65535, 65535});
     Expected expected;
     const Bytes file = MasterWith(expected, disk);
-    EXPECT_EQ(expected.err, "item MA006 cut to 5536 of 6000 bytes\nitem MB030 cut to 1 of 65535 bytes\n");
+    EXPECT_EQ(expected.err, "d88cut: item MA006 cut to 5536 of 6000 bytes\nd88cut: item MB030 cut to 1 of 65535 bytes\n");
     EXPECT_EQ(expected.files["MA001"], Bytes(100, 0));
     EXPECT_EQ(expected.files["MB003"].size(), 5536u);
     ExpectRun(file, expected);
@@ -764,7 +764,7 @@ TEST(Output, FileThatCannotBeCreatedIsAnError) {
     const Bytes master = MasterWith(expected, disk);
     expected.Say(B_LINE);
     expected.files.erase("MA005");
-    expected.Complain("cannot write MA005: " + DirectoryInTheWay() + "\n");
+    expected.Complain("d88cut: cannot write MA005: " + DirectoryInTheWay() + "\n");
     expected.status = 1;
     ExpectRun(testimage::Concat({master, LabelDisk(DATA_TEXT)}), expected,
               RunSetup()
@@ -803,10 +803,10 @@ private:
     int reason_ = 0;
 };
 
-// The names of the "cannot write NAME: " lines of `err`.
+// The names of the "d88cut: cannot write NAME: " lines of `err`.
 std::set<std::string> FailedNames(const std::string& err) {
     std::set<std::string> names;
-    const std::string start = "cannot write ";
+    const std::string start = "d88cut: cannot write ";
     for (std::size_t at = err.find(start); at != std::string::npos; at = err.find(start, at + 1)) {
         const std::size_t from = at + start.size();
         names.insert(err.substr(from, err.find(": ", from) - from));
@@ -828,7 +828,7 @@ TEST(Output, CutIntoAFullFileSystemLeavesOnlyWholeFiles) {
     EXPECT_EQ(result.status, 1);
     const std::set<std::string> failed = FailedNames(result.err);
     EXPECT_FALSE(failed.empty()) << result.err;
-    EXPECT_EQ(result.err.find("cannot remove"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("d88cut: cannot remove"), std::string::npos) << result.err;
     std::vector<std::string> whole;
     for (const auto& [name, bytes] : disk.CutFiles()) {
         EXPECT_NE(result.out.find(Cutting(name)), std::string::npos) << name;
@@ -908,7 +908,7 @@ TEST(StandardOutput, ThatCannotBeWrittenIsAnError) {
         SCOPED_TRACE(stream.what);
         Expected expected;
         const Bytes file = MasterWith(expected, MasterDisk(52));
-        expected.Complain("cannot write standard output: " + stream.reason + "\n");
+        expected.Complain("d88cut: cannot write standard output: " + stream.reason + "\n");
         expected.status = 1;
         ExpectRun(file, expected, RunSetup().Output(stream.output));
     }
@@ -930,7 +930,7 @@ TEST(StandardOutput, PipeWhoseReaderHasGoneStillCutsEveryFile) {
     AddMaster(expected, output);
     // The Windows C library says EINVAL of a closed pipe.
     const int reason = testsupport::ToolIsWindowsBuild() ? EINVAL : EPIPE;
-    expected.Complain("cannot write standard output: " + std::string(std::strerror(reason)) + "\n");
+    expected.Complain("d88cut: cannot write standard output: " + std::string(std::strerror(reason)) + "\n");
     expected.status = 1;
     ExpectRun(image.Serialize(), expected, RunSetup().Prepare([](const fs::path& work) {
                                                          // An earlier cut of another image.

@@ -107,8 +107,11 @@ const toolWord = (word) => (language === "ja" && word in TOOL_WORDS_JA ? TOOL_WO
 
 function refusalShown(line) {
   if (language !== "ja") return line;
+  // The tool's own lines begin with its name, which the words keep.
+  const named = line.startsWith("d88cut: ") ? "d88cut: " : "";
+  const words = line.slice(named.length);
   for (const [pattern, text] of REFUSALS_JA) {
-    if (pattern.test(line)) return line.replace(pattern, text);
+    if (pattern.test(words)) return named + words.replace(pattern, text);
   }
   return line;
 }

@@ -2,6 +2,19 @@
 // with its missing parents just before the first file is written into it,
 // and opened once, so that every file is then made in the folder that was
 // looked at, whatever happens to the names on its path meanwhile.
+//
+// What stands at a file's name is looked at without following it or
+// waiting on it, and is replaced as a name, never written into:
+//   - nothing: the file is made there;
+//   - a regular file: its name goes and a new file takes it, so that
+//     another name of the old file (a hard link, a backup made with
+//     cp -al) keeps its bytes; a file this process could not open for
+//     writing stays as it is (EACCES);
+//   - a symbolic link: the link goes, what it names left alone;
+//   - a FIFO, socket, device or folder: refused, left as it is;
+//   - the image being cut, by that name, a link or a hard link: refused,
+//     its name left, its bytes never touched.
+// OpenOutputFile does this on each system.
 #ifndef D88CUT_TOOL_OUTPUT_FILES_H
 #define D88CUT_TOOL_OUTPUT_FILES_H
 

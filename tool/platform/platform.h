@@ -119,8 +119,8 @@ struct ImageBeingCut {
     bool known;
     FileIdentity identity;
     // Set once a name that the cut writes was found taken (a cut over an
-    // earlier one): each name is then opened as an existing file first,
-    // which saves a failed creation per file.
+    // earlier one): each name is then looked at first, which saves a
+    // failed creation per file.
     bool namesTaken = false;
 };
 
@@ -135,10 +135,9 @@ struct OutputFile {
     int descriptor;
     int error;
 };
-// Opens the name `at` to hold `length` bytes, in binary: a new file where
-// nothing stands, a regular file there cut to that length, and a symbolic
-// link there replaced by a new file, what it names left alone. Nothing
-// that stands there is followed, waited for or written to otherwise.
+// Opens a new file at the name `at`, to hold `length` bytes, in binary,
+// or refuses what stands there, as files/output_files.h tells: nothing
+// that stands there is followed, waited for or written into.
 OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t length, ImageBeingCut& image);
 // Writes all `size` bytes at `data` to `descriptor`; 0, or the errno value
 // of the failure.

@@ -438,7 +438,7 @@ class PageTest(unittest.TestCase):
         # The holes' cells name the files they fall in: those the salvage
         # names as cut with zeros.
         salvage = self.native("--salvage", "--encoding=utf-8", "-d", str(self.scratch / "salvaged"), str(damaged))
-        lacking = sorted(line.split(":")[0] for line in salvage.stderr.decode("utf-8").splitlines() if "bytes missing" in line)
+        lacking = sorted(line.removeprefix("d88cut: ").split(":")[0] for line in salvage.stderr.decode("utf-8").splitlines() if "bytes missing" in line)
         self.assertEqual(len(lacking), 4)
         touched = self.browser.execute_script("""
             return Array.from(document.querySelectorAll("#map-areas rect[data-files]"), (cell) => cell.dataset.files.split(" "))

@@ -1,7 +1,7 @@
-// Opening the names that the cut writes, without following what stands
-// there: a link is replaced, not written through; a FIFO, socket, device
-// or folder is refused, not waited on; and the image itself is never
-// opened for writing under another name.
+// Opening the names that the cut writes, as files/output_files.h says
+// what is done with what stands there: each name is looked at without
+// following it, and a regular file or a link there goes before a new file
+// takes its name.
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -25,20 +25,28 @@ int CreateNew(const NameInFolder& at) {
     return openat(at.folder, at.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-// A regular file at `at` is replaced as a name, never written into: its
-// name goes and a new file takes it, so that another name of the old file
-// (a hard link, a backup made by linking) keeps its bytes. What else
-// stands there is told by looking without following: a link goes the same
-// way, anything else is refused, and so is the image itself.
-OutputFile ReplaceExisting(const NameInFolder& at, ImageBeingCut& image);
+// The user this process acts as, asked once.
+uid_t User() {
+    static const uid_t user = geteuid();
+    return user;
+}
 
-// A link at `at` goes, and a new file takes its name; unless it leads
-// to the image, which is then left as it is.
-OutputFile ReplaceLink(const NameInFolder& at, ImageBeingCut& image) {
-    struct stat status {};
-    if (fstatat(at.folder, at.name, &status, 0) == 0 && IsImage(status, image)) {
-        return OutputRefused(OutputOpen::IsTheImage);
+// Whether this process could open the file for writing, which it may
+// replace only then: a file its owner may write is, and the system is
+// asked about any other.
+bool MayWrite(const NameInFolder& at, const struct stat& status) {
+    if (status.st_uid == User() && (status.st_mode & S_IWUSR) != 0) {
+        return true;
     }
+    return faccessat(at.folder, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The name goes, and a new file takes it. The file is made in its place,
+// as in an empty folder, rather than beside it and renamed over it: a run
+// cut short leaves no name of its own behind, and a failed write is
+// removed by the same name. Something put at the name between the look and
+// the removal loses that name, but is never opened.
+OutputFile Replace(const NameInFolder& at) {
     if (unlinkat(at.folder, at.name, 0) != 0) {
         return OutputFailed(errno);
     }
@@ -46,13 +54,12 @@ OutputFile ReplaceLink(const NameInFolder& at, ImageBeingCut& image) {
     return descriptor >= 0 ? OutputOpened(descriptor) : OutputFailed(errno);
 }
 
-OutputFile ReplaceExisting(const NameInFolder& at, ImageBeingCut& image) {
-    struct stat status {};
-    if (fstatat(at.folder, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return OutputFailed(errno);
-    }
+// What `status` found at the taken name `at`, refused or replaced.
+OutputFile ReplaceTaken(const NameInFolder& at, const struct stat& status, ImageBeingCut& image) {
     if (S_ISLNK(status.st_mode)) {
-        return ReplaceLink(at, image);
+        struct stat target {};
+        const bool toImage = fstatat(at.folder, at.name, &target, 0) == 0 && IsImage(target, image);
+        return toImage ? OutputRefused(OutputOpen::IsTheImage) : Replace(at);
     }
     if (!S_ISREG(status.st_mode)) {
         return OutputRefused(OutputOpen::NotAFile);
@@ -60,16 +67,12 @@ OutputFile ReplaceExisting(const NameInFolder& at, ImageBeingCut& image) {
     if (IsImage(status, image)) {
         return OutputRefused(OutputOpen::IsTheImage);
     }
-    // A file that its owner made read-only stays as it is, as a write into
-    // it would, but for root.
-    if ((status.st_mode & 0222) == 0 && geteuid() != 0) {
-        return OutputFailed(EACCES);
-    }
-    if (unlinkat(at.folder, at.name, 0) != 0) {
-        return OutputFailed(errno);
-    }
-    const int descriptor = CreateNew(at);
-    return descriptor >= 0 ? OutputOpened(descriptor) : OutputFailed(errno);
+    return MayWrite(at, status) ? Replace(at) : OutputFailed(EACCES);
+}
+
+// The name went, or was taken again, between a look and the next step.
+bool Raced(const OutputFile& out) {
+    return out.result == OutputOpen::Failed && (out.error == ENOENT || out.error == EEXIST);
 }
 
 }  // namespace
@@ -117,6 +120,7 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
 // A name that is removed or made while it is looked at is looked at again,
 // a few times.
 OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& image) {
+    OutputFile out = OutputFailed(EAGAIN);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!image.namesTaken) {
             const int descriptor = CreateNew(at);
@@ -125,15 +129,20 @@ OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& i
             }
             image.namesTaken = true;
         }
-        const OutputFile existing = ReplaceExisting(at, image);
-        switch (existing.result == OutputOpen::Failed ? existing.error : 0) {
-        // Removed, or made, while it was looked at.
-        case ENOENT: image.namesTaken = false; continue;
-        case EEXIST: continue;
-        default: return existing;
+        struct stat status {};
+        if (fstatat(at.folder, at.name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                return OutputFailed(errno);
+            }
+            image.namesTaken = false;
+            continue;
+        }
+        out = ReplaceTaken(at, status, image);
+        if (!Raced(out)) {
+            return out;
         }
     }
-    return OutputFailed(EAGAIN);
+    return out;
 }
 
 int WriteAll(int descriptor, const std::uint8_t* data, std::size_t size) {

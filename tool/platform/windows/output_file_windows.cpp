@@ -1,7 +1,8 @@
-// Opening the names that the cut writes, without following what stands
-// there: a link is replaced, not written through; a FIFO, socket, device
-// or folder is refused, not waited on; and the image itself is never
-// opened for writing under another name.
+// Opening the names that the cut writes, as files/output_files.h says
+// what is done with what stands there: each name is looked at without
+// following it, and a regular file or a link there goes before a new file
+// takes its name. A file is looked at through an open for writing, which
+// a read-only file refuses.
 #include "platform/platform.h"
 
 #include <windows.h>
