@@ -116,7 +116,8 @@ bool D88Reader::SelectDisk(int index) {
         return false;
     }
     std::uint8_t header[D88_HEADER_SIZE];
-    if (!ReadHeaderAt(diskOffsets[index], header)) {
+    // The file may have changed since the scan.
+    if (!ReadHeaderAt(diskOffsets[index], header) || !IsImageHeader(header)) {
         return false;
     }
     for (int i = 0; i < MAX_TRACKS; ++i) {

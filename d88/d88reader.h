@@ -51,6 +51,9 @@ public:
     // The stream being read, or null: for a caller that must know which
     // file it is, or copy it.
     std::FILE* GetStream() const { return file; }
+    // False, with nothing selected, for an index out of range, and for an
+    // image whose header can no longer be read or is no longer an image's
+    // (the file changed since the scan).
     bool SelectDisk(int index);
     // The sector numbers R of the first and last sector of a track side,
     // which runs of sectors step through.

@@ -216,3 +216,23 @@ TEST(ScanRule, TakesEveryImageTheBuildersMake) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that changes after the scan: a header that is no longer an
+// image's is selected no more than one that can no longer be read.
+TEST(ScanRule, AHeaderChangedSinceTheScanIsNotSelected) {
+    const Bytes image = OneTrackImage();
+    const std::string path = WriteScratchFile("image.d88", testimage::Concat({image, image}));
+    const auto reader = NewReader();
+    ASSERT_TRUE(reader->Open(path.c_str()));
+    ASSERT_EQ(reader->GetDiskCount(), 2);
+    Bytes changed = image;
+    changed[d88::MEDIA_TYPE_OFFSET] = 0x99;
+    testimage::WriteFile(path, testimage::Concat({image, changed}));
+    EXPECT_TRUE(reader->SelectDisk(0));
+    EXPECT_FALSE(reader->SelectDisk(1));
+    EXPECT_EQ(reader->GetMediaType(), -1);
+}
+
+}  // namespace
