@@ -43,6 +43,7 @@ public:
         if (!image.IsMaster()) {
             return true;
         }
+        SayIfReplacingEarlierMaster(image.index);
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
         const MasterResult result = ExtractMasterDisk(model, image_, folder_);
         failed_ |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
@@ -54,12 +55,29 @@ public:
         // said to hold nothing of the title only when the whole file was
         // looked at.
         if (!anyOfTheTitle_ && request_.imageNumber == 0) {
-            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+            SayNoDiskOfTheTitle();
         }
         return failed_ ? EXIT_FAILED : EXIT_OK;
     }
 
 private:
+    void SayNoDiskOfTheTitle() const {
+        if (imageCount_ == 1) {
+            ReportError(Line::NoDiskOfTitleInOneImage, ShownPath(request_.image));
+        } else {
+            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+        }
+    }
+
+    // A later master disk's files are written over those of the one before
+    // under the same names: said, so that the loss is not silent.
+    void SayIfReplacingEarlierMaster(int index) {
+        if (lastMaster_ >= 0) {
+            ReportError(Line::MasterDiskToo, index + 1, lastMaster_ + 1);
+        }
+        lastMaster_ = index;
+    }
+
     // What the reader's scan leaves out of the file, said once.
     void SayWhatLiesBeyond(FileBeyond beyond) const {
         if (beyond == FileBeyond::MoreThanMaxImages) {
@@ -74,6 +92,7 @@ private:
     OutputFolder folder_;
     ImageBeingCut image_;
     int imageCount_ = 0;
+    int lastMaster_ = -1;  // the last master disk cut, from 0
     bool anyOfTheTitle_ = false;
     bool failed_ = false;
 };
