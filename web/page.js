@@ -55,6 +55,7 @@ const WORDS = {
     putDone: "%F is ready, with %L put back. The file you opened is unchanged.",
     putUnchanged: "Nothing was put back: none of the files chosen differs from the image's, so no new image is offered.",
     putRefused: "The put was refused: %R. Nothing was written.",
+    putUnchangedNames: "Nothing was put back: of the files chosen, those with the cut's names are the same as the image's, and the others were refused for their names; no new image is offered.",
     putNothing: "No file was found among what was chosen.", putReadingOne: "Putting 1 file back…", putReadingMany: "Putting %N files back…",
     notZip: "%F is not a zip file.", wentBack: "%F went back", notName: "%F is not one of the %N names",
     sameAsImage: "%F is the same as the image's", editedLink: "Download %F", language: "日本語", languageCode: "ja",
@@ -110,6 +111,7 @@ const WORDS = {
     putDone: "%F ができました。書き戻したもの: %L。開いたファイルは変更されていません。",
     putUnchanged: "何も書き戻されませんでした。選ばれたファイルはどれもイメージのものと同じなので、新しいイメージはありません。",
     putRefused: "書き戻しは拒否されました: %R。何も書き込まれていません。",
+    putUnchangedNames: "何も書き戻されませんでした。選ばれたファイルのうち、切り出しの名前のものはイメージのものと同じで、ほかは名前のために受け付けられませんでした。新しいイメージはありません。",
     putNothing: "選ばれたものの中にファイルがありませんでした。", putReadingOne: "1 個のファイルを書き戻しています…", putReadingMany: "%N 個のファイルを書き戻しています…",
     notZip: "%F は zip ファイルではありません。", wentBack: "%F を書き戻しました", notName: "%F は %N 個の名前のどれでもありません",
     sameAsImage: "%F はイメージのものと同じです", editedLink: "%F をダウンロード", language: "English", languageCode: "en",
@@ -1011,7 +1013,7 @@ function putBack(all) {
     document.body.dataset.put = "refused";
   } else if (state.put.back.length === 0) {
     // The copy would be the image itself: nothing is offered.
-    setStatus("put-status", { key: "putUnchanged", error: true });
+    setStatus("put-status", { key: notNames.length ? "putUnchangedNames" : "putUnchanged", error: true });
     document.body.dataset.put = "unchanged";
   } else {
     offerEdited(bytes, target, state.put);

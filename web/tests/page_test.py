@@ -301,6 +301,17 @@ class PageTest(unittest.TestCase):
         self.assertNotIn("differs", self.status("put-status"))
         result = self.browser.find_element(By.ID, "put-result").text.splitlines()
         self.assertEqual(sorted(result), ["MA007.bin is not one of the 62 names", "ma007 is not one of the 62 names"])
+        # With one of the cut's names, the same as the image's: neither is called a change.
+        cut = self.scratch / "cut"
+        shutil.copy(cut / "MA008", wrong / "MA008")
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", wrong / "MA007.bin", wrong / "MA008")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "unchanged")
+        self.assertTrue(self.status("put-status").startswith(
+            "Nothing was put back: of the files chosen, those with the cut's names are the same as the image's, "
+            "and the others were refused for their names"), self.status("put-status"))
+        self.assertEqual(sorted(self.browser.find_element(By.ID, "put-result").text.splitlines()),
+                         ["MA007.bin is not one of the 62 names", "MA008 is the same as the image's"])
         # A file that only looks like a zip.
         (wrong / "edits.zip").write_bytes(b"these are not the bytes of a zip")
         self.browser.execute_script("document.body.dataset.put = ''")
