@@ -26,30 +26,55 @@ namespace fs = std::filesystem;
 namespace {
 
 // Paths in the lines: as they are, unless a byte would break the line or
-// the terminal; then quoted for a shell, as GNU coreutils quote them.
+// the terminal; then quoted for a shell, as GNU coreutils quote them. On a
+// stream of Shift_JIS, in Shift_JIS where it has every character, and each
+// character it lacks escaped byte by byte, so that the line stays in one
+// encoding.
 TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
+    constexpr ShownEncoding UTF8 = ShownEncoding::Utf8;
+    constexpr ShownEncoding SJIS = ShownEncoding::ShiftJis;
     const struct {
         const char* what;
+        ShownEncoding encoding;
         std::string path;
         std::string shown;
     } cases[] = {
-        {"a plain name", "disk.d88", "disk.d88"},
-        {"spaces and a quote stay as they are", "my disk's.d88", "my disk's.d88"},
-        {"UTF-8 stays as it is", u8"\u30c7\u30a3\u30b9\u30af/a.d88", u8"\u30c7\u30a3\u30b9\u30af/a.d88"},
-        {"a line end", "a\nb.d88", "'a'$'\\n''b.d88'"},
-        {"a tab and an escape byte", "a\t\x1b[31m", "'a'$'\\t\\033''[31m'"},
-        {"DEL", "a\x7f", "'a'$'\\177'"},
-        {"a byte of no UTF-8 character", "a\xff.d88", "'a'$'\\377''.d88'"},
-        {"a cut UTF-8 character", "a\xe3\x83", "'a'$'\\343\\203'"},
-        {"a quote in a quoted name", "it's\n", "'it'\\''s'$'\\n'"},
-        {"a line end first", "\nx", "$'\\n''x'"},
+        {"a plain name", UTF8, "disk.d88", "disk.d88"},
+        {"spaces and a quote stay as they are", UTF8, "my disk's.d88", "my disk's.d88"},
+        {"UTF-8 stays as it is", UTF8, u8"\u30c7\u30a3\u30b9\u30af/caf\u00e9.d88", u8"\u30c7\u30a3\u30b9\u30af/caf\u00e9.d88"},
+        {"a line end", UTF8, "a\nb.d88", "'a'$'\\n''b.d88'"},
+        {"a tab and an escape byte", UTF8, "a\t\x1b[31m", "'a'$'\\t\\033''[31m'"},
+        {"DEL", UTF8, "a\x7f", "'a'$'\\177'"},
+        {"a byte of no UTF-8 character", UTF8, "a\xff.d88", "'a'$'\\377''.d88'"},
+        {"a cut UTF-8 character", UTF8, "a\xe3\x83", "'a'$'\\343\\203'"},
+        {"an overlong slash", UTF8, "a\xc0\xaf.d88", "'a'$'\\300\\257''.d88'"},
+        {"an overlong form of three bytes", UTF8, "\xe0\x80\xaf", "$'\\340\\200\\257'"},
+        {"a surrogate", UTF8, "a\xed\xa0\x80.d88", "'a'$'\\355\\240\\200''.d88'"},
+        {"past U+10FFFF", UTF8, "\xf4\x90\x80\x80", "$'\\364\\220\\200\\200'"},
+        {"a quote in a quoted name", UTF8, "it's\n", "'it'\\''s'$'\\n'"},
+        {"a line end first", UTF8, "\nx", "$'\\n''x'"},
+        {"ASCII as it is in Shift_JIS, the backslash and tilde too", SJIS, "a\\b~'c", "a\\b~'c"},
+        {"Japanese in Shift_JIS", SJIS, u8"\u30c7\u30a3\u30b9\u30af/a.d88", "\x83\x66\x83\x42\x83\x58\x83\x4e/a.d88"},
+        {"half-width katakana in one byte", SJIS, u8"\uff71\uff9f", "\xb1\xdf"},
+        {"an accented letter escaped", SJIS, u8"caf\u00e9.d88", "'caf'$'\\303\\251''.d88'"},
+        {"a circled digit of code page 932's own rows, escaped", SJIS, u8"\u2460", "$'\\342\\221\\240'"},
+        {"an emoji escaped", SJIS, u8"\U0001F600", "$'\\360\\237\\230\\200'"},
+        {"the wave dash as JIS maps it", SJIS, u8"\u301c", "\x81\x60"},
+        {"the fullwidth tilde as code page 932 maps it", SJIS, u8"\uff5e", "\x81\x60"},
+        {"a second byte that is a backslash, in quotes", SJIS, u8"\u30bd\n", "'\x83\x5c'$'\\n'"},
+        {"a quote beside Shift_JIS, escaped with it", SJIS, u8"\u8868's\u00e9", "'\x95\x5c'\\''s'$'\\303\\251'"},
+        {"an overlong slash in Shift_JIS", SJIS, "a\xc0\xaf", "'a'$'\\300\\257'"},
+        {"a surrogate in Shift_JIS", SJIS, "\xed\xbf\xbf", "$'\\355\\277\\277'"},
+        {"a byte of no UTF-8 character in Shift_JIS", SJIS, "\x83\x66", "$'\\203''f'"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShownPath(c.path.c_str()), c.shown) << c.what;
+        EXPECT_EQ(ShownPathIn(c.path.c_str(), c.encoding), c.shown) << c.what;
     }
     const std::string longPath = std::string(MAX_PATH_LENGTH + 10, 'a') + "\n";
     const std::string shown = ShownPath(longPath.c_str());
     EXPECT_EQ(shown, "'" + std::string(MAX_PATH_LENGTH, 'a') + "'...") << "a path past the longest is cut";
+    const std::string plain = "disk.d88";
+    EXPECT_EQ(ShownPathIn(plain.c_str(), SJIS), plain.c_str()) << "a path of plain ASCII is not copied";
 }
 
 // Values from the command line: always in quotes, as given where nothing
@@ -58,19 +83,22 @@ TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
 TEST(Messages, ValuesAreQuotedAsGivenOrAsPaths) {
     const struct {
         const char* what;
+        ShownEncoding encoding;
         std::string value;
         std::string shown;
     } cases[] = {
-        {"a plain value", "fr", "'fr'"},
-        {"a quote and spaces as given", "it's a value", "'it's a value'"},
-        {"UTF-8 as given", u8"\u65e5\u672c", u8"'\u65e5\u672c'"},
-        {"empty", "", "''"},
-        {"a line end", "x\ny", "'x'$'\\n''y'"},
-        {"an escape first", "\x1b[2J", "$'\\033''[2J'"},
-        {"a byte of no UTF-8 character", "-\xff", "'-'$'\\377'"},
+        {"a plain value", ShownEncoding::Utf8, "fr", "'fr'"},
+        {"a quote and spaces as given", ShownEncoding::Utf8, "it's a value", "'it's a value'"},
+        {"UTF-8 as given", ShownEncoding::Utf8, u8"\u65e5\u672c", u8"'\u65e5\u672c'"},
+        {"empty", ShownEncoding::Utf8, "", "''"},
+        {"a line end", ShownEncoding::Utf8, "x\ny", "'x'$'\\n''y'"},
+        {"an escape first", ShownEncoding::Utf8, "\x1b[2J", "$'\\033''[2J'"},
+        {"a byte of no UTF-8 character", ShownEncoding::Utf8, "-\xff", "'-'$'\\377'"},
+        {"Japanese in Shift_JIS, in quotes", ShownEncoding::ShiftJis, u8"\u65e5\u672c", "'\x93\xfa\x96\x7b'"},
+        {"an accented letter escaped in Shift_JIS", ShownEncoding::ShiftJis, u8"fran\u00e7ais", "'fran'$'\\303\\247''ais'"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShownValue(c.value.c_str()), c.shown) << c.what;
+        EXPECT_EQ(ShownValueIn(c.value.c_str(), c.encoding), c.shown) << c.what;
     }
     const char* value = ShownValue("a\n");
     const char* path = ShownPath("b\n");
