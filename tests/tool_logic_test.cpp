@@ -53,6 +53,11 @@ TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
         {"past U+10FFFF", UTF8, "\xf4\x90\x80\x80", "$'\\364\\220\\200\\200'"},
         {"a quote in a quoted name", UTF8, "it's\n", "'it'\\''s'$'\\n'"},
         {"a line end first", UTF8, "\nx", "$'\\n''x'"},
+        {"a control of U+0080 to U+009F", UTF8,
+         "a\xc2\x9b"
+         "1m",
+         "'a'$'\\302\\233''1m'"},
+        {"U+00A0, past them, as it is", UTF8, "a\xc2\xa0", "a\xc2\xa0"},
         {"ASCII as it is in Shift_JIS, the backslash and tilde too", SJIS, "a\\b~'c", "a\\b~'c"},
         {"Japanese in Shift_JIS", SJIS, u8"\u30c7\u30a3\u30b9\u30af/a.d88", "\x83\x66\x83\x42\x83\x58\x83\x4e/a.d88"},
         {"half-width katakana in one byte", SJIS, u8"\uff71\uff9f", "\xb1\xdf"},
@@ -152,18 +157,18 @@ TEST(CommandLine, EachCallParsesItsOwnArguments) {
     EXPECT_EQ(std::vector<const char*>(std::begin(operandsAround), std::end(operandsAround)), asGiven);
 }
 
-// The system's iconv from code page 932, for a second opinion on the tool's
-// own table; not known() where it has no CP932.
-class Cp932ByIconv {
+// The system's iconv, from code page 932 unless told, for a second opinion
+// on the tool's own table; not known() where it has no such encoding.
+class ByIconv {
 public:
-    explicit Cp932ByIconv(const char* to) : converter(iconv_open(to, "CP932")) {}
-    ~Cp932ByIconv() {
+    explicit ByIconv(const char* to, const char* from = "CP932") : converter(iconv_open(to, from)) {}
+    ~ByIconv() {
         if (known()) {
             iconv_close(converter);
         }
     }
-    Cp932ByIconv(const Cp932ByIconv&) = delete;
-    Cp932ByIconv& operator=(const Cp932ByIconv&) = delete;
+    ByIconv(const ByIconv&) = delete;
+    ByIconv& operator=(const ByIconv&) = delete;
     bool known() const { return converter != reinterpret_cast<iconv_t>(-1); }
     // All of `text` converted, or "(no character)" where iconv refuses it.
     std::string Convert(const std::string& text) {
@@ -187,7 +192,7 @@ private:
 // terminal must be the same text. The oldest lines are those the tool has
 // always written.
 TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
-    Cp932ByIconv iconvUtf8("UTF-8");
+    ByIconv iconvUtf8("UTF-8");
     if (!iconvUtf8.known()) {
         GTEST_SKIP() << "no CP932 in iconv here";
     }
@@ -204,6 +209,55 @@ TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
         ASSERT_TRUE(ShiftJisToUtf8(line.c_str(), converted, sizeof converted)) << line;
         EXPECT_EQ(converted, iconvUtf8.Convert(line));
     }
+}
+
+// A stream of Shift_JIS holds the Japanese lines as they are: each is
+// plain Shift_JIS, which iconv's SHIFT_JIS reads whole, as it reads the
+// paths beside them.
+TEST(JapaneseLines, ArePlainShiftJis) {
+    ByIconv fromShiftJis("UTF-8", "SHIFT_JIS");
+    if (!fromShiftJis.known()) {
+        GTEST_SKIP() << "no SHIFT_JIS in iconv here";
+    }
+    for (int i = 0; i < LineCount(); ++i) {
+        const std::string line = TextOf(static_cast<Line>(i)).japanese;
+        EXPECT_NE(fromShiftJis.Convert(line), "(no character)") << line;
+    }
+}
+
+// The way back from UTF-8, for paths: every character the tool writes in
+// Shift_JIS reads back through iconv's SHIFT_JIS, and every character that
+// iconv writes in Shift_JIS beyond ASCII the tool writes in the same bytes
+// (iconv's yen sign and overline, which it writes as 0x5C and 0x7E, are
+// ASCII's backslash and tilde in code page 932, and are escaped).
+TEST(ShiftJis, CharactersAsIconvWritesThem) {
+    ByIconv toShiftJis("SHIFT_JIS", "UTF-8");
+    ByIconv fromShiftJis("UTF-8", "SHIFT_JIS");
+    if (!toShiftJis.known() || !fromShiftJis.known()) {
+        GTEST_SKIP() << "no SHIFT_JIS in iconv here";
+    }
+    int wrong = 0;
+    int written = 0;
+    for (char32_t codePoint = 0x80; codePoint <= 0xFFFF; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+            continue;
+        }
+        char utf8[3];
+        const int utf8Length = PutUtf8(codePoint, utf8);
+        char bytes[2];
+        const int length = PutShiftJis(codePoint, bytes);
+        const std::string mine(bytes, static_cast<std::size_t>(length));
+        const std::string theirs = toShiftJis.Convert(std::string(utf8, static_cast<std::size_t>(utf8Length)));
+        const bool iconvWritesIt = theirs != "(no character)" && static_cast<unsigned char>(theirs[0]) >= 0x80;
+        const bool readsBack = length == 0 || fromShiftJis.Convert(mine) != "(no character)";
+        written += length > 0 ? 1 : 0;
+        if (((iconvWritesIt && mine != theirs) || !readsBack) && ++wrong <= 5) {
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(codePoint) << ": " << ::testing::PrintToString(mine)
+                          << ", iconv " << ::testing::PrintToString(theirs);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(written, 6000) << "JIS X 0208 and the half-width katakana";
 }
 
 // printf's conversions of a format, in order: "%s %lld" gives "s lld".
@@ -269,7 +323,7 @@ TEST(JapaneseLines, ConvertWholeOrNotAtAll) {
 // iconv's CP932 makes of it, or none where it makes none: the generated
 // table and the lookup in it, checked together.
 TEST(Cp932Table, EveryByteAndPairAsIconvHasIt) {
-    Cp932ByIconv iconvUtf16("UTF-16BE");
+    ByIconv iconvUtf16("UTF-16BE");
     if (!iconvUtf16.known()) {
         GTEST_SKIP() << "no CP932 in iconv here";
     }

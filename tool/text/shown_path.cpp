@@ -30,8 +30,10 @@ struct Utf8Character {
     char32_t codePoint;
 };
 
-// The well-formed UTF-8 character (not a control byte) at `text`: no
-// overlong form, no surrogate, nothing past U+10FFFF.
+// The well-formed UTF-8 character at `text`: no overlong form, no
+// surrogate, nothing past U+10FFFF, and no control, neither a control byte
+// nor one of the controls U+0080 to U+009F, which a terminal may take for
+// the start of a sequence as it takes ESC.
 Utf8Character CharacterAt(const unsigned char* text) {
     const unsigned char first = text[0];
     if (first < 0x80) {
@@ -59,7 +61,8 @@ Utf8Character CharacterAt(const unsigned char* text) {
         code = (code << 6) | (text[i] & 0x3FU);
     }
     const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return {code < lowest || code > 0x10FFFF || surrogate ? 0 : length, code};
+    const bool control = code <= 0x9F;
+    return {code < lowest || code > 0x10FFFF || surrogate || control ? 0 : length, code};
 }
 
 // A character as it goes into a line of `encoding`: its bytes there, or

@@ -1,6 +1,7 @@
 // A path or a value as the lines show it: as it is, unless it holds a byte
 // that would break the line or the terminal (a control byte such as a line
-// end, DEL, or a byte that is no part of a UTF-8 character), when it is
+// end, DEL, a control U+0080 to U+009F, or a byte that is no part of a
+// well-formed UTF-8 character: an overlong form or a surrogate), when it is
 // quoted and escaped as GNU coreutils quote file names for a shell:
 // 'a'$'\n''b.d88'.
 //
