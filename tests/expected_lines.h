@@ -1,6 +1,6 @@
 // The tool's Japanese lines as the tests expect them: Shift_JIS bytes (and
 // one line in UTF-8), written as escapes so that the encoding of this file
-// never matters.
+// never matters; and the English lines that several suites expect.
 #ifndef D88CUT_TESTS_EXPECTED_LINES_H
 #define D88CUT_TESTS_EXPECTED_LINES_H
 
@@ -21,5 +21,12 @@ inline const std::string U_LINE =  // "ユーザーディスクを認識しま�
 inline const std::string OPEN_FAILED =  // "ファイルをオープンできません.\n"
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb9\x82\xf1.\n";
+
+// What the cut says before the files of a master disk that replace those
+// of an earlier one in the same file.
+inline std::string MasterDiskToo(int image, int earlier) {
+    return "d88cut: image " + std::to_string(image) + " is a master disk too; its files replace those of image " +
+           std::to_string(earlier) + " (choose one with -i)\n";
+}
 
 #endif

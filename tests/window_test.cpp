@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +247,31 @@ TEST(Window, TheNewFileIsPrivateWhileItFills) {
     struct stat status {};
     ASSERT_EQ(::stat((testsupport::ScratchDir() + "/NEW.d88").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640U & ~022U);
+}
+
+}  // namespace
+
+namespace {
+
+extern "C" void HarnessHandler(int) {}
+
+// A program that runs the tool in its own process (a fuzzing harness with
+// its alarm, say) keeps the handlers it set: only a signal whose default
+// action would end the run is answered by the put.
+TEST(Signals, AHandlerOfTheProgramAroundTheRunIsKept) {
+    struct sigaction own {};
+    own.sa_handler = HarnessHandler;
+    sigemptyset(&own.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGALRM, &own, &before), 0);
+    fs::remove(testsupport::ScratchDir() + "/NEW.d88");
+    ::testing::internal::CaptureStdout();
+    const InProcessRun run = RunInScratchFolder(Image(), {"--put=NEW.d88"});
+    ::testing::internal::GetCapturedStdout();
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(SIGALRM, &before, &after), 0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(after.sa_handler, &HarnessHandler);
 }
 
 }  // namespace

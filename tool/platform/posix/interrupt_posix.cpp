@@ -63,12 +63,15 @@ extern "C" void RemoveAndRaise(int signal) {
     raise(signal);
 }
 
-// A signal that the process was started ignoring (as nohup leaves SIGHUP)
-// stays ignored, and is never caught meanwhile; one whose handler this
-// already is keeps it.
+// Only a signal whose default action is still what happens is answered: one
+// that the process was started ignoring (as nohup leaves SIGHUP) stays
+// ignored, and is never caught meanwhile, and one that the program around
+// the run handles itself (a harness's alarm) keeps its handler; so does one
+// whose handler this already is.
 void InstallFor(int signal, const struct sigaction& action) {
     struct sigaction before {};
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    if (sigaction(signal, nullptr, &before) == 0 && (before.sa_flags & SA_SIGINFO) == 0 &&
+        before.sa_handler == SIG_DFL) {
         sigaction(signal, &action, nullptr);
     }
 }

@@ -171,9 +171,9 @@ int GiveOwnerAndMode(const TargetFile& target, int descriptor, unsigned newPermi
     }
     const auto owner = static_cast<uid_t>(target.owner);
     const auto group = static_cast<gid_t>(target.group);
-    if (fchown(descriptor, owner, group) != 0) {
-        fchown(descriptor, static_cast<uid_t>(-1), group);
-    }
+    // Where neither may be set, the file keeps the process's own.
+    const bool given = fchown(descriptor, owner, group) == 0 || fchown(descriptor, static_cast<uid_t>(-1), group) == 0;
+    static_cast<void>(given);
     return fchmod(descriptor, static_cast<mode_t>(target.permissions)) == 0 ? 0 : errno;
 }
 
