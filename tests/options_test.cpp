@@ -513,7 +513,7 @@ TEST(Directory, IsNotMadeWhenNothingIsCut) {
         int status;
     } cases[] = {{"a data disk", testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(), B_LINE, "", 0},
                  {"no disk of the title", testimage::UniformDisk(2, 5, 3, 0).Serialize(), "",
-                  "d88cut: no disk of the title in IMAGE (1 images)\n", 0}};
+                  "d88cut: no disk of the title in IMAGE (1 image)\n", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path work = Folder("work");
@@ -681,7 +681,7 @@ TEST(List, EveryKindOfImage) {
     DiskImage user = testimage::LabelDisk(testimage::USER_LABEL_TEXT);
     user.mediaType = 0x20;
     DiskImage other = testimage::LabelDisk("SYSTEM MASTER DISK (B)");
-    other.mediaType = 0x99;
+    other.mediaType = 0x30;
     DiskImage blank = testimage::UniformDisk(2, 5, 1, 0);
     blank.name = "";
     const Bytes file = testimage::Concat({data.Serialize(), user.Serialize(), other.Serialize(), blank.Serialize(),
@@ -694,7 +694,7 @@ TEST(List, EveryKindOfImage) {
         }
     }
     EXPECT_EQ(images, (std::vector<std::string>{"1 16 2DD data LABELLED", "2 32 2HD user LABELLED",
-                                                "3 153 unknown other-label LABELLED", "4 0 2D no-label-sector -",
+                                                "3 48 1D other-label LABELLED", "4 0 2D no-label-sector -",
                                                 "5 0 2D master MASTER"}));
     EXPECT_EQ(records.front(), (listing::Record{"images", "5"}));
 }
@@ -759,11 +759,9 @@ TEST(List, FilesThatAreNoImages) {
     while (text.size() < 2000) {
         text += "root:x:0:0:root:/root:/bin/bash\n";
     }
-    const std::vector<listing::Record> records = listing::Records(List(testsupport::ToBytes(text)).out);
-    ASSERT_GE(records.size(), 4u);
-    EXPECT_EQ(records[1][5], "no-label-sector");
-    EXPECT_EQ(records[2][2], "size-past-file-end");
-    EXPECT_EQ(records[3][2], "tracks-past-size");
+    const RunResult passwd = List(testsupport::ToBytes(text));
+    EXPECT_EQ(passwd.out, "images 0\n");
+    EXPECT_EQ(passwd.status, 1);
 }
 
 // The sectors the builder left out or cut short, and nothing else, by C, H

@@ -54,7 +54,12 @@ void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE
 }
 
 const char* FileProblemName(FileProblemKind kind) {
-    return kind == FileProblemKind::MoreThanMaxImages ? "more-than-64-images" : "past-2gib";
+    switch (kind) {
+    case FileProblemKind::MoreThanMaxImages: return "more-than-64-images";
+    case FileProblemKind::ImagePastLimit: return "past-2gib";
+    case FileProblemKind::NotAnImage: break;
+    }
+    return "not-an-image";
 }
 
 const char* MediaName(int mediaType) {

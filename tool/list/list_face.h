@@ -18,25 +18,23 @@ struct ListedImage {
     bool master;       // its areas and files follow
 };
 
-enum class ProblemKind { SizeBelowHeader,
-                         SizePastFileEnd,
-                         TracksPastSize,
+// A size that cannot hold the header, or a track entry past the size, make
+// a header that is no image's: the scan takes none.
+enum class ProblemKind { SizePastFileEnd,
                          PastLimit };
 
-// Something about an image that looks wrong, and its detail: the size for
-// SizeBelowHeader, the bytes held for SizePastFileEnd, the track indexes for
-// TracksPastSize, the bytes of it before MAX_POSITION's end, which alone
-// are read, for PastLimit.
+// Something about an image that looks wrong, and its detail: the bytes held
+// for SizePastFileEnd, the bytes of it before MAX_POSITION's end, which
+// alone are read, for PastLimit.
 struct ImageProblem {
     ProblemKind kind;
     std::int64_t value;
-    const int* tracks;
-    int trackCount;
 };
 
 // What the file holds past the images listed.
 enum class FileProblemKind { MoreThanMaxImages,
-                             ImagePastLimit };
+                             ImagePastLimit,
+                             NotAnImage };
 
 class ListFace {
 public:
