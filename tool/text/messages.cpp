@@ -150,8 +150,6 @@ bool ErrorTakesUtf8() { return streams.errorText.form != TextForm::ShiftJis; }
 
 bool OutputAskedForShiftJis() { return streams.outputText.form == TextForm::ShiftJis && streams.outputText.formAskedFor; }
 
-bool OutputIsTerminal() { return streams.outputText.terminal; }
-
 const char* DescribeError(int error) {
     if (error == FOREIGN_LINK) {
         return ErrorText(Line::ForeignLink);

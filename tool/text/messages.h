@@ -41,10 +41,6 @@ void ChooseTextForms(Encoding encoding, Language language);
 // for one of its own does not call it.
 void BufferStandardOutput();
 
-// Whether the standard output is a terminal (a console on Windows), as
-// found when the forms were chosen.
-bool OutputIsTerminal();
-
 // Whether the standard output, or the standard error stream, shows the
 // characters of UTF-8 text: UTF-8 is its form, or it is a Windows console.
 // Otherwise its form is Shift_JIS.
