@@ -120,8 +120,9 @@ bool D88Reader::SelectDisk(int index) {
     if (!ReadHeaderAt(diskOffsets[index], header) || !IsImageHeader(header)) {
         return false;
     }
+    const int entries = TrackEntries(header);
     for (int i = 0; i < MAX_TRACKS; ++i) {
-        trackOffsets[i] = GetU32Le(header + TRACK_TABLE_OFFSET + TRACK_OFFSET_SIZE * i);
+        trackOffsets[i] = i < entries ? GetU32Le(header + TRACK_TABLE_OFFSET + TRACK_OFFSET_SIZE * i) : 0;
     }
     mediaType = header[MEDIA_TYPE_OFFSET];
     diskSize = GetU32Le(header + DISK_SIZE_OFFSET);

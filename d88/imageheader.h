@@ -15,6 +15,11 @@ namespace d88 {
 // an image. `header` holds D88_HEADER_SIZE bytes.
 bool IsImageHeader(const std::uint8_t* header);
 
+// How many entries the header's track table holds: MAX_TRACKS, or 160 for
+// the dumps whose first track begins right after a table of 160 (at 672),
+// whose last four entries are then that track's first bytes.
+int TrackEntries(const std::uint8_t* header);
+
 }  // namespace d88
 
 #endif

@@ -3,6 +3,7 @@
 // first header that is not ends the list of the file's images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -233,6 +234,60 @@ TEST(ScanRule, AHeaderChangedSinceTheScanIsNotSelected) {
     EXPECT_TRUE(reader->SelectDisk(0));
     EXPECT_FALSE(reader->SelectDisk(1));
     EXPECT_EQ(reader->GetMediaType(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample as a dump whose track table holds 160 entries, its first track
+// right after them at 672: every sector is read as from the whole header's
+// dump, and the four entries that are the first track's bytes are no track.
+Bytes WithShortTable(const Bytes& whole) {
+    constexpr std::size_t SHORT_END = d88::TRACK_TABLE_OFFSET + 4 * 160;
+    constexpr std::uint32_t MOVED = d88::D88_HEADER_SIZE - SHORT_END;
+    Bytes bytes(whole.size() - MOVED);
+    std::copy_n(whole.begin(), SHORT_END, bytes.begin());
+    std::copy(whole.begin() + d88::D88_HEADER_SIZE, whole.end(), bytes.begin() + SHORT_END);
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    };
+    put(d88::DISK_SIZE_OFFSET, d88::GetU32Le(whole.data() + d88::DISK_SIZE_OFFSET) - MOVED);
+    for (int track = 0; track < 160; ++track) {
+        const std::size_t at = d88::TRACK_TABLE_OFFSET + 4 * track;
+        const std::uint32_t offset = d88::GetU32Le(whole.data() + at);
+        put(at, offset == 0 ? 0 : offset - MOVED);
+    }
+    return bytes;
+}
+
+TEST(ScanRule, TakesADumpWithATableOf160Tracks) {
+    const Bytes whole = MasterDisk(31).ToImage().Serialize();
+    const Bytes dump = WithShortTable(whole);
+    ASSERT_TRUE(d88::IsImageHeader(dump.data()));
+    EXPECT_EQ(d88::TrackEntries(dump.data()), 160);
+    EXPECT_EQ(d88::TrackEntries(whole.data()), d88::MAX_TRACKS);
+    const auto first = NewReader();
+    const auto second = NewReader();
+    ASSERT_TRUE(first->Open(WriteScratchFile("whole.d88", whole).c_str()));
+    ASSERT_TRUE(second->Open(WriteScratchFile("short.d88", dump).c_str()));
+    ASSERT_TRUE(first->SelectDisk(0));
+    ASSERT_TRUE(second->SelectDisk(0));
+    for (int track = 160; track < d88::MAX_TRACKS; ++track) {
+        EXPECT_EQ(second->GetTrackOffset(track), 0U) << track;
+    }
+    for (const auto& area : {MasterDisk::MA, MasterDisk::MB}) {
+        Bytes a(area.length);
+        Bytes b(area.length);
+        first->SetSectorRange(1, 5);
+        second->SetSectorRange(1, 5);
+        const int t = area.firstTrack;
+        EXPECT_EQ(first->ReadSectors(t, area.C(), area.H(), area.firstR, 3, a.data(), area.length), area.length);
+        EXPECT_EQ(second->ReadSectors(t, area.C(), area.H(), area.firstR, 3, b.data(), area.length), area.length);
+        EXPECT_EQ(a, b);
+    }
 }
 
 }  // namespace
