@@ -19,6 +19,7 @@
 #include "d88builder.h"
 #include "expected_lines.h"
 #include "list_records.h"
+#include "shown_on_file.h"
 #include "testsupport.h"
 #include "wrong_files.h"
 
@@ -39,10 +40,11 @@ fs::path Folder(const std::string& name) {
     return folder;
 }
 
-// `text` with NAME replaced by `name`.
+// `text` with NAME replaced by `name` as a line shows it.
 std::string Naming(std::string text, const std::string& name) {
-    for (std::size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size())) {
-        text.replace(at, 4, name);
+    const std::string shown = ShownOnFile(name);
+    for (std::size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + shown.size())) {
+        text.replace(at, 4, shown);
     }
     return text;
 }
@@ -341,7 +343,7 @@ TEST_P(InOrderPutTest, IsRefusedBeforeAnythingIsRead) {
     fs::create_directory(work / "files");
     const RunResult put =
         testsupport::RunToolOnInput(c.args, work.string(), MasterDisk(98).ToImage().Serialize(), c.from);
-    const std::string shown = std::string(c.shown) == "STREAM" ? (work.parent_path() / "input.fifo").string() : c.shown;
+    const std::string shown = std::string(c.shown) == "STREAM" ? ShownOnFile((work.parent_path() / "input.fifo").string()) : c.shown;
     EXPECT_EQ(put.out, "");
     EXPECT_EQ(put.err,
               "d88cut: --put needs an image file it can read again, not " + shown + ", which can only be read in order\n");
@@ -394,7 +396,7 @@ TEST_P(StreamChainTest, ListsAsTheFileDoes) {
         args.back() = "-";
         const RunResult piped = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Pipe);
         EXPECT_EQ(piped.out, fromFile.out) << (json ? "JSON from a pipe" : "records from a pipe");
-        EXPECT_EQ(piped.err, WithName(fromFile.err, path, "-"));
+        EXPECT_EQ(piped.err, WithName(fromFile.err, ShownOnFile(path), "-"));
         EXPECT_EQ(piped.status, fromFile.status);
         args.back() = "INPUT";
         const RunResult fifo = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Fifo);
@@ -594,10 +596,11 @@ TEST(Limits, WhatLiesBeyondIsTold) {
         const RunResult cut = RunTool({path}, work.string());
         // The first image's size takes it past the limit too, though all
         // that its label needs lies before it.
+        const std::string shown = ShownOnFile(path);
         const std::string said = std::string(c.problem) == "past-2gib"
-                                     ? "d88cut: " + path + " holds an image past its first 2147483648 bytes, which is not read\n" +
-                                           "d88cut: " + path + ": image 1 reaches past the file's first 2147483648 bytes; the rest of it is not read\n"
-                                     : "d88cut: " + path + " holds more than 64 images; only the first 64 are read\n";
+                                     ? "d88cut: " + shown + " holds an image past its first 2147483648 bytes, which is not read\n" +
+                                           "d88cut: " + shown + ": image 1 reaches past the file's first 2147483648 bytes; the rest of it is not read\n"
+                                     : "d88cut: " + shown + " holds more than 64 images; only the first 64 are read\n";
         EXPECT_EQ(cut.err, said);
         EXPECT_EQ(cut.status, 0);
         fs::remove(path);
@@ -652,7 +655,7 @@ TEST_P(PastLimitTest, IsToldAndNotPassedOverAsFine) {
     if (out.find("SIZE") != std::string::npos) {
         out.replace(out.find("SIZE"), 4, size);
     }
-    std::string said = "d88cut: " + path + ": image 2 reaches past the file's first 2147483648 bytes; the rest of it is not read\n";
+    std::string said = "d88cut: " + ShownOnFile(path) + ": image 2 reaches past the file's first 2147483648 bytes; the rest of it is not read\n";
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, c.saysItsLine ? said : "");
     EXPECT_EQ(run.status, c.status);

@@ -24,6 +24,7 @@
 #include "expected_lines.h"
 #include "list_document.h"
 #include "list_records.h"
+#include "shown_on_file.h"
 #include "testsupport.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
@@ -71,10 +72,11 @@ struct Expected {
     }
 };
 
-// `text` with IMAGE replaced by `path`.
+// `text` with IMAGE replaced by `path` as a line shows it.
 std::string Naming(std::string text, const std::string& path) {
-    for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + path.size())) {
-        text.replace(at, 5, path);
+    const std::string shown = ShownOnFile(path);
+    for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + shown.size())) {
+        text.replace(at, 5, shown);
     }
     return text;
 }
@@ -244,7 +246,7 @@ void ExpectJsonToAgree(const fs::path& image, const fs::path& folder, const std:
         testsupport::RunTool({"--list", "--encoding=utf-8", image.string()}, folder.string());
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
     const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
-    EXPECT_EQ(json.err, noImage ? "d88cut: " + image.string() + " holds no D88 image\n" : "");
+    EXPECT_EQ(json.err, noImage ? "d88cut: " + ShownOnFile(image.string()) + " holds no D88 image\n" : "");
     EXPECT_EQ(json.status, status);
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
     nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
@@ -265,7 +267,7 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
     const std::vector<listing::Record> records = listing::Records(list.out);
     const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
-    EXPECT_EQ(list.err, noImage ? "d88cut: " + image.string() + " holds no D88 image\n" : "");
+    EXPECT_EQ(list.err, noImage ? "d88cut: " + ShownOnFile(image.string()) + " holds no D88 image\n" : "");
     EXPECT_EQ(listing::FirstMalformed(records), "");
     std::map<std::string, long long> listed = listing::SizesOfACut(records);
     std::map<std::string, long long> cut;
@@ -948,17 +950,26 @@ TEST(StandardOutput, PipeWhoseReaderHasGoneStillCutsEveryFile) {
                                                .Output(testsupport::StandardOutput::ReaderGone));
 }
 
-// Image names in scripts that no Windows ANSI code page holds all of.
+// Image names in scripts that no Windows ANSI code page holds all of; in a
+// line to a file, in Shift_JIS where it has the characters (the Greek
+// letters but the accented iota and the final sigma), escaped where not.
 TEST(CommandLine, ImageNamesInAnyScript) {
-    for (const char* name : {u8"\u30c7\u30a3\u30b9\u30af.d88",              // Japanese
-                             u8"\u03b4\u03af\u03c3\u03ba\u03bf\u03c2.d88",  // Greek
-                             u8"\ub514\uc2a4\ud06c.d88"}) {                 // Korean
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        std::string shown;  // of ../missing-NAME
+    } cases[] = {
+        {u8"\u30c7\u30a3\u30b9\u30af.d88", "../missing-\x83\x66\x83\x42\x83\x58\x83\x4e.d88"},  // Japanese
+        {u8"\u03b4\u03af\u03c3\u03ba\u03bf\u03c2.d88",                                          // Greek
+         "'../missing-\x83\xc2'$'\\316\\257''\x83\xd0\x83\xc8\x83\xcd'$'\\317\\202''.d88'"},
+        {u8"\ub514\uc2a4\ud06c.d88", "'../missing-'$'\\353\\224\\224\\354\\212\\244\\355\\201\\254''.d88'"},  // Korean
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Expected expected;
-        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(name));
-        const std::string path = std::string("../missing-") + name;
+        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(c.name));
+        const std::string path = std::string("../missing-") + c.name;
         const testsupport::RunResult missing = testsupport::RunTool({path}, WorkDir().string());
-        EXPECT_EQ(missing.err, OPEN_FAILED + "d88cut: " + path + ": " + std::strerror(ENOENT) + "\n");
+        EXPECT_EQ(missing.err, OPEN_FAILED + "d88cut: " + c.shown + ": " + std::strerror(ENOENT) + "\n");
         EXPECT_EQ(missing.status, 1);
     }
 }

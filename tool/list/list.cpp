@@ -150,8 +150,8 @@ int ListImageFile(const Request& request, const Workspace& workspace) {
         JsonFace face;
         return ListWith(request, workspace, face);
     }
-    RecordFace face(OutputTakesUtf8()    ? NameForm::Utf8
-                    : OutputIsTerminal() ? NameForm::Escaped
-                                         : NameForm::Stored);
+    RecordFace face(OutputTakesUtf8()          ? NameForm::Utf8
+                    : OutputAskedForShiftJis() ? NameForm::ShiftJis
+                                               : NameForm::Ascii);
     return ListWith(request, workspace, face);
 }
