@@ -136,6 +136,10 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* b
     if (index < 0) {
         return 0;
     }
+    return ReadRecord(index, buffer, length);
+}
+
+int D88Reader::ReadRecord(int index, std::uint8_t* buffer, int length) {
     const DataPlace& data = recordData[index];
     const int wanted = std::min<int>(data.length, length);
     if (wanted == 0) {

@@ -13,7 +13,7 @@
 // tracks one after another walks each once, while one that alternates
 // between two tracks walks the track it returns to again from its first
 // record, as far as the lookup needs. The list and a 64 KiB block of the
-// file live inside the reader, about 833 KiB in all: give a reader static
+// file live inside the reader, about 897 KiB in all: give a reader static
 // storage or allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H
@@ -84,6 +84,7 @@ public:
         std::int64_t data;
         std::uint32_t id;  // C, H, R and N, lowest byte first
         int dataLength;
+        std::uint8_t status;  // the status byte of its header
     };
     // The record that ReadSector(track, c, h, r, n, ...) reads, found by the
     // same walk; false when ReadSector would find none.
@@ -94,6 +95,29 @@ public:
     // walk without being kept (a count of 0, or cut by the end of the file),
     // or -1.
     int ListRecordPlaces(int track, int first, RecordPlace* places, int room, std::int64_t& endHeader);
+
+    // The records of a track that hold sector (c, h, r, n), for a reader
+    // that would rather have a copy read without error than the first: the
+    // copy chosen is the first whose status is whole, or the first of all
+    // where none is. `copies` is how many there are, 0 (and false
+    // returned) where the track holds none; `copy` the chosen one's number
+    // among them, from 1; `wholeCopiesDiffer` whether two whole ones hold
+    // different bytes. ReadChosen reads the chosen copy until the next
+    // lookup in another track.
+    struct SectorCopies {
+        int copies;
+        int copy;
+        std::uint8_t status;  // of the chosen copy
+        bool wholeCopiesDiffer;
+        int record;  // the chosen copy among the track's kept records
+    };
+    bool ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found);
+    // Copies at most `length` bytes of the chosen copy into `buffer`, as
+    // ReadSector copies its first match; returns the bytes copied.
+    int ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length);
+    // The status byte of the record that ReadSector(track, c, h, r, n, ...)
+    // reads, or -1 where it would find none.
+    int StatusOf(int track, int c, int h, int r, int n);
 
 private:
     // The walk through the records of the track at one offset of the selected
@@ -124,6 +148,8 @@ private:
     void FinishWalk();
     int FindRecord(int track, int c, int h, int r, int n);
     RecordPlace PlaceOf(int index);
+    int ReadRecord(int index, std::uint8_t* buffer, int length);
+    bool SameData(int first, int second);
 
     std::FILE* file;
     int diskCount;
@@ -145,6 +171,7 @@ private:
     TrackWalk walk;
     std::uint32_t recordIds[d88::MAX_TRACK_RECORDS];
     DataPlace recordData[d88::MAX_TRACK_RECORDS];
+    std::uint8_t recordStatus[d88::MAX_TRACK_RECORDS];
 };
 
 #endif

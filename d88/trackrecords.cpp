@@ -60,6 +60,7 @@ bool D88Reader::Step() {
     const int k = walk.count++;
     recordIds[k] = header.Id();
     recordData[k] = DataPlace{static_cast<std::uint32_t>(dataPosition), header.dataLength};
+    recordStatus[k] = header.status;
     walk.finished = k >= header.sectorCount - 1;
     walk.next = dataPosition + header.dataLength;
     return true;
@@ -97,7 +98,8 @@ D88Reader::RecordPlace D88Reader::PlaceOf(int index) {
     // The bytes the file holds of the data, as ReadSector would copy them.
     int available = 0;
     blocks.Fetch(data.position, data.length, available);
-    return RecordPlace{std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, recordIds[index], available};
+    return RecordPlace{std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, recordIds[index], available,
+                       recordStatus[index]};
 }
 
 bool D88Reader::LocateSector(int track, int c, int h, int r, int n, RecordPlace& place) {
@@ -122,4 +124,70 @@ int D88Reader::ListRecordPlaces(int track, int first, RecordPlace* places, int r
         endHeader = walk.next;
     }
     return walk.count;
+}
+
+// Whether two kept records hold the same data, compared a piece at a time:
+// a fetch of one may reuse the block that holds the other.
+bool D88Reader::SameData(int first, int second) {
+    const DataPlace& a = recordData[first];
+    const DataPlace& b = recordData[second];
+    if (a.length != b.length) {
+        return false;
+    }
+    constexpr int PIECE = 256;
+    std::uint8_t piece[PIECE];
+    for (int done = 0; done < a.length; done += PIECE) {
+        const int length = std::min(PIECE, a.length - done);
+        int fromA = 0;
+        const std::uint8_t* bytesA = blocks.Fetch(std::int64_t{a.position} + done, length, fromA);
+        std::copy_n(bytesA, fromA, piece);
+        int fromB = 0;
+        const std::uint8_t* bytesB = blocks.Fetch(std::int64_t{b.position} + done, length, fromB);
+        if (fromA != fromB || !std::equal(piece, piece + fromA, bytesB)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool D88Reader::ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found) {
+    found = SectorCopies{0, 0, 0, false, -1};
+    const int first = FindRecord(track, c, h, r, n);
+    if (first < 0) {
+        return false;
+    }
+    FinishWalk();
+    const std::uint32_t id = recordIds[first];
+    int firstWhole = -1;
+    for (int i = first; i < walk.count; ++i) {
+        if (recordIds[i] != id) {
+            continue;
+        }
+        ++found.copies;
+        if (!StatusIsWhole(recordStatus[i])) {
+            continue;
+        }
+        if (firstWhole < 0) {
+            firstWhole = i;
+            found.copy = found.copies;
+        } else if (!found.wholeCopiesDiffer && !SameData(firstWhole, i)) {
+            found.wholeCopiesDiffer = true;
+        }
+    }
+    found.record = firstWhole < 0 ? first : firstWhole;
+    found.copy = firstWhole < 0 ? 1 : found.copy;
+    found.status = recordStatus[found.record];
+    return true;
+}
+
+int D88Reader::ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length) {
+    if (found.record < 0 || found.record >= walk.count || length < 0) {
+        return 0;
+    }
+    return ReadRecord(found.record, buffer, length);
+}
+
+int D88Reader::StatusOf(int track, int c, int h, int r, int n) {
+    const int index = FindRecord(track, c, h, r, n);
+    return index < 0 ? -1 : recordStatus[index];
 }
