@@ -42,6 +42,38 @@ int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, in
     return reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
 }
 
+namespace {
+
+SectorCondition ConditionOf(std::uint8_t status) {
+    if (d88::StatusIsWhole(status)) {
+        return SectorCondition::Whole;
+    }
+    return d88::StatusKeepsBytes(status) ? SectorCondition::ReadWithErrors : SectorCondition::Missing;
+}
+
+std::uint8_t CountOf(int copies) { return static_cast<std::uint8_t>(std::min(copies, 255)); }
+
+// The sector's copy that a salvage takes, read into `into`: a copy whose
+// bytes are not the sector's gives none.
+SectorReading TakeSector(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into) {
+    SectorReading reading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
+    D88Reader::SectorCopies copies{};
+    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies)) {
+        return reading;
+    }
+    reading.status = copies.status;
+    reading.copies = CountOf(copies.copies);
+    reading.copy = CountOf(copies.copy);
+    reading.copiesDiffer = copies.wholeCopiesDiffer;
+    reading.condition = ConditionOf(copies.status);
+    if (reading.condition != SectorCondition::Missing) {
+        reading.held = reader.ReadChosen(copies, into, needed);
+    }
+    return reading;
+}
+
+}  // namespace
+
 int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes) {
     holes.Clear();
@@ -49,17 +81,33 @@ int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& se
     int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         std::uint8_t* const into = buffer + place;
-        const int got = reader.ReadSector(at.Track(), at.c, at.h, at.r, at.n, into, needed);
+        const SectorReading reading = TakeSector(reader, at, place, needed, into);
+        const int got = reading.held;
         if (got < needed) {
             // Whatever an earlier read left there is no byte of this area.
             std::fill(into + got, into + needed, std::uint8_t{0});
             holes.Add(place + got, needed - got);
         }
+        holes.AddSector(reading);
         place += needed;
         arrived += got;
         return true;
     });
     return arrived;
+}
+
+void NoteFirstMatches(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, AreaHoles& holes) {
+    holes.Clear();
+    int place = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        const int status = reader.StatusOf(at.Track(), at.c, at.h, at.r, at.n);
+        if (status > 0 && !d88::StatusIsWhole(static_cast<std::uint8_t>(status))) {
+            const auto byte = static_cast<std::uint8_t>(status);
+            holes.AddSector(SectorReading{at, place, needed, needed, byte, 1, 1, false, ConditionOf(byte)});
+        }
+        place += needed;
+        return true;
+    });
 }
 
 MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout, const AreaStorage& storage,
@@ -75,7 +123,8 @@ MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout
     }
     for (int k = 0; k < layout.areaCount; ++k) {
         const int buffer = storage.onePerArea ? k : BufferOf(k);
-        areas[k] = AreaState{&layout.areas[k], storage.buffers[buffer], -1, salvaging ? &storage.holes[buffer] : nullptr};
+        AreaHoles* holes = storage.holes != nullptr ? &storage.holes[buffer] : nullptr;
+        areas[k] = AreaState{&layout.areas[k], storage.buffers[buffer], -1, holes};
     }
     itemsReached = EverySeriesDelivered();
 }
@@ -111,6 +160,9 @@ const AreaState& MasterModel::Read(int area) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
         state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+        if (state.holes != nullptr) {
+            NoteFirstMatches(reader, *state.area, layout.sectors, *state.holes);
+        }
     }
     itemsReached = EverySeriesDelivered();
     return state;
@@ -165,6 +217,7 @@ CutFile MasterModel::ItemFile(int area, int item) const {
     }
     if (end > state.area->length) {
         file.problems |= PAST_AREA;
+        file.pastArea = salvaging ? end - std::max(entry.offset, state.area->length) : 0;
     }
     if (length < entry.size) {
         file.problems |= ITEM_CUT;
@@ -175,19 +228,41 @@ CutFile MasterModel::ItemFile(int area, int item) const {
 // The bytes of the file inside its area that a salvage found no bytes for.
 void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const {
     const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
+    file.salvaged = true;
     file.missing = inArea > 0 ? state.holes->MissingIn(file.offset, inArea) : 0;
+    file.withErrors = inArea > 0 ? state.holes->ErrorBytesIn(file.offset, inArea) : 0;
     if (file.missing > 0) {
         file.problems |= AREA_SHORT;
     }
+    if (file.withErrors > 0) {
+        file.problems |= READ_ERRORS;
+    }
+}
+
+// A sector as a plain read takes it: its first match.
+SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
+    D88Reader::RecordPlace place{};
+    const int held = HeldBytes(reader, at, needed, place);
+    D88Reader::SectorCopies copies{};
+    reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    return SectorLack{at, held, needed, copies.copies, copies.copies > 0 ? 1 : 0, place.status};
 }
 
 void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
     survey.lackCount = 0;
+    const AreaHoles* salvaged = salvaging ? areas[area].holes : nullptr;
+    int index = 0;
     WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
-        D88Reader::RecordPlace place{};
-        const int held = HeldBytes(reader, at, needed, place);
-        if (everySector || held < needed) {
-            survey.lacks[survey.lackCount++] = SectorLack{at, held, needed};
+        SectorLack lack{};
+        if (salvaged != nullptr && index < salvaged->sectorCount) {
+            const SectorReading& taken = salvaged->sectors[index];
+            lack = SectorLack{at, taken.held, needed, taken.copies, taken.copy, taken.status};
+        } else {
+            lack = FirstMatch(at, needed);
+        }
+        ++index;
+        if (everySector || lack.held < needed || lack.copies > 1 || lack.ReadWithError()) {
+            survey.lacks[survey.lackCount++] = lack;
         }
         return survey.lackCount < MAX_AREA_SECTORS;
     });
