@@ -91,6 +91,12 @@ set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}")
+# Without the page a package says so, in its name and in a line as it is
+# made, so that it is never taken for the release's (see the script).
+if(NOT D88CUT_PAGE)
+  set(CPACK_D88CUT_WITHOUT_PAGE ON)
+endif()
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/package_without_page.cmake")
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 # With SOURCE_DATE_EPOCH set, each package is written again in a fixed
 # order and with fixed times (see the script).

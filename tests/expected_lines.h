@@ -1,6 +1,6 @@
 // The tool's Japanese lines as the tests expect them: Shift_JIS bytes (and
 // one line in UTF-8), written as escapes so that the encoding of this file
-// never matters.
+// never matters; and the English lines that several suites expect.
 #ifndef D88CUT_TESTS_EXPECTED_LINES_H
 #define D88CUT_TESTS_EXPECTED_LINES_H
 
@@ -31,5 +31,12 @@ inline std::string SalvageHintLine(const std::string& names) {
 }
 inline const std::string ITEMS_NOT_REACHED_LINE =
     "d88cut: the items were not reached; 'd88cut --salvage' gets out what is there\n";
+
+// What the cut says before the files of a master disk that replace those
+// of an earlier one in the same file.
+inline std::string MasterDiskToo(int image, int earlier) {
+    return "d88cut: image " + std::to_string(image) + " is a master disk too; its files replace those of image " +
+           std::to_string(earlier) + " (choose one with -i)\n";
+}
 
 #endif

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -321,6 +324,54 @@ TEST(Help, NamesEveryOptionOnTheStandardOutput) {
     EXPECT_TRUE(fs::is_empty(work));
 }
 
+// The help's lines that begin "  " and a record's first word, one for each
+// kind of record the list writes.
+std::vector<std::string> HelpRecordKinds(const std::string& help) {
+    std::vector<std::string> kinds;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) == 0 && line.size() > 2 && std::islower(static_cast<unsigned char>(line[2]))) {
+            kinds.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    return kinds;
+}
+
+// Every kind of record that a listing of a damaged, cut-short master disk
+// and a file of more than 64 images writes has its line in the help, which
+// ends by pointing to the manual.
+TEST(Help, NamesEachKindOfListRecordAndEndsAtTheManual) {
+    const fs::path work = Folder("work");
+    DiskImage damaged = MasterDisk(73).ToImage();
+    damaged.Remove(3, 3);  // DRIVER's seventh sector
+    Bytes bytes = damaged.Serialize();
+    bytes.resize(bytes.size() - 100);
+    Bytes many;
+    const Bytes one = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    for (int i = 0; i < 65; ++i) {
+        many.insert(many.end(), one.begin(), one.end());
+    }
+    std::set<std::string> listed;
+    for (const Bytes& file : {bytes, many}) {
+        testimage::WriteFile((work / "image.d88").string(), file);
+        const RunResult list = RunTool({"-l", "image.d88"}, work.string());
+        std::istringstream lines(list.out);
+        for (std::string line; std::getline(lines, line);) {
+            listed.insert(line.substr(0, line.find(' ')) + (line.rfind("problem file", 0) == 0 ? " file" : ""));
+        }
+    }
+    EXPECT_EQ(listed, (std::set<std::string>{"images", "problem file", "image", "problem", "area", "missing", "cut"}));
+    const RunResult help = RunTool({"--help"}, work.string());
+    const std::vector<std::string> kinds = HelpRecordKinds(help.out);
+    for (const std::string& kind : listed) {
+        const std::string word = kind.substr(0, kind.find(' '));
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), word), kind.rfind("problem", 0) == 0 ? 2 : 1) << kind;
+    }
+    EXPECT_NE(help.out.find("\n  problem file WHAT "), std::string::npos);
+    const std::string last = help.out.substr(help.out.rfind('\n', help.out.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("See 'man d88cut'", 0), 0u) << last;
+}
+
 // Names that begin with "-" are reached through "--" or a folder prefix; a
 // lone "-" is the standard input, so a file of that name is "./-".
 TEST(CommandLine, FileNamesThatLookLikeOptions) {
@@ -497,6 +548,70 @@ TEST(Image, TwoMasterDisksCutIntoTwoFolders) {
     }
     EXPECT_EQ(testsupport::ListDir(work.string()), (std::vector<std::string>{"v1", "v2"}));
 }
+
+// A file of several master disks, cut whole: each cut in turn into the one
+// folder, and before the files of each after the first, a line that says
+// they replace those of the one before.
+struct ManyMastersCase {
+    const char* what;
+    std::vector<int> disks;  // a master disk's seed for each image, 0 for a data disk
+    std::vector<std::string> options;
+    int image = 0;  // the image -i names, or 0
+};
+
+void PrintTo(const ManyMastersCase& c, std::ostream* os) { *os << c.what; }
+
+class ManyMastersTest : public ::testing::TestWithParam<ManyMastersCase> {};
+
+TEST_P(ManyMastersTest, EachLaterMasterIsSaidToReplaceTheOneBefore) {
+    const ManyMastersCase& c = GetParam();
+    std::vector<Bytes> images;
+    std::string merged;
+    std::string err;
+    const MasterDisk* last = nullptr;
+    std::vector<MasterDisk> disks;
+    disks.reserve(c.disks.size());
+    int lastMaster = 0;
+    for (std::size_t i = 0; i < c.disks.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const bool wanted = c.image == 0 || c.image == number;
+        if (c.disks[i] == 0) {
+            images.push_back(testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize());
+            merged += wanted ? B_LINE : "";
+            continue;
+        }
+        disks.emplace_back(c.disks[i]);
+        images.push_back(disks.back().ToImage().Serialize());
+        if (!wanted) {
+            continue;
+        }
+        const std::string cut = CutOutput(disks.back());
+        const std::string too = lastMaster > 0 ? MasterDiskToo(number, lastMaster) : "";
+        merged += A_LINE + too + cut.substr(A_LINE.size());
+        err += too;
+        lastMaster = number;
+        last = &disks.back();
+    }
+    const std::string image = ImageFile(testimage::Concat(images));
+    const fs::path work = Folder("work");
+    std::vector<std::string> args = c.options;
+    args.push_back(image);
+    const RunResult apart = RunTool(args, work.string());
+    EXPECT_EQ(apart.err, err);
+    EXPECT_EQ(apart.status, 0);
+    ASSERT_NE(last, nullptr);
+    ExpectCutFiles(work, *last);
+    const RunResult together = RunTool(args, Folder("work").string(), testsupport::StandardOutput::MergedWithErrors);
+    EXPECT_EQ(together.out, merged) << "the line stands before the files it is about";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image, ManyMastersTest,
+    ::testing::Values(ManyMastersCase{"two master disks", {76, 77}, {}},
+                      ManyMastersCase{"three master disks with a data disk between", {76, 0, 77, 78}, {}},
+                      ManyMastersCase{"two master disks with salvage", {76, 77}, {"--salvage"}},
+                      ManyMastersCase{"two master disks and -i naming one", {76, 77}, {"-i", "2"}, 2}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 TEST(Image, OnlyThatImageIsLookedAt) {
     const std::string image = ImageFile(testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -891,5 +892,129 @@ INSTANTIATE_TEST_SUITE_P(
         // "書き戻し ... MA007", "%s に書き込みました: MA 領域はその場で"
         SummaryNameCase{"a line end, in Japanese", FORGED, {"--lang=ja", "--encoding=utf-8"}, u8"\u66f8\u304d\u623b\u3057 ... MA007\n" + FORGED_SHOWN + u8" \u306b\u66f8\u304d\u8fbc\u307f\u307e\u3057\u305f: MA \u9818\u57df\u306f\u305d\u306e\u5834\u3067\n"}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// Files whose names are near one of the cut's but are not it: each is
+// named on the standard error stream and not put; when nothing else was
+// put, the run fails, though the copy is still made (or in a dry run,
+// would be). Other files of the folder pass without a word.
+struct MisnamedCase {
+    const char* what;
+    std::map<std::string, std::string> copies;  // a name in the folder, and the cut's file it holds a changed copy of
+    std::vector<std::string> said;              // the names said, in any order
+    bool changeMb005 = false;                   // a real change beside them
+    bool dryRun = false;
+    bool inTheFolder = false;  // run in the folder itself, without -d
+    std::function<std::string()> cannot = [] { return std::string(); };
+};
+
+void PrintTo(const MisnamedCase& c, std::ostream* os) { *os << c.what; }
+
+class MisnamedTest : public ::testing::TestWithParam<MisnamedCase> {};
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line + "\n");
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST_P(MisnamedTest, AreNamedAndNotPut) {
+    const MisnamedCase& c = GetParam();
+    const std::string cannot = c.cannot();
+    if (!cannot.empty()) {
+        GTEST_SKIP() << cannot;
+    }
+    const Bytes image = SampleImage();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", image);
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    Files files = CutFilesOf(Sample());
+    int seed = 20;
+    for (const auto& [name, from] : c.copies) {
+        files[name] = Pattern(files.at(from).size(), ++seed);
+    }
+    if (c.changeMb005) {
+        files["MB005"] = Pattern(files["MB005"].size(), 5);
+    }
+    WriteFolder(work / "files", files);
+    fs::create_directory(work / "files" / "MB7");  // a folder passes without a word
+    std::vector<std::string> args = {c.dryRun ? "--dry-run" : "--put=new.d88"};
+    if (c.dryRun) {
+        args.push_back("--put=new.d88");
+    }
+    const std::string prefix = c.inTheFolder ? "" : "files/";
+    if (!c.inTheFolder) {
+        args.insert(args.end(), {"-d", "files"});
+    }
+    args.push_back(imagePath);
+    const RunResult put = RunTool(args, (c.inTheFolder ? work / "files" : work).string());
+    std::vector<std::string> said;
+    for (const std::string& name : c.said) {
+        said.push_back("d88cut: " + prefix + name + " is not one of the cut's names; not put\n");
+    }
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(SortedLines(put.err), said);
+    const std::string verb = c.dryRun ? "would write new.d88: " : "wrote new.d88: ";
+    EXPECT_EQ(put.out, c.changeMb005 ? "putting ... MB005\n" + verb + "MB area in place\n" : verb + "nothing changed\n");
+    EXPECT_EQ(put.status, c.said.empty() || c.changeMb005 ? 0 : 1);
+    const fs::path written = (c.inTheFolder ? work / "files" : work) / "new.d88";
+    if (c.dryRun) {
+        EXPECT_FALSE(fs::exists(written));
+    } else if (!c.changeMb005) {
+        EXPECT_TRUE(testsupport::SameBytes(image, testimage::ReadFile(written.string()))) << "nothing put";
+    }
+}
+
+std::string CaseIsKeptHere() {
+    return testsupport::ToolIsWindowsBuild() ? "Windows opens a name whatever its case, and puts the file" : "";
+}
+
+std::string LinksHere() { return testsupport::ToolIsWindowsBuild() ? "a link under Wine is no link of Windows" : ""; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Put, MisnamedTest,
+    ::testing::Values(
+        MisnamedCase{"an extension", {{"MA007.bin", "MA007"}}, {"MA007.bin"}},
+        MisnamedCase{"an extension in a dry run", {{"MA007.bin", "MA007"}}, {"MA007.bin"}, false, true},
+        MisnamedCase{"an extension beside a real change", {{"MA007.bin", "MA007"}}, {"MA007.bin"}, true},
+        MisnamedCase{"an extension beside a real change in a dry run", {{"MA007.bin", "MA007"}}, {"MA007.bin"}, true, true},
+        MisnamedCase{"numbers written another way, a copy suffix, extensions",
+                     {{"MA31", "MA001"},
+                      {"MA7", "MA007"},
+                      {"MB0002", "MB002"},
+                      {"MA007 (1)", "MA007"},
+                      {"DRIVER - Copy (2).bak", "DRIVER"},
+                      {"EFFECT.txt", "EFFECT"},
+                      {"mb003.BIN", "MB003"}},
+                     {"MA31", "MA7", "MB0002", "MA007 (1)", "DRIVER - Copy (2).bak", "EFFECT.txt", "mb003.BIN"}},
+        MisnamedCase{"names near the cut's in the current folder", {{"MA007.bin", "MA007"}, {"MB30", "MB030"}}, {"MA007.bin", "MB30"}, false, false, true},
+        MisnamedCase{"a name that differs in case", {{"ma008", "MA008"}, {"driver", "DRIVER"}}, {"ma008", "driver"}, false, false, false, CaseIsKeptHere},
+        MisnamedCase{"other names pass without a word",
+                     {{"notes.txt", "MA001"},
+                      {"MAP", "MA001"},
+                      {"MA", "MA001"},
+                      {"MA-007", "MA007"},
+                      {"MA007x", "MA007"},
+                      {"EFFECTS", "EFFECT"},
+                      {".MA007", "MA007"},
+                      {"MA0123456789", "MA001"}},
+                     {}}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// A link whose name is near a cut name is no regular file, and passes.
+TEST(Put, ALinkWithANearNamePassesWithoutAWord) {
+    if (!LinksHere().empty()) {
+        GTEST_SKIP() << LinksHere();
+    }
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", SampleImage());
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    WriteFolder(work / "files", CutFilesOf(Sample()));
+    fs::create_symlink("MA007", work / "files" / "MA007.bin");
+    const RunResult put = RunTool({"--put=new.d88", "-d", "files", imagePath}, work.string());
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(put.status, 0);
+}
 
 }  // namespace

@@ -280,7 +280,12 @@ Built Build(const SalvageCase& row) {
 Expected ExpectedOf(const Built& built, bool salvage) {
     Expected e;
     bool goesOn = true;
+    int image = 0;
     for (const auto& [disk, held] : built.masters) {
+        // Each master disk after the first is said to replace the one before.
+        if (++image > 1 && (salvage || goesOn)) {
+            e.err += MasterDiskToo(image, image - 1);
+        }
         if (salvage) {
             AddSalvage(e, disk, held);
         } else if (goesOn) {

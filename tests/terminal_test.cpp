@@ -173,3 +173,47 @@ TEST(Terminal, DiskNamesInTheListing) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-" read from a terminal: refused at once with a line of its own, as
+// nobody types a disk image in; the tool neither waits nor writes a file.
+struct TypedInCase {
+    const char* what;
+    std::vector<std::string> args;
+    bool errOnTerminal;
+    std::string line;  // where errOnTerminal, as the terminal shows it
+};
+
+void PrintTo(const TypedInCase& c, std::ostream* os) { *os << c.what; }
+
+class StandardInputOnTerminal : public ::testing::TestWithParam<TypedInCase> {};
+
+TEST_P(StandardInputOnTerminal, IsRefusedWithItsLine) {
+    const TypedInCase& c = GetParam();
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    TerminalSetup setup = Locale("LC_ALL", "C.UTF-8", true, c.errOnTerminal);
+    const testsupport::TerminalRun run = testsupport::RunToolOnTerminal(c.args, work.string(), setup);
+    EXPECT_EQ(run.status, 1);
+    if (c.errOnTerminal) {
+        const std::string seen = testsupport::ToolIsWindowsBuild() ? testsupport::TextOfConsole(run.terminal) : run.terminal;
+        EXPECT_EQ(seen, c.line);
+    } else {
+        EXPECT_EQ(run.err, c.line);
+        EXPECT_EQ(run.terminal, "");
+    }
+    EXPECT_TRUE(testsupport::ListDir(work.string()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusal, StandardInputOnTerminal,
+    ::testing::Values(
+        TypedInCase{"the cut, its line to a file", {"-"}, false, "d88cut: standard input is a terminal\n"},
+        TypedInCase{"the cut into a folder, on the terminal", {"-d", "out", "-"}, true, "d88cut: standard input is a terminal\n"},
+        TypedInCase{"the list in Japanese, to a file in Shift_JIS", {"--lang=ja", "-l", "-"}, false, "d88cut: \x95W\x8f\x80\x93\xfc\x97\xcd\x82\xaa\x92[\x96\x96\x82\xc5\x82\xb7\n"},
+        TypedInCase{"the JSON list in Japanese, on a UTF-8 terminal", {"--lang=ja", "--list", "--json", "-"}, true, u8"d88cut: \u6a19\u6e96\u5165\u529b\u304c\u7aef\u672b\u3067\u3059\n"}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -417,6 +418,33 @@ RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workD
     return result;
 }
 
+namespace {
+
+// All that reaches the terminal `master` until the child and all it
+// started have closed it (the read then ends with EIO); a child still
+// writing or waiting after a minute is killed.
+std::string ReadTerminalUntilClosed(int master, pid_t child) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::string seen;
+    char buffer[4096];
+    while (master >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{master, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+            ::kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
+}
+
+}  // namespace
+
 TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::string& workDir,
                               const TerminalSetup& setup) {
     const std::string outPath = (fs::path(workDir).parent_path() / "stdout.txt").string();
@@ -450,13 +478,7 @@ TerminalRun RunToolOnTerminal(const std::vector<std::string>& args, const std::s
         Exec(words);
     }
     TerminalRun result;
-    char buffer[4096];
-    ssize_t got = 0;
-    // The read ends with EIO once the child and all it started have closed
-    // the terminal.
-    while (master >= 0 && (got = ::read(master, buffer, sizeof buffer)) > 0) {
-        result.terminal.append(buffer, static_cast<std::size_t>(got));
-    }
+    result.terminal = ReadTerminalUntilClosed(master, child);
     int wait = 0;
     if (child > 0 && ::waitpid(child, &wait, 0) == child && WIFEXITED(wait)) {
         result.status = WEXITSTATUS(wait);

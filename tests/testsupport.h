@@ -138,7 +138,9 @@ RunResult RunToolOnInput(std::vector<std::string> args, const std::string& workD
 // environment given (LC_ALL, LC_CTYPE, LC_MESSAGES, LANG and LANGUAGE are
 // unset first).
 // `terminal` is all that reached the terminal; a stream not on it goes to
-// a file, returned as `out` or `err`.
+// a file, returned as `out` or `err`. The standard input is the terminal
+// too, on which nothing is typed: a run still going after a minute is
+// ended, with a status of -1.
 struct TerminalSetup {
     bool outOnTerminal = true;
     bool errOnTerminal = true;

@@ -10,6 +10,7 @@
 
 #include "cli/run.h"
 #include "d88builder.h"
+#include "disk/cut_names.h"
 #include "disk/labels.h"
 #include "disk/master_layout.h"
 #include "expected_lines.h"
@@ -350,6 +351,56 @@ TEST(Run, ClosesTheImageFileBeforeItReturns) {
         ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(OpenDescriptors(), before) << c.what << ": " << run.err;
     }
+}
+
+// The names near the cut's: one of them but for case, an extension or a
+// copy suffix, or a series' prefix with a number of another form.
+TEST(CutNames, NearNamesAreToldFromTheCutsAndFromOthers) {
+    const struct {
+        const char* name;
+        NameKind kind;
+    } cases[] = {
+        {"DRIVER", NameKind::CutName},
+        {"MA001", NameKind::CutName},
+        {"MB030", NameKind::CutName},
+        {"driver", NameKind::CaseOnly},
+        {"Ma007", NameKind::CaseOnly},
+        {"MA007.bin", NameKind::NearMiss},
+        {"MA007.", NameKind::NearMiss},
+        {"MA007.bin.bak", NameKind::NearMiss},
+        {"EFFECT.txt", NameKind::NearMiss},
+        {"MA007 (1)", NameKind::NearMiss},
+        {"MA007 (12).bin", NameKind::NearMiss},
+        {"DRIVER - Copy", NameKind::NearMiss},
+        {"DRIVER - copy (3)", NameKind::NearMiss},
+        {"MB003 copy", NameKind::NearMiss},
+        {"MA31", NameKind::NearMiss},
+        {"MA7", NameKind::NearMiss},
+        {"mb0007", NameKind::NearMiss},
+        {"MA000", NameKind::NearMiss},
+        {"MA031", NameKind::NearMiss},
+        {"MA123456789", NameKind::NearMiss},
+        {"MA1234567890", NameKind::Other},
+        {"MA", NameKind::Other},
+        {"MA.bin", NameKind::Other},
+        {"MAP", NameKind::Other},
+        {"MA-007", NameKind::Other},
+        {"MA007x", NameKind::Other},
+        {"MA007 ()", NameKind::Other},
+        {"MA007(1)", NameKind::Other},
+        {"EFFECTS", NameKind::Other},
+        {".MA007", NameKind::Other},
+        {"notes.txt", NameKind::Other},
+        {"", NameKind::Other},
+        {"MC001", NameKind::Other},
+    };
+    for (const auto& c : cases) {
+        ItemName cutName{};
+        EXPECT_EQ(KindOfName(c.name, TITLE_LAYOUT, cutName), c.kind) << c.name;
+    }
+    ItemName cutName{};
+    ASSERT_EQ(KindOfName("mB012", TITLE_LAYOUT, cutName), NameKind::CaseOnly);
+    EXPECT_STREQ(cutName.text, "MB012") << "the name it stands for";
 }
 
 }  // namespace

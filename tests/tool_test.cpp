@@ -49,6 +49,7 @@ struct Expected {
     std::string merged;
     int status = 0;
     std::map<std::string, Bytes> files;
+    int lastMaster = 0;  // the last master disk's image, from 1; 0 for none yet
 
     void Say(const std::string& line) {
         out += line;
@@ -163,7 +164,9 @@ void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer,
 
 // Appends one master disk's recognition and extraction; false when the run
 // ends with it.
-bool AddMaster(Expected& expected, const MasterOutput& output) {
+// The master disk of image `image` (from 1), whose files replace those of
+// any master disk before it.
+bool AddMaster(Expected& expected, const MasterOutput& output, int image = 1) {
     const auto shortRead = [&](const char* area) {
         const auto line = output.shortReads.find(area);
         if (line != output.shortReads.end()) {
@@ -172,6 +175,10 @@ bool AddMaster(Expected& expected, const MasterOutput& output) {
     };
     PastTheRead past;
     expected.Say(A_LINE);
+    if (expected.lastMaster > 0) {
+        expected.Complain(MasterDiskToo(image, expected.lastMaster));
+    }
+    expected.lastMaster = image;
     shortRead("DRIVER");
     if (output.driver) {
         AddFile(expected, "DRIVER", *output.driver, output);
@@ -360,8 +367,8 @@ TEST_P(RecognitionTest, RecognisesEachDiskAndCutsEveryMaster) {
     ExpectRun(file, expected);
 }
 
-Bytes MasterWith(Expected& expected, const MasterDisk& disk) {
-    AddMaster(expected, FullOutput(disk));
+Bytes MasterWith(Expected& expected, const MasterDisk& disk, int image = 1) {
+    AddMaster(expected, FullOutput(disk), image);
     return disk.ToImage().Serialize();
 }
 
@@ -378,8 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         DiskCase{"master twice, the second replacing the first",
                  [](Expected& e) {
-                     const Bytes first = MasterWith(e, MasterDisk(3));
-                     return testimage::Concat({first, MasterWith(e, MasterDisk(4))});
+                     const Bytes first = MasterWith(e, MasterDisk(3), 1);
+                     return testimage::Concat({first, MasterWith(e, MasterDisk(4), 2)});
                  }},
         DiskCase{"user, master, data",
                  [](Expected& e) {
@@ -513,7 +520,7 @@ Bytes DamagedFile(const DamageCase& damageCase, Expected& expected) {
             bytes = AreaBuffer(disk, *area.area, area.inBuffer, series ? BUFFER_SIZE : area.area->length);
         }
     }
-    if (AddMaster(expected, output)) {
+    if (AddMaster(expected, output, 2)) {
         expected.Say(B_LINE);
     }
     return testimage::Concat({firstImage, image.Serialize(), LabelDisk(DATA_TEXT)});

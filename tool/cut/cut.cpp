@@ -43,6 +43,7 @@ public:
         if (!image.IsMaster()) {
             return true;
         }
+        SayIfReplacingEarlierMaster(image.index);
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
         const MasterResult result = ExtractMasterDisk(model, image_, folder_);
         failed_ |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
@@ -60,6 +61,15 @@ public:
     }
 
 private:
+    // A later master disk's files are written over those of the one before
+    // under the same names: said, so that the loss is not silent.
+    void SayIfReplacingEarlierMaster(int index) {
+        if (lastMaster_ >= 0) {
+            ReportError(Line::MasterDiskToo, index + 1, lastMaster_ + 1);
+        }
+        lastMaster_ = index;
+    }
+
     // What the reader's scan leaves out of the file, said once.
     void SayWhatLiesBeyond(FileBeyond beyond) const {
         if (beyond == FileBeyond::MoreThanMaxImages) {
@@ -74,6 +84,7 @@ private:
     OutputFolder folder_;
     ImageBeingCut image_;
     int imageCount_ = 0;
+    int lastMaster_ = -1;  // the last master disk cut, from 0
     bool anyOfTheTitle_ = false;
     bool failed_ = false;
 };

@@ -161,6 +161,11 @@ ImageInput OpenImageInput(const char* name, StreamCopyRoom& room, ImageUse use) 
         ReportOpenFailure(name, errno != 0 ? errno : ENOENT);
         return Failed(nullptr);
     }
+    // A person at a terminal would wait in silence for a disk image typed in.
+    if (NamesStandardInput(name) && (StreamIsConsole(stream) || StreamIsTerminal(stream))) {
+        ReportError(Line::StandardInputIsTerminal);
+        return Failed(stream);
+    }
     std::int64_t size = -1;
     switch (KindOfStream(stream, size)) {
     case StreamKind::Positioned: return ImageInput{stream, size};

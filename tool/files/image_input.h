@@ -27,7 +27,8 @@ enum class ImageUse { ReadOnce,
 
 // Opens the image file `name` for the reader, which takes over the stream,
 // copying it through `room` where it must be copied. When it cannot be
-// opened or read: the open-failure line, then "d88cut: NAME: REASON". For
+// opened or read: the open-failure line, then "d88cut: NAME: REASON". The
+// standard input on a terminal is refused with a line of its own. For
 // a use that reads it again, a stream that can only be read in order is
 // refused with a line before a byte of it is read.
 ImageInput OpenImageInput(const char* name, StreamCopyRoom& room, ImageUse use);

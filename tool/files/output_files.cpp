@@ -46,3 +46,18 @@ NameInFolder OutputFolder::At(const char* name) {
     std::memcpy(path_ + directoryLength_, name, length + 1);
     return NameInFolder{folder_, name, path_};
 }
+
+NameInFolder OutputFolder::At(const char* name, char* room, std::size_t size) const {
+    if (directory_ == nullptr) {
+        return NameInFolder{folder_, name, name};
+    }
+    const std::size_t length = std::strlen(name);
+    if (directoryLength_ + length + 1 > size) {
+        return NameInFolder{folder_, name, nullptr};
+    }
+    std::memcpy(room, path_, directoryLength_);
+    std::memcpy(room + directoryLength_, name, length + 1);
+    return NameInFolder{folder_, name, room};
+}
+
+int OutputFolder::List(TakeName take, void* context) const { return ListFolder(folder_, directory_, take, context); }

@@ -42,6 +42,13 @@ public:
     // after Prepare or UseExisting succeeded, until the next call. A name
     // too long for the room has no path (null), and is not to be written.
     NameInFolder At(const char* name);
+    // The same for a name of any length, its path written into `room`
+    // (`size` bytes): null where it does not fit.
+    NameInFolder At(const char* name, char* room, std::size_t size) const;
+
+    // Gives `take` each name in the folder, as ListFolder does; 0, or the
+    // errno value of the failure. Good after UseExisting succeeded.
+    int List(TakeName take, void* context) const;
 
 private:
     // Room for the longest folder path (MAX_PATH_LENGTH) and a file name

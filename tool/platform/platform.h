@@ -71,6 +71,24 @@ struct NameInFolder {
     const char* path;
 };
 
+// The longest name that a folder's listing gives, in UTF-8: 255 bytes on
+// the POSIX systems, 255 UTF-16 units of at most 3 bytes each on Windows.
+constexpr std::size_t MAX_NAME_BYTES = 765;
+
+// Gives `take` each name in the folder that OpenFolder opened as `folder`,
+// with `context`, but "." and "..": on POSIX systems through a descriptor
+// of its own opened from `folder`, so that the listing is of the folder
+// that was looked at; on Windows, whose folders are paths, by `path` (the
+// current folder where null), a name with no UTF-8 form left out. 0, or
+// the errno value of the failure.
+using TakeName = void (*)(const char* name, void* context);
+int ListFolder(int folder, const char* path, TakeName take, void* context);
+// Whether a regular file stands at `at` itself, a link not followed.
+bool IsRegularFileAt(const NameInFolder& at);
+// Whether the two names, in one folder, open one file, as two names that
+// differ only in case do on a file system that does not tell case apart.
+bool SameFileAt(const NameInFolder& first, const NameInFolder& second);
+
 // A stream of its own on the standard input, for binary reading, which
 // may be closed without closing the standard input; null, with errno.
 std::FILE* OpenStandardInput();

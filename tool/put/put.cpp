@@ -9,6 +9,7 @@
 #include "files/output_files.h"
 #include "platform/platform.h"
 #include "put/image_copy.h"
+#include "put/misnamed_files.h"
 #include "put/put_edits.h"
 #include "put/put_safety.h"
 #include "text/messages.h"
@@ -132,6 +133,15 @@ void SaySummary(const Request& request, const PutPlan& plan) {
     SayText(any ? "\n" : OutputText(Line::WroteNothing));
 }
 
+bool ChangesAnything(const PutPlan& plan) {
+    for (int k = 0; k < plan.areaCount; ++k) {
+        if (plan.areas[k].change != AreaChange::None) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, PutPlan& plan) {
@@ -177,6 +187,7 @@ public:
 
 private:
     bool PutIntoMasterDisk() {
+        const int misnamed = ReportMisnamedFiles(folder_, workspace_.layout);
         RecognizeImage(workspace_.reader, plan_.master, workspace_.areas.buffers[0]);
         MasterModel model(workspace_.reader, workspace_.layout,
                           AreaStorage{workspace_.put.areaBytes, workspace_.layout.areaCount, true});
@@ -193,7 +204,9 @@ private:
         if (written) {
             SaySummary(request_, plan_);
         }
-        return written;
+        // Files meant for the put but not named for it, and nothing else
+        // put: the put did not do what it was asked.
+        return written && (misnamed == 0 || ChangesAnything(plan_));
     }
 
     const Request& request_;

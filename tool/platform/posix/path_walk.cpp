@@ -134,6 +134,7 @@ public:
 private:
     int Enter(const char* name, bool make);
     int Splice(const char* text);
+    int StartAtRootIfAbsolute(const char* path);
     void MoveTo(int folder) {
         if (owned_) {
             CloseWalked(folder_);
@@ -157,12 +158,9 @@ int Walker::Walk(const char* path, bool make, char* last) {
     }
     std::memcpy(pending_, path, length + 1);
     at_ = 0;
-    if (pending_[0] == '/') {
-        const int root = open("/", FOLDER_FLAGS);
-        if (root < 0) {
-            return errno;
-        }
-        MoveTo(root);
+    const int root = StartAtRootIfAbsolute(path);
+    if (root != 0) {
+        return root;
     }
     for (;;) {
         while (pending_[at_] == '/') {
@@ -247,13 +245,19 @@ int Walker::Splice(const char* text) {
     std::memmove(pending_ + textLength, pending_ + at_, restLength + 1);
     std::memcpy(pending_, text, textLength);
     at_ = 0;
-    if (text[0] == '/') {
-        const int root = open("/", FOLDER_FLAGS);
-        if (root < 0) {
-            return errno;
-        }
-        MoveTo(root);
+    return StartAtRootIfAbsolute(text);
+}
+
+// An absolute path is walked from the root: 0, or the errno value.
+int Walker::StartAtRootIfAbsolute(const char* path) {
+    if (path[0] != '/') {
+        return 0;
     }
+    const int root = open("/", FOLDER_FLAGS);
+    if (root < 0) {
+        return errno;
+    }
+    MoveTo(root);
     return 0;
 }
 

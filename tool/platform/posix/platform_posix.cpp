@@ -55,8 +55,11 @@ bool OwnOutputBufferSavesCalls() { return true; }
 
 Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments{argc, argv}; }
 
-std::FILE* OpenImageFile(const char* path) {
-    const int descriptor = OpenWalked(path, O_RDONLY);
+namespace {
+
+// A stream for binary reading over `descriptor`, which it then owns; null,
+// with errno and the descriptor closed.
+std::FILE* StreamOver(int descriptor) {
     if (descriptor < 0) {
         return nullptr;
     }
@@ -68,6 +71,10 @@ std::FILE* OpenImageFile(const char* path) {
     }
     return stream;
 }
+
+}  // namespace
+
+std::FILE* OpenImageFile(const char* path) { return StreamOver(OpenWalked(path, O_RDONLY)); }
 
 int OpenFolder(const char* path, bool make, int& folder) { return ReachFolder(path, make, folder); }
 
@@ -75,19 +82,7 @@ int CurrentFolder() { return AT_FDCWD; }
 
 void CloseFolder(int folder) { CloseWalked(folder); }
 
-std::FILE* OpenStandardInput() {
-    const int descriptor = dup(STDIN_FILENO);
-    if (descriptor < 0) {
-        return nullptr;
-    }
-    std::FILE* stream = fdopen(descriptor, "rb");
-    if (stream == nullptr) {
-        const int reason = errno;
-        close(descriptor);
-        errno = reason;
-    }
-    return stream;
-}
+std::FILE* OpenStandardInput() { return StreamOver(dup(STDIN_FILENO)); }
 
 StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
     struct stat status {};
