@@ -142,7 +142,7 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
     }
-    if (file.salvaged) {
+    if ((file.pastArea | file.missing | file.withErrors) != 0) {
         SaySalvageProblems(model, file);
     }
     return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
@@ -154,7 +154,7 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
 class SalvageHint {
 public:
     void Note(const MasterModel& model, const CutFile& file) {
-        if (model.Salvaging() || file.state != FileState::Cut || !LacksOnDisk(model, file)) {
+        if (file.state != FileState::Cut || !LacksOnDisk(model, file)) {
             return;
         }
         const int written = std::snprintf(names_ + used_, sizeof names_ - used_, "%s%s", used_ > 0 ? ", " : "",
@@ -174,12 +174,14 @@ public:
 private:
     static bool LacksOnDisk(const MasterModel& model, const CutFile& file) {
         const AreaHoles* holes = model.Area(file.area).holes;
-        const bool damaged = holes != nullptr && holes->DamagedIn(file.offset, file.size, nullptr, 0) > 0;
+        const bool damaged =
+            holes != nullptr && holes->damagedCount > 0 && holes->DamagedIn(file.offset, file.size, nullptr, 0) > 0;
         return (file.problems & AREA_SHORT) != 0 || damaged;
     }
 
     // Every name of a disk's files, each at most 15 bytes, and their commas.
-    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18] = {};
+    // Written only as far as `used_`, so left uncleared.
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
     std::size_t used_ = 0;
 };
 
@@ -229,7 +231,9 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
         }
-        hint.Note(model, file);
+        if (!model.Salvaging()) {
+            hint.Note(model, file);
+        }
         outputOk &= result == WriteResult::Written;
         whole &= !file.Lacking();
     }

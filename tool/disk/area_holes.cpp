@@ -24,7 +24,7 @@ int AreaHoles::MissingIn(int start, int length) const {
 int AreaHoles::ErrorBytesIn(int start, int length) const {
     const std::int64_t end = std::int64_t{start} + length;
     std::int64_t bytes = 0;
-    for (int i = 0; damagedCount > 0 && i < sectorCount && sectors[i].place < end; ++i) {
+    for (int i = 0; damagedCount > 0 && i < sectorCount; ++i) {
         const SectorReading& sector = sectors[i];
         if (sector.condition != SectorCondition::ReadWithErrors) {
             continue;
@@ -38,7 +38,13 @@ int AreaHoles::ErrorBytesIn(int start, int length) const {
 
 void AreaHoles::AddSector(const SectorReading& sector) {
     if (sectorCount < MAX_AREA_SECTORS) {
-        sectors[sectorCount++] = sector;
+        // Kept in the order of the run: a sector found held twice once the
+        // run left its track goes before those read after it.
+        int at = sectorCount++;
+        for (; at > 0 && sectors[at - 1].place > sector.place; --at) {
+            sectors[at] = sectors[at - 1];
+        }
+        sectors[at] = sector;
         damagedCount += sector.condition == SectorCondition::Whole ? 0 : 1;
         anyCopiesDiffer |= sector.copiesDiffer;
     }

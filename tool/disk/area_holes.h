@@ -41,13 +41,14 @@ struct SectorReading {
 };
 
 // The holes of one area, counted from its start, in order and apart: at
-// most one for each sector; and its sectors in the order of its run.
+// most one for each sector; and, in the order of its run, its sectors that
+// did not come out whole or are held twice: a whole area keeps none.
 struct AreaHoles {
     int count;
     ByteRange spans[MAX_AREA_SECTORS];
     int sectorCount;
     SectorReading sectors[MAX_AREA_SECTORS];
-    int damagedCount;  // of them, those not whole: a whole area asks nothing more
+    int damagedCount;  // of them, those not whole
     bool anyCopiesDiffer;
 
     void Clear() {

@@ -53,42 +53,62 @@ SectorCondition ConditionOf(std::uint8_t status) {
 
 std::uint8_t CountOf(int copies) { return static_cast<std::uint8_t>(std::min(copies, 255)); }
 
-// The sector's copy that a salvage takes, read into `into`: a copy whose
-// bytes are not the sector's gives none.
-SectorReading TakeSector(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into) {
-    SectorReading reading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
-    D88Reader::SectorCopies copies{};
-    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies)) {
-        return reading;
+// How a sector that is not simply whole came out: missing, read with
+// errors, or held twice; `held` is for the caller to fill in.
+SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const SectorAddress& at, int place,
+                        int needed) {
+    if (!there) {
+        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
     }
-    reading.status = copies.status;
-    reading.copies = CountOf(copies.copies);
-    reading.copy = CountOf(copies.copy);
-    reading.copiesDiffer = copies.wholeCopiesDiffer;
-    reading.condition = ConditionOf(copies.status);
-    if (reading.condition != SectorCondition::Missing) {
-        reading.held = reader.ReadChosen(copies, into, needed);
-    }
-    return reading;
+    return SectorReading{at,
+                         place,
+                         needed,
+                         0,
+                         copies.status,
+                         CountOf(copies.copies),
+                         CountOf(copies.copy),
+                         copies.wholeCopiesDiffer,
+                         ConditionOf(copies.status)};
 }
 
 }  // namespace
 
-int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
-                AreaHoles& holes) {
-    holes.Clear();
+namespace {
+
+// A sector read from the copy a salvage takes into `into`, and kept in
+// `holes` unless it is simply whole; returns the bytes read.
+int TakeOtherCopy(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into,
+                  AreaHoles& holes) {
+    D88Reader::SectorCopies copies{};
+    const bool there = reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    SectorReading reading = ReadingOf(there, copies, at, place, needed);
+    reading.held = reading.condition != SectorCondition::Missing ? reader.ReadChosen(copies, into, needed) : 0;
+    if (reading.condition != SectorCondition::Whole || reading.copies > 1) {
+        holes.AddSector(reading);
+    }
+    return reading.held;
+}
+
+}  // namespace
+
+namespace {
+
+// Each sector of the run read from its first copy, as a plain read takes
+// it: zeros and a hole where it is missing or short. Returns the bytes
+// that arrived; `lastTrack` is where the run ends.
+int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                    AreaHoles& holes, int& lastTrack) {
     int place = 0;
     int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         std::uint8_t* const into = buffer + place;
-        const SectorReading reading = TakeSector(reader, at, place, needed, into);
-        const int got = reading.held;
+        const int got = reader.ReadSector(at.Track(), at.c, at.h, at.r, at.n, into, needed);
         if (got < needed) {
             // Whatever an earlier read left there is no byte of this area.
             std::fill(into + got, into + needed, std::uint8_t{0});
             holes.Add(place + got, needed - got);
         }
-        holes.AddSector(reading);
+        lastTrack = at.Track();
         place += needed;
         arrived += got;
         return true;
@@ -96,17 +116,62 @@ int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& se
     return arrived;
 }
 
-void NoteFirstMatches(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, AreaHoles& holes) {
+// Each sector of the run read from the copy a salvage takes, and kept in
+// `holes` where it is not simply whole.
+int ReadChosenCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                     AreaHoles& holes) {
     holes.Clear();
     int place = 0;
+    int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
-        const int status = reader.StatusOf(at.Track(), at.c, at.h, at.r, at.n);
-        if (status > 0 && !d88::StatusIsWhole(static_cast<std::uint8_t>(status))) {
-            const auto byte = static_cast<std::uint8_t>(status);
-            holes.AddSector(SectorReading{at, place, needed, needed, byte, 1, 1, false, ConditionOf(byte)});
+        std::uint8_t* const into = buffer + place;
+        const int got = TakeOtherCopy(reader, at, place, needed, into, holes);
+        if (got < needed) {
+            std::fill(into + got, into + needed, std::uint8_t{0});
+            holes.Add(place + got, needed - got);
         }
         place += needed;
+        arrived += got;
         return true;
+    });
+    return arrived;
+}
+
+}  // namespace
+
+// Most dumps record no damage: the first copies are read as a plain read
+// reads them, and only where the reader saw a status that is not whole, or
+// a track that may hold a sector twice, is the area read again copy by
+// copy.
+int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    holes.Clear();
+    reader.ClearDamageSeen();
+    int lastTrack = -1;
+    const int arrived = ReadFirstCopies(reader, area, sectors, buffer, holes, lastTrack);
+    if (!reader.DamageSeen() && !reader.MayHoldCopies(lastTrack)) {
+        return arrived;
+    }
+    return ReadChosenCopies(reader, area, sectors, buffer, holes);
+}
+
+void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, const SectorRange& sectors,
+                     AreaHoles& holes) {
+    holes.Clear();
+    if (notes.count == 0) {
+        return;
+    }
+    int chunk = 0;
+    int place = 0;
+    int next = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        if (next < notes.count && next < D88Reader::MAX_RUN_NOTES && notes.chunks[next] == chunk) {
+            const std::uint8_t status = notes.statuses[next++];
+            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status)});
+        }
+        ++chunk;
+        place += needed;
+        return next < notes.count && next < D88Reader::MAX_RUN_NOTES;
     });
 }
 
@@ -161,7 +226,7 @@ const AreaState& MasterModel::Read(int area) {
     } else {
         state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
         if (state.holes != nullptr) {
-            NoteFirstMatches(reader, *state.area, layout.sectors, *state.holes);
+            NoteRunStatuses(reader.GetRunNotes(), *state.area, layout.sectors, *state.holes);
         }
     }
     itemsReached = EverySeriesDelivered();
@@ -227,8 +292,11 @@ CutFile MasterModel::ItemFile(int area, int item) const {
 
 // The bytes of the file inside its area that a salvage found no bytes for.
 void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const {
-    const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
     file.salvaged = true;
+    if (state.holes->count == 0 && state.holes->damagedCount == 0) {
+        return;
+    }
+    const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
     file.missing = inArea > 0 ? state.holes->MissingIn(file.offset, inArea) : 0;
     file.withErrors = inArea > 0 ? state.holes->ErrorBytesIn(file.offset, inArea) : 0;
     if (file.missing > 0) {
@@ -248,19 +316,21 @@ SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
     return SectorLack{at, held, needed, copies.copies, copies.copies > 0 ? 1 : 0, place.status};
 }
 
+// A sector as a salvage takes it: its first whole copy, else its first.
+SectorLack MasterModel::ChosenCopy(const SectorAddress& at, int needed) {
+    D88Reader::SectorCopies copies{};
+    D88Reader::RecordPlace place{};
+    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !reader.LocateChosen(copies, place)) {
+        return SectorLack{at, 0, needed, 0, 0, 0};
+    }
+    const int held = d88::StatusKeepsBytes(copies.status) ? std::min(place.dataLength, needed) : 0;
+    return SectorLack{at, held, needed, copies.copies, copies.copy, copies.status};
+}
+
 void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
     survey.lackCount = 0;
-    const AreaHoles* salvaged = salvaging ? areas[area].holes : nullptr;
-    int index = 0;
     WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
-        SectorLack lack{};
-        if (salvaged != nullptr && index < salvaged->sectorCount) {
-            const SectorReading& taken = salvaged->sectors[index];
-            lack = SectorLack{at, taken.held, needed, taken.copies, taken.copy, taken.status};
-        } else {
-            lack = FirstMatch(at, needed);
-        }
-        ++index;
+        const SectorLack lack = salvaging ? ChosenCopy(at, needed) : FirstMatch(at, needed);
         if (everySector || lack.held < needed || lack.copies > 1 || lack.ReadWithError()) {
             survey.lacks[survey.lackCount++] = lack;
         }

@@ -61,9 +61,9 @@ struct AreaState {
     const MasterArea* area;
     std::uint8_t* bytes;  // its buffer
     int delivered;        // what the read delivered; -1 before it is read
-    // A salvage's: where the read found no bytes and how each sector came
-    // out; a plain read's: its sectors whose status is not whole. Null
-    // where the storage keeps none.
+    // A salvage's: where the read found no bytes, and each sector that did
+    // not come out whole or is held twice; a plain read's: its sectors
+    // whose status is not whole. Null where the storage keeps none.
     AreaHoles* holes;
 };
 
@@ -156,6 +156,7 @@ private:
     CutFile ItemFile(int area, int item) const;
     void SalvagedProblems(const AreaState& state, CutFile& file) const;
     SectorLack FirstMatch(const SectorAddress& at, int needed);
+    SectorLack ChosenCopy(const SectorAddress& at, int needed);
 
     D88Reader& reader;
     const MasterLayout& layout;
@@ -180,8 +181,10 @@ int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, in
 int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes);
 
-// Notes in `holes` each sector of `area`'s run whose first match, which a
-// plain read takes, has a status that is not whole; it marks no hole.
-void NoteFirstMatches(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, AreaHoles& holes);
+// Notes in `holes` each sector of `area`'s run that the reader's last run
+// of sectors, a plain read of the area, found with a status that is not
+// whole; it marks no hole.
+void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, const SectorRange& sectors,
+                     AreaHoles& holes);
 
 #endif
