@@ -1,7 +1,7 @@
 // Read-only, sector-level access to D88 floppy-disk image files.
 //
 // A file may hold several images back to back; Open finds up to MAX_DISKS of
-// them, SelectDisk makes one current, and the reads find sectors of the
+// them, each header one that d88::IsImageHeader takes, SelectDisk makes one current, and the reads find sectors of the
 // current image by their ID bytes (C, H, R, N) inside one track. Every
 // operation reports failure through its result (false, or a count of 0) and
 // never prints or throws; what a failure means is for the caller to decide.
@@ -40,14 +40,20 @@ public:
     // False, with the reader closed, for a null stream.
     bool OpenStream(std::FILE* stream);
     int GetDiskCount() const { return diskCount; }
+    // Why the scan of the file's images ended where GetScanEnd says.
+    enum class ScanStop { NoWholeHeader,   // the file ends first, or MAX_POSITION comes
+                          NotAnImage,      // a whole header that d88::IsImageHeader refuses
+                          AnotherImage };  // an image after the MAX_DISKS-th, not counted
     // Where the next image would begin after the last one found: the scan
-    // stopped there, at MAX_DISKS images, where a whole header could not be
-    // read before MAX_POSITION, or where the file ends. -1 when the last
-    // image's size ended the list.
+    // stopped there, for the reason GetScanStop gives.
     std::int64_t GetScanEnd() const { return scanEnd; }
+    ScanStop GetScanStop() const { return scanStop; }
     // The stream being read, or null: for a caller that must know which
     // file it is, or copy it.
     std::FILE* GetStream() const { return file; }
+    // False, with nothing selected, for an index out of range, and for an
+    // image whose header can no longer be read or is no longer an image's
+    // (the file changed since the scan).
     bool SelectDisk(int index);
     // The sector numbers R of the first and last sector of a track side,
     // which runs of sectors step through.
@@ -164,6 +170,7 @@ private:
     void Close();
     void ClearSelection();
     void ScanImages();
+    bool ReadHeaderAt(std::int64_t position, std::uint8_t* header);
     bool SeekTo(std::int64_t position);
     bool ReadBytes(std::uint8_t* buffer, int length);
     void ForgetTrack();
@@ -180,6 +187,7 @@ private:
     std::FILE* file;
     int diskCount;
     std::int64_t scanEnd;
+    ScanStop scanStop;
     int firstSector;
     int lastSector;
     int diskOffsets[d88::MAX_DISKS];

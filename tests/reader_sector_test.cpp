@@ -80,12 +80,15 @@ TEST(ReadSector, TrackOffsetAtTheImageSizeIsSearched) {
     EXPECT_EQ(sector[255], 0x66);
 }
 
+// Such a header is no image's: there is nothing to select, and nothing is
+// read from the track.
 TEST(ReadSector, TrackOffsetBeyondTheImageSizeIsNoTrack) {
     DiskImage image;
     image.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
     image.sizeField = image.TrackStart(0) - 1;
     const auto reader = NewReader();
-    OpenFirst(*reader, image.Serialize());
+    ASSERT_TRUE(reader->Open(testsupport::WriteScratchFile("image.d88", image.Serialize()).c_str()));
+    EXPECT_FALSE(reader->SelectDisk(0));
     std::uint8_t sector[256];
     EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
 }
