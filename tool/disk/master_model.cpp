@@ -19,15 +19,6 @@ void WalkArea(const MasterArea& area, const SectorRange& sectors, Visit visit) {
                  [&](const d88::RunPosition& at, int needed) { return visit(AddressAt(at, start.n), needed); });
 }
 
-// The bytes a sector holds of the `needed` that the area needs, as a read of
-// it would deliver them, and where it lies.
-int HeldBytes(D88Reader& reader, const SectorAddress& at, int needed, D88Reader::RecordPlace& place) {
-    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
-        return 0;
-    }
-    return std::min(place.dataLength, needed);
-}
-
 }  // namespace
 
 int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
@@ -224,6 +215,7 @@ const AreaState& MasterModel::Read(int area) {
     if (salvaging) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
+        reader.ClearDamageSeen();
         state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
         if (state.holes != nullptr) {
             NoteRunStatuses(reader.GetRunNotes(), *state.area, layout.sectors, *state.holes);
@@ -307,13 +299,19 @@ void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const 
     }
 }
 
-// A sector as a plain read takes it: its first match.
+// A sector as a plain read takes it: its first match. Its copies are
+// counted only where its track may hold one twice.
 SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
     D88Reader::RecordPlace place{};
-    const int held = HeldBytes(reader, at, needed, place);
-    D88Reader::SectorCopies copies{};
-    reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
-    return SectorLack{at, held, needed, copies.copies, copies.copies > 0 ? 1 : 0, place.status};
+    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
+        return SectorLack{at, 0, needed, 0, 0, 0};
+    }
+    const int held = std::min(place.dataLength, needed);
+    D88Reader::SectorCopies copies{1, 1, place.status, false, -1};
+    if (reader.MayHoldCopies(at.Track())) {
+        reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    }
+    return SectorLack{at, held, needed, copies.copies, 1, place.status};
 }
 
 // A sector as a salvage takes it: its first whole copy, else its first.
@@ -350,6 +348,20 @@ int MasterModel::LocateSectors(int area, SectorSpan* spans) {
         return whole && count < MAX_AREA_SECTORS;
     });
     return count;
+}
+
+bool MasterModel::SurelyWhole(int area) {
+    const AreaState& state = areas[area];
+    if (state.delivered != state.area->length || state.holes == nullptr || state.holes->count != 0 ||
+        state.holes->sectorCount != 0 || reader.DamageSeen()) {
+        return false;
+    }
+    int lastTrack = -1;
+    WalkArea(*state.area, layout.sectors, [&](const SectorAddress& at, int) {
+        lastTrack = at.Track();
+        return true;
+    });
+    return !reader.MayHoldCopies(lastTrack);
 }
 
 void MasterModel::MarkTracks(int area, bool* touched) const {

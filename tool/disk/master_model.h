@@ -147,6 +147,9 @@ public:
     // The sectors a cut reads of `area`, up to the first that fails; returns
     // how many.
     int LocateSectors(int area, SectorSpan* spans);
+    // Right after `area` was read: whether it surely holds every sector
+    // whole and once, so that a survey would find nothing to tell.
+    bool SurelyWhole(int area);
     // Every track index that the run of `area` passes through, marked.
     void MarkTracks(int area, bool* touched) const;
 

@@ -38,6 +38,9 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
     const AreaState& area = model.Read(index);
     face.Area(area);
     const bool every = face.TellsEverySector();
+    if (!every && model.SurelyWhole(index)) {
+        return;
+    }
     AreaSurvey survey;
     model.Survey(index, survey, every);
     for (int i = 0; i < survey.lackCount; ++i) {
