@@ -24,7 +24,8 @@ D88Reader::D88Reader() noexcept
       trackOffsets{},
       mediaType(-1),
       diskName{},
-      walk{} {}
+      walk{},
+      damageSeen(false) {}
 
 D88Reader::~D88Reader() { Close(); }
 
@@ -146,6 +147,11 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* b
     if (index < 0) {
         return 0;
     }
+    damageSeen |= !StatusIsWhole(recordStatus[index]);
+    return ReadRecord(index, buffer, length);
+}
+
+int D88Reader::ReadRecord(int index, std::uint8_t* buffer, int length) {
     const DataPlace& data = recordData[index];
     const int wanted = std::min<int>(data.length, length);
     if (wanted == 0) {
@@ -156,6 +162,13 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* b
     const std::uint8_t* bytes = blocks.Fetch(data.position, wanted, available);
     std::copy_n(bytes, available, buffer);
     return available;
+}
+
+int D88Reader::ReadFirstCopy(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length,
+                             int& status) {
+    const int index = length < 0 ? -1 : FindRecord(track, c, h, r, n);
+    status = index < 0 ? -1 : recordStatus[index];
+    return index < 0 ? 0 : ReadRecord(index, buffer, length);
 }
 
 bool D88Reader::SeekTo(std::int64_t position) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "disk/salvage_record.h"
 #include "platform/platform.h"
@@ -46,15 +47,90 @@ WriteResult DiscardFailedFile(const NameInFolder& at, int reason) {
     return WriteResult::Failed;
 }
 
+// Each sector of the area whose whole copies differ, said once as the
+// area is read.
+void SayCopiesThatDiffer(const AreaHoles& holes) {
+    for (int i = 0; holes.anyCopiesDiffer && i < holes.sectorCount; ++i) {
+        const SectorReading& sector = holes.sectors[i];
+        if (sector.copiesDiffer) {
+            ReportError(Line::HeldTwice, sector.at.c, sector.at.h, sector.at.r);
+        }
+    }
+}
+
 // The step's area read; false when a cut stops there: a series' area that
 // delivered nothing. A salvage tells of its holes file by file instead.
 bool ReadStepArea(MasterModel& model, int index) {
     const AreaState& area = model.Read(index);
     if (model.Salvaging()) {
+        SayCopiesThatDiffer(*area.holes);
         return true;
     }
     SayIfShort(*area.area, area.delivered, area.area->length);
     return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
+}
+
+const char* StatusWords(std::uint8_t status) {
+    switch (status) {
+    case d88::STATUS_ID_CRC: return ErrorText(Line::StatusIdCrc);
+    case d88::STATUS_DATA_CRC: return ErrorText(Line::StatusDataCrc);
+    case d88::STATUS_NO_ADDRESS_MARK: return ErrorText(Line::StatusNoAddressMark);
+    case d88::STATUS_NO_DATA_MARK: return ErrorText(Line::StatusNoDataMark);
+    default: return nullptr;
+    }
+}
+
+// "C 12 H 0 R 3: data CRC error, ...": the sectors of the file's bytes
+// that the dump recorded as read badly, of one condition.
+struct SectorNames {
+    char text[MAX_AREA_SECTORS * 64];
+    int count;
+};
+
+SectorNames NameDamagedSectors(const AreaHoles& holes, const CutFile& file, SectorCondition condition) {
+    const SectorReading* found[MAX_AREA_SECTORS];
+    const int total = holes.DamagedIn(file.offset, file.size, found, MAX_AREA_SECTORS);
+    SectorNames names{{}, 0};
+    std::size_t used = 0;
+    for (int i = 0; i < total && i < MAX_AREA_SECTORS && used < sizeof names.text; ++i) {
+        const SectorReading& sector = *found[i];
+        if (sector.condition != condition) {
+            continue;
+        }
+        char words[32];
+        const char* known = StatusWords(sector.status);
+        if (known != nullptr) {
+            std::snprintf(words, sizeof words, "%s", known);
+        } else {
+            std::snprintf(words, sizeof words, ErrorText(Line::StatusOther), static_cast<unsigned>(sector.status));
+        }
+        const int written = std::snprintf(names.text + used, sizeof names.text - used, "%s", names.count++ > 0 ? ", " : "");
+        used += written > 0 ? static_cast<std::size_t>(written) : 0;
+        const int named = std::snprintf(names.text + used, sizeof names.text - used, ErrorText(Line::SectorStatus),
+                                        sector.at.c, sector.at.h, sector.at.r, words);
+        used += named > 0 ? static_cast<std::size_t>(named) : 0;
+    }
+    return names;
+}
+
+// What a salvage gives less than whole of the file, said before it is cut.
+void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
+    const AreaState& area = model.Area(file.area);
+    if (file.pastArea > 0) {
+        ReportError(Line::SalvagePastArea, file.name.text, file.pastArea, file.size, area.area->name);
+    }
+    if (file.missing > 0) {
+        const SectorNames reasons = NameDamagedSectors(*area.holes, file, SectorCondition::Missing);
+        if (reasons.count > 0) {
+            ReportError(Line::SalvageMissingBecause, file.name.text, file.missing, file.size, reasons.text);
+        } else {
+            ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
+        }
+    }
+    if (file.withErrors > 0) {
+        const SectorNames bad = NameDamagedSectors(*area.holes, file, SectorCondition::ReadWithErrors);
+        ReportError(Line::SalvageReadErrors, file.name.text, file.withErrors, file.size, bad.text);
+    }
 }
 
 WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, OutputFolder& folder) {
@@ -68,31 +144,73 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
     }
-    if (file.missing > 0) {
-        ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
+    if ((file.pastArea | file.missing | file.withErrors) != 0) {
+        SaySalvageProblems(model, file);
     }
     return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
 
-// The file's holes, counted from its start, into `recorded`, as many as it
-// keeps; returns how many there are.
-int FindFileHoles(const MasterModel& model, const CutFile& file, RecordedFile& recorded) {
-    const AreaState& area = model.Area(file.area);
-    const int end = std::min(file.offset + file.size, area.area->length);
-    recorded.holeCount = 0;
-    int found = 0;
-    for (int i = 0; i < area.holes->count; ++i) {
-        const ByteRange& span = area.holes->spans[i];
-        const auto from = static_cast<int>(std::max<std::int64_t>(span.start, file.offset));
-        const auto to = static_cast<int>(std::min<std::int64_t>(span.start + span.length, end));
+// Gathers a file's holes, in order: each run of the area's holes or of its
+// bytes read with errors that lies in the file, counted from its start, as
+// many as a record keeps; `found` counts them all.
+class FileHoles {
+public:
+    FileHoles(int offset, int end, RecordedFile& recorded) : offset_(offset), end_(end), recorded_(recorded) {
+        recorded_.holeCount = 0;
+    }
+
+    void Add(std::int64_t start, std::int64_t length, HoleKind kind) {
+        const auto from = static_cast<int>(std::max<std::int64_t>(start, offset_));
+        const auto to = static_cast<int>(std::min<std::int64_t>(start + length, end_));
         if (from >= to) {
-            continue;
+            return;
         }
-        if (found++ < MAX_RECORDED_HOLES) {
-            recorded.holes[recorded.holeCount++] = RecordedHole{from - file.offset, to - from, HoleKind::Missing};
+        const RecordedHole hole{from - offset_, to - from, kind};
+        if (recorded_.holeCount > 0 && found_ <= MAX_RECORDED_HOLES) {
+            RecordedHole& last = recorded_.holes[recorded_.holeCount - 1];
+            if (last.kind == kind && last.start + last.length == hole.start) {
+                last.length += hole.length;
+                return;
+            }
+        }
+        if (found_++ < MAX_RECORDED_HOLES) {
+            recorded_.holes[recorded_.holeCount++] = hole;
         }
     }
-    return found;
+
+    int Found() const { return found_; }
+
+private:
+    int offset_;
+    int end_;
+    RecordedFile& recorded_;
+    int found_ = 0;
+};
+
+// The file's holes into `recorded`, as many as it keeps; returns how many
+// there are. The area's holes and its sectors read with errors are each in
+// the order of its run, and share no byte.
+int FindFileHoles(const MasterModel& model, const CutFile& file, RecordedFile& recorded) {
+    const AreaHoles& holes = *model.Area(file.area).holes;
+    FileHoles found(file.offset, std::min(file.offset + file.size, model.Area(file.area).area->length), recorded);
+    int bad = 0;
+    for (int i = 0; i < holes.count; ++i) {
+        const ByteRange& span = holes.spans[i];
+        for (; bad < holes.sectorCount && holes.sectors[bad].place < span.start; ++bad) {
+            const SectorReading& sector = holes.sectors[bad];
+            if (sector.condition == SectorCondition::ReadWithErrors) {
+                found.Add(sector.place, sector.held, HoleKind::ReadWithErrors);
+            }
+        }
+        found.Add(span.start, span.length, HoleKind::Missing);
+    }
+    for (; bad < holes.sectorCount; ++bad) {
+        const SectorReading& sector = holes.sectors[bad];
+        if (sector.condition == SectorCondition::ReadWithErrors) {
+            found.Add(sector.place, sector.held, HoleKind::ReadWithErrors);
+        }
+    }
+    return found.Found();
 }
 
 // A salvaged file with holes noted in `record`, with the checksum of its
@@ -144,6 +262,42 @@ WriteResult WriteSalvageRecord(OutputFolder& folder, const SalvageRecord& record
     return WriteNamedFile(folder, SALVAGE_RECORD_NAME, reinterpret_cast<const std::uint8_t*>(text),
                           static_cast<int>(length), image);
 }
+// The files of a plain cut that lie past what its reads delivered or hold
+// bytes whose sectors have an error status, named once at the end of the
+// disk, with the way to get out what is there.
+class SalvageHint {
+public:
+    void Note(const MasterModel& model, const CutFile& file) {
+        if (file.state != FileState::Cut || !LacksOnDisk(model, file)) {
+            return;
+        }
+        const int written = std::snprintf(names_ + used_, sizeof names_ - used_, "%s%s", used_ > 0 ? ", " : "",
+                                          file.name.text);
+        used_ += written > 0 && static_cast<std::size_t>(written) < sizeof names_ - used_ ? static_cast<std::size_t>(written) : 0;
+    }
+
+    void Say(bool itemsNotReached) const {
+        if (used_ > 0) {
+            ReportError(Line::PointToSalvage, names_);
+        }
+        if (itemsNotReached) {
+            ReportError(Line::PointToSalvageItems);
+        }
+    }
+
+private:
+    static bool LacksOnDisk(const MasterModel& model, const CutFile& file) {
+        const AreaHoles* holes = model.Area(file.area).holes;
+        const bool damaged =
+            holes != nullptr && holes->damagedCount > 0 && holes->DamagedIn(file.offset, file.size, nullptr, 0) > 0;
+        return (file.problems & AREA_SHORT) != 0 || damaged;
+    }
+
+    // Every name of a disk's files, each at most 15 bytes, and their commas.
+    // Written only as far as `used_`, so left uncleared.
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
+    std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -184,10 +338,12 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
     // Only a salvage's holes are noted; left uncleared past its count.
     SalvageRecord record;
     record.fileCount = 0;
+    SalvageHint hint;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
             if (!ReadStepArea(model, step.area)) {
+                hint.Say(true);
                 return MasterResult::AreaUnreadable;
             }
             continue;
@@ -196,6 +352,9 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         const WriteResult result = WriteFile(model, file, image, folder);
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
+        }
+        if (!model.Salvaging()) {
+            hint.Note(model, file);
         }
         outputOk &= result == WriteResult::Written;
         whole &= !file.Lacking();
@@ -210,6 +369,7 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         }
         outputOk &= written == WriteResult::Written;
     }
+    hint.Say(false);
     if (!outputOk) {
         return MasterResult::OutputFailed;
     }

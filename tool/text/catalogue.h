@@ -98,6 +98,18 @@ enum class Line {
     IsTheImageBeingCut,
     ImageChanged,
     LinkToNothing,
+    SalvageMissingBecause,
+    SalvageReadErrors,
+    SalvagePastArea,
+    HeldTwice,
+    PointToSalvage,
+    PointToSalvageItems,
+    SectorStatus,
+    StatusIdCrc,
+    StatusDataCrc,
+    StatusNoAddressMark,
+    StatusNoDataMark,
+    StatusOther,
 };
 
 struct LineText {
