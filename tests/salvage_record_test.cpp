@@ -46,11 +46,30 @@ DiskImage Without(DiskImage image, const MasterDisk::Area& area, int k) {
     return image;
 }
 
+// The sector's bytes as a drive returns them from a data CRC error: filler,
+// with the status that says so.
+DiskImage WithCrcError(DiskImage image, const MasterDisk::Area& area, int k) {
+    const auto [track, r] = area.Sector(k);
+    testimage::SectorRecord& sector = *image.Find(track, r);
+    sector.status = 0xB0;
+    std::fill(sector.data.begin(), sector.data.end(), std::uint8_t{0xEE});
+    return image;
+}
+
+// How the damaged dump lacks the lost sector.
+enum class Loss { Missing,
+                  CrcError };
+
 // The dumps of one disk the rows put into and salvage from.
 struct Dumps {
+    explicit Dumps(Loss loss = Loss::Missing)
+        : damaged((loss == Loss::Missing ? Without(disk.ToImage(), MasterDisk::MA, LOST)
+                                         : WithCrcError(disk.ToImage(), MasterDisk::MA, LOST))
+                      .Serialize()) {}
+
     MasterDisk disk{1};
     Bytes whole = disk.ToImage().Serialize();
-    Bytes damaged = Without(disk.ToImage(), MasterDisk::MA, LOST).Serialize();
+    Bytes damaged;
     // Another dump: whole but for MB's last sector, which no item reaches.
     Bytes other = Without(disk.ToImage(), MasterDisk::MB, MasterDisk::MB.length / SECTOR).Serialize();
     int item = HoledItem(disk);
@@ -100,6 +119,7 @@ struct PutCase {
     std::function<std::string(const Dumps&)> out;
     std::function<std::string(const Dumps&)> err;
     int status;
+    Loss loss = Loss::Missing;
 };
 
 void PrintTo(const PutCase& c, std::ostream* os) { *os << c.what; }
@@ -140,6 +160,9 @@ const PutCase PUT_CASES[] = {
     {"into another dump, the lost sector from it", "other.d88", NOTHING,
      [](const Dumps& d, const Work&) { return d.other; }, UNCHANGED,
      [](const Dumps& d) { return Taken(d.name, SECTOR, "other.d88"); }, 0},
+    {"bytes read with errors, from the whole copy", "whole.d88", NOTHING,
+     [](const Dumps& d, const Work&) { return d.whole; }, UNCHANGED,
+     [](const Dumps& d) { return Taken(d.name, SECTOR, "whole.d88"); }, 0, Loss::CrcError},
     {"a holed file edited since, put whole", "whole.d88",
      [](const Dumps& d, const Work& w) { FlipByte(w.folder / d.name, 0); },
      [](const Dumps& d, const Work& w) {
@@ -175,7 +198,7 @@ class SalvagedPut : public ::testing::TestWithParam<PutCase> {};
 
 TEST_P(SalvagedPut, TakesTheHolesFromTheImagePutInto) {
     const PutCase& row = GetParam();
-    const Dumps dumps;
+    const Dumps dumps(row.loss);
     ASSERT_GE(dumps.item, 0);
     const Work work = Salvaged(dumps);
     ASSERT_TRUE(fs::is_regular_file(work.folder / RECORD));
