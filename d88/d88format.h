@@ -40,6 +40,25 @@ constexpr std::uint32_t GetU32Le(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+// Where a sector header keeps the status the controller gave when the
+// sector was read, and the values a dump records there.
+constexpr int STATUS_OFFSET = 8;
+constexpr std::uint8_t STATUS_NORMAL = 0x00;
+constexpr std::uint8_t STATUS_DELETED = 0x10;  // deleted data, read normally
+constexpr std::uint8_t STATUS_ID_CRC = 0xA0;
+constexpr std::uint8_t STATUS_DATA_CRC = 0xB0;
+constexpr std::uint8_t STATUS_NO_ADDRESS_MARK = 0xE0;
+constexpr std::uint8_t STATUS_NO_DATA_MARK = 0xF0;
+
+// Whether a sector with this status was read without error.
+constexpr bool StatusIsWhole(std::uint8_t status) { return status == STATUS_NORMAL || status == STATUS_DELETED; }
+// Whether its bytes are what the drive returned, though it reported them
+// bad; any other status that is not whole leaves bytes that are not the
+// sector's.
+constexpr bool StatusKeepsBytes(std::uint8_t status) {
+    return StatusIsWhole(status) || status == STATUS_ID_CRC || status == STATUS_DATA_CRC;
+}
+
 // The 16-byte header in front of every sector's data.
 struct SectorHeader {
     std::uint8_t c;
@@ -48,10 +67,11 @@ struct SectorHeader {
     std::uint8_t n;
     std::uint16_t sectorCount;  // sectors in this track, as this record claims
     std::uint16_t dataLength;   // bytes of data that follow the header
+    std::uint8_t status;        // the controller's status when the sector was read
 
     static constexpr SectorHeader Parse(const std::uint8_t* p) {
-        // Bytes 6 to 13 (density, deleted mark, status, reserved) are not used.
-        return SectorHeader{p[0], p[1], p[2], p[3], GetU16Le(p + 4), GetU16Le(p + 14)};
+        // Bytes 6, 7 and 9 to 13 (density, deleted mark, reserved) are not used.
+        return SectorHeader{p[0], p[1], p[2], p[3], GetU16Le(p + 4), GetU16Le(p + 14), p[STATUS_OFFSET]};
     }
 
     // C, H, R and N in one word, so that a track's IDs are searched as words.

@@ -24,7 +24,8 @@ D88Reader::D88Reader() noexcept
       trackOffsets{},
       mediaType(-1),
       diskName{},
-      walk{} {}
+      walk{},
+      damageSeen(false) {}
 
 D88Reader::~D88Reader() { Close(); }
 
@@ -146,6 +147,11 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* b
     if (index < 0) {
         return 0;
     }
+    damageSeen |= !StatusIsWhole(recordStatus[index]);
+    return ReadRecord(index, buffer, length);
+}
+
+int D88Reader::ReadRecord(int index, std::uint8_t* buffer, int length) {
     const DataPlace& data = recordData[index];
     const int wanted = std::min<int>(data.length, length);
     if (wanted == 0) {

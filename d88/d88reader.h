@@ -13,7 +13,7 @@
 // tracks one after another walks each once, while one that alternates
 // between two tracks walks the track it returns to again from its first
 // record, as far as the lookup needs. The list and a 64 KiB block of the
-// file live inside the reader, about 833 KiB in all: give a reader static
+// file live inside the reader, about 900 KiB in all: give a reader static
 // storage or allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H
@@ -78,6 +78,17 @@ public:
     // the chunks read in full, 0 when the first one fails; a chunk that comes
     // up short ends the run uncounted, though its bytes are in `buffer`.
     int ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
+    // The chunks of the last ReadSectors run whose record has a status that
+    // is not whole, in order: each one's index in the run, from 0, and the
+    // status. The first MAX_RUN_NOTES are kept; `count` is how many there
+    // were.
+    static constexpr int MAX_RUN_NOTES = 512;
+    struct RunNotes {
+        int count;
+        int chunks[MAX_RUN_NOTES];
+        std::uint8_t statuses[MAX_RUN_NOTES];
+    };
+    const RunNotes& GetRunNotes() const { return runNotes; }
     // Stores C, H, R, N of the track's records, four bytes each; returns the
     // bytes stored.
     int ReadSectorIds(int track, std::uint8_t* buffer, int length);
@@ -90,6 +101,7 @@ public:
         std::int64_t data;
         std::uint32_t id;  // C, H, R and N, lowest byte first
         int dataLength;
+        std::uint8_t status;  // the status byte of its header
     };
     // The record that ReadSector(track, c, h, r, n, ...) reads, found by the
     // same walk; false when ReadSector would find none.
@@ -100,6 +112,38 @@ public:
     // walk without being kept (a count of 0, or cut by the end of the file),
     // or -1.
     int ListRecordPlaces(int track, int first, RecordPlace* places, int room, std::int64_t& endHeader);
+
+    // The records of a track that hold sector (c, h, r, n), for a reader
+    // that would rather have a copy read without error than the first: the
+    // copy chosen is the first whose status is whole, or the first of all
+    // where none is. `copies` is how many there are, 0 (and false
+    // returned) where the track holds none; `copy` the chosen one's number
+    // among them, from 1; `wholeCopiesDiffer` whether two whole ones hold
+    // different bytes. ReadChosen reads the chosen copy, and LocateChosen
+    // says where it lies, until the next lookup in another track.
+    struct SectorCopies {
+        int copies;
+        int copy;
+        std::uint8_t status;  // of the chosen copy
+        bool wholeCopiesDiffer;
+        int record;  // the chosen copy among the track's kept records
+    };
+    bool ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found);
+    // Whether, since the last ClearDamageSeen, ReadSector found a record
+    // whose status is not whole, or the walk of a track looked at since
+    // then (or of the one kept) met records out of rising order of their
+    // sector numbers R, as a track that holds an ID twice has them: a
+    // reader of damaged dumps may then look again.
+    bool DamageSeen() const;
+    void ClearDamageSeen();
+    // False where track `track` surely holds no ID twice, so that
+    // ChooseSector finds one copy at most: its records come in rising order
+    // of their sector numbers R. The walk of the track is finished.
+    bool MayHoldCopies(int track);
+    // Copies at most `length` bytes of the chosen copy into `buffer`, as
+    // ReadSector copies its first match; returns the bytes copied.
+    int ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length);
+    bool LocateChosen(const SectorCopies& found, RecordPlace& place);
 
 private:
     // The walk through the records of the track at one offset of the selected
@@ -113,6 +157,7 @@ private:
         bool finished;
         bool endedAtHeader;  // by a header it did not keep, at `next`
         std::int64_t next;   // the file position of the next record's header
+        bool rising;         // the records kept rise in sector number R
     };
     struct DataPlace {
         std::uint32_t position;  // in the file
@@ -130,7 +175,11 @@ private:
     bool Step();
     void FinishWalk();
     int FindRecord(int track, int c, int h, int r, int n);
+    void NoteRise();
     RecordPlace PlaceOf(int index);
+    int ReadRecord(int index, std::uint8_t* buffer, int length);
+    void NoteStatus(int chunk, std::uint8_t status);
+    bool SameData(int first, int second);
 
     std::FILE* file;
     int diskCount;
@@ -153,6 +202,9 @@ private:
     TrackWalk walk;
     std::uint32_t recordIds[d88::MAX_TRACK_RECORDS];
     DataPlace recordData[d88::MAX_TRACK_RECORDS];
+    std::uint8_t recordStatus[d88::MAX_TRACK_RECORDS];
+    RunNotes runNotes;
+    bool damageSeen;
 };
 
 #endif

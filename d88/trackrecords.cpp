@@ -13,7 +13,7 @@ bool IsIdByte(int value) { return value >= 0 && value <= 0xFF; }
 }  // namespace
 
 void D88Reader::ForgetTrack() {
-    walk = TrackWalk{0, 0, false, false, 0};
+    walk = TrackWalk{0, 0, false, false, 0, true};
 }
 
 // Whether track `track` is there, with its walk made current: an offset of
@@ -29,7 +29,8 @@ bool D88Reader::WalkTrack(int track) {
         return false;
     }
     if (walk.offset != offset) {
-        walk = TrackWalk{offset, 0, false, false, std::int64_t{diskOffset} + offset};
+        damageSeen |= !walk.rising;
+        walk = TrackWalk{offset, 0, false, false, std::int64_t{diskOffset} + offset, true};
     }
     return true;
 }
@@ -60,6 +61,8 @@ bool D88Reader::Step() {
     const int k = walk.count++;
     recordIds[k] = header.Id();
     recordData[k] = DataPlace{static_cast<std::uint32_t>(dataPosition), header.dataLength};
+    recordStatus[k] = header.status;
+
     walk.finished = k >= header.sectorCount - 1;
     walk.next = dataPosition + header.dataLength;
     return true;
@@ -67,7 +70,16 @@ bool D88Reader::Step() {
 
 void D88Reader::FinishWalk() {
     while (Step()) {
+        NoteRise();
     }
+}
+
+// Whether the record kept last keeps the walk in rising order of sector
+// numbers R, as a track usually holds them: while it is, no ID is held
+// twice.
+void D88Reader::NoteRise() {
+    const int last = walk.count - 1;
+    walk.rising &= last == 0 || (recordIds[last] >> 16 & 0xFFu) > (recordIds[last - 1] >> 16 & 0xFFu);
 }
 
 // The index among the kept records of the first record of the track whose
@@ -85,6 +97,7 @@ int D88Reader::FindRecord(int track, int c, int h, int r, int n) {
         return static_cast<int>(found - first);
     }
     while (Step()) {
+        NoteRise();
         if (recordIds[walk.count - 1] == id) {
             return walk.count - 1;
         }
@@ -92,12 +105,17 @@ int D88Reader::FindRecord(int track, int c, int h, int r, int n) {
     return -1;
 }
 
+bool D88Reader::DamageSeen() const { return damageSeen || !walk.rising; }
+
+void D88Reader::ClearDamageSeen() { damageSeen = false; }
+
 D88Reader::RecordPlace D88Reader::PlaceOf(int index) {
     const DataPlace& data = recordData[index];
     // The bytes the file holds of the data, as ReadSector would copy them.
     int available = 0;
     blocks.Fetch(data.position, data.length, available);
-    return RecordPlace{std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, recordIds[index], available};
+    return RecordPlace{std::int64_t{data.position} - SECTOR_HEADER_SIZE, data.position, recordIds[index], available,
+                       recordStatus[index]};
 }
 
 bool D88Reader::LocateSector(int track, int c, int h, int r, int n, RecordPlace& place) {
@@ -122,4 +140,85 @@ int D88Reader::ListRecordPlaces(int track, int first, RecordPlace* places, int r
         endHeader = walk.next;
     }
     return walk.count;
+}
+
+// Whether two kept records hold the same data, compared a piece at a time:
+// a fetch of one may reuse the block that holds the other.
+bool D88Reader::SameData(int first, int second) {
+    const DataPlace& a = recordData[first];
+    const DataPlace& b = recordData[second];
+    if (a.length != b.length) {
+        return false;
+    }
+    constexpr int PIECE = 256;
+    std::uint8_t piece[PIECE];
+    for (int done = 0; done < a.length; done += PIECE) {
+        const int length = std::min(PIECE, a.length - done);
+        int fromA = 0;
+        const std::uint8_t* bytesA = blocks.Fetch(std::int64_t{a.position} + done, length, fromA);
+        std::copy_n(bytesA, fromA, piece);
+        int fromB = 0;
+        const std::uint8_t* bytesB = blocks.Fetch(std::int64_t{b.position} + done, length, fromB);
+        if (fromA != fromB || !std::equal(piece, piece + fromA, bytesB)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool D88Reader::ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found) {
+    const int first = FindRecord(track, c, h, r, n);
+    if (first < 0) {
+        found = SectorCopies{0, 0, 0, false, -1};
+        return false;
+    }
+    FinishWalk();
+    found = SectorCopies{1, 1, recordStatus[first], false, first};
+    if (walk.rising) {
+        return true;
+    }
+    const std::uint32_t id = recordIds[first];
+    int firstWhole = StatusIsWhole(recordStatus[first]) ? first : -1;
+    // Another copy is rare: the rest of the track is only compared.
+    for (int i = first + 1; i < walk.count; ++i) {
+        if (recordIds[i] != id) {
+            continue;
+        }
+        ++found.copies;
+        if (!StatusIsWhole(recordStatus[i])) {
+            continue;
+        }
+        if (firstWhole < 0) {
+            firstWhole = i;
+            found.copy = found.copies;
+        } else if (!found.wholeCopiesDiffer && !SameData(firstWhole, i)) {
+            found.wholeCopiesDiffer = true;
+        }
+    }
+    found.record = firstWhole < 0 ? first : firstWhole;
+    found.status = recordStatus[found.record];
+    return true;
+}
+
+bool D88Reader::MayHoldCopies(int track) {
+    if (!WalkTrack(track)) {
+        return false;
+    }
+    FinishWalk();
+    return !walk.rising;
+}
+
+int D88Reader::ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length) {
+    if (found.record < 0 || found.record >= walk.count || length < 0) {
+        return 0;
+    }
+    return ReadRecord(found.record, buffer, length);
+}
+
+bool D88Reader::LocateChosen(const SectorCopies& found, RecordPlace& place) {
+    if (found.record < 0 || found.record >= walk.count) {
+        return false;
+    }
+    place = PlaceOf(found.record);
+    return true;
 }

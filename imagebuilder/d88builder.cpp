@@ -40,6 +40,15 @@ void DiskImage::Remove(int track, int r) {
                   records.end());
 }
 
+void DiskImage::ReplaceCopies(int track, int r, const std::vector<SectorRecord>& copies) {
+    auto& records = tracks.at(track);
+    const auto first = std::find_if(records.begin(), records.end(), [r](const SectorRecord& s) { return s.r == r; });
+    const auto at = first - records.begin();
+    Remove(track, r);
+    records.insert(records.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(records.size())),
+                   copies.begin(), copies.end());
+}
+
 static std::size_t RecordsSize(const std::vector<SectorRecord>& records) {
     std::size_t size = 0;
     for (const SectorRecord& record : records) {
@@ -75,6 +84,7 @@ Bytes DiskImage::Serialize() const {
         for (const SectorRecord& record : records) {
             std::uint8_t header[16] = {record.c, record.h, record.r, record.n};
             PutU16Le(header + 4, record.sectorCount.value_or(records.size()));
+            header[8] = record.status;
             PutU16Le(header + 14, record.dataLength.value_or(record.data.size()));
             out.insert(out.end(), header, header + 16);
             out.insert(out.end(), record.data.begin(), record.data.end());

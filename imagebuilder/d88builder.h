@@ -23,6 +23,10 @@ struct SectorRecord {
     std::uint8_t r = 0;
     std::uint8_t n = 0;
     Bytes data;
+    // The controller's status when the sector was read, at offset 8 of the
+    // record header: 0x00 normal, 0x10 deleted data, 0xA0 ID CRC error,
+    // 0xB0 data CRC error, 0xE0 no address mark, 0xF0 no data mark.
+    std::uint8_t status = 0x00;
     // When set, stored instead of the true values.
     std::optional<std::uint16_t> sectorCount;  // default: records in the track
     std::optional<std::uint16_t> dataLength;   // default: data.size()
@@ -47,6 +51,9 @@ public:
     std::vector<SectorRecord>& Track(int index) { return tracks[index]; }
     SectorRecord* Find(int track, int r);
     void Remove(int track, int r);
+    // Every record of R `r` in the track replaced by `copies`, in order, at
+    // the place of the first.
+    void ReplaceCopies(int track, int r, const std::vector<SectorRecord>& copies);
 
     // The image as a file stores it.
     Bytes Serialize() const;

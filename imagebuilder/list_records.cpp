@@ -72,8 +72,15 @@ bool IsNumber(const std::string& field) {
     return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
+// Two lower-case hex digits.
+bool IsStatusByte(const std::string& field) {
+    return field.size() == 2 && std::all_of(field.begin(), field.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
 bool IsProblemList(const std::string& field) {
-    static const std::set<std::string> words = {"area-short", "past-area", "item-cut"};
+    static const std::set<std::string> words = {"area-short", "past-area", "item-cut", "read-errors"};
     std::size_t at = 0;
     while (true) {
         const std::size_t comma = field.find(',', at);
@@ -134,6 +141,12 @@ bool IsWellFormed(const Record& r) {
     }
     if (r[0] == "missing") {
         return r.size() == 7 && std::all_of(r.begin() + 2, r.end(), IsNumber);
+    }
+    if (r[0] == "error") {
+        return r.size() == 7 && std::all_of(r.begin() + 2, r.begin() + 6, IsNumber) && IsStatusByte(r[6]);
+    }
+    if (r[0] == "twice") {
+        return r.size() == 6 && std::all_of(r.begin() + 2, r.end(), IsNumber);
     }
     return r[0] == "cut" && IsCut(r);
 }

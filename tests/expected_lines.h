@@ -22,6 +22,16 @@ inline const std::string OPEN_FAILED =  // "ファイルをオープンできま
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x83\x49\x81\x5b\x83\x76\x83\x93\x82\xc5\x82\xab"
     "\x82\xdc\x82\xb9\x82\xf1.\n";
 
+// The line by which a plain cut names its files that lie past what its
+// reads delivered (`names`, comma-separated), and the one it gives where it
+// stops before the items.
+inline std::string SalvageHintLine(const std::string& names) {
+    return "d88cut: past what was read, or with bytes read with errors: " + names +
+           "; 'd88cut --salvage' gets out what is there\n";
+}
+inline const std::string ITEMS_NOT_REACHED_LINE =
+    "d88cut: the items were not reached; 'd88cut --salvage' gets out what is there\n";
+
 // What the cut says before the files of a master disk that replace those
 // of an earlier one in the same file.
 inline std::string MasterDiskToo(int image, int earlier) {

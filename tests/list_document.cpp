@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace listing {
 
@@ -111,12 +112,80 @@ json DocumentOf(const std::vector<Record>& stored, const std::vector<Record>& ut
                     area["missing"].push_back({{"c", Number(r[2])}, {"h", Number(r[3])}, {"r", Number(r[4])}, {"held", Number(r[5])}, {"needed", Number(r[6])}});
                 }
             }
+        } else if (r[0] == "error" || r[0] == "twice") {
+            // Kept beside the area until TakeUnrecorded checks them against
+            // its sectors, which carry the same facts.
+            for (json& area : MasterOf(images.back())["areas"]) {
+                if (area["name"] == r[1]) {
+                    json sector = {{"c", Number(r[2])}, {"h", Number(r[3])}, {"r", Number(r[4])}, {"copy", Number(r[5])}};
+                    if (r[0] == "error") {
+                        sector["status"] = std::stoi(r[6], nullptr, 16);
+                    }
+                    area[r[0] + "-records"].push_back(sector);
+                }
+            }
         } else if (r[0] == "cut") {
             MasterOf(images.back())["files"].push_back(FileOf(r));
         }
     }
     return document;
 }
+
+namespace {
+
+// The `error` and `twice` records an area's sectors call for: a copy taken
+// whose status is not 0x00 or 0x10, and an ID held more than once.
+json RecordsOfSectors(const json& sectors, bool errors) {
+    json records = json::array();
+    for (const json& sector : sectors) {
+        const int copies = sector["copies"].get<int>();
+        json record = {{"c", sector["c"]}, {"h", sector["h"]}, {"r", sector["r"]}, {"copy", sector["copy"]}};
+        if (errors && copies > 0 && sector["status"] != 0x00 && sector["status"] != 0x10) {
+            record["status"] = sector["status"];
+            records.push_back(record);
+        } else if (!errors && copies > 1) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+json WithoutCopies(json sector) {
+    for (const char* key : {"status", "copies", "copy"}) {
+        sector.erase(key);
+    }
+    return sector;
+}
+
+// The area's sectors checked against its `missing`, `error` and `twice`
+// records, then taken out with the keys the records do not give.
+std::string TakeSectors(json& area) {
+    json lacking = json::array();
+    long long needed = 0;
+    for (const json& sector : area["sectors"]) {
+        needed += sector["needed"].get<long long>();
+        if (sector["held"] < sector["needed"]) {
+            lacking.push_back(sector);
+        }
+    }
+    if (lacking != area["missing"] || needed != area["length"]) {
+        return area.dump();
+    }
+    for (const auto& [key, errors] : {std::pair{"error-records", true}, std::pair{"twice-records", false}}) {
+        const json told = area.contains(key) ? area[key] : json::array();
+        if (told != RecordsOfSectors(area["sectors"], errors)) {
+            return area.dump();
+        }
+        area.erase(key);
+    }
+    for (json& sector : area["missing"]) {
+        sector = WithoutCopies(sector);
+    }
+    area.erase("sectors");
+    return "";
+}
+
+}  // namespace
 
 std::string TakeUnrecorded(json& document) {
     for (json& image : document["images"]) {
@@ -133,18 +202,10 @@ std::string TakeUnrecorded(json& document) {
             file.erase("offset");
         }
         for (json& area : image["master"]["areas"]) {
-            json lacking = json::array();
-            long long needed = 0;
-            for (const json& sector : area["sectors"]) {
-                needed += sector["needed"].get<long long>();
-                if (sector["held"] < sector["needed"]) {
-                    lacking.push_back(sector);
-                }
+            const std::string wrong = TakeSectors(area);
+            if (!wrong.empty()) {
+                return wrong;
             }
-            if (lacking != area["missing"] || needed != area["length"]) {
-                return area.dump();
-            }
-            area.erase("sectors");
         }
     }
     return "";

@@ -129,8 +129,10 @@ JsonCase ItemsAtTheAreaEndCase() {
 JsonCase SectorsCase() {
     DiskImage image = MasterDisk(5).ToImage();
     image.Remove(24, 5);
+    // Each sector there once, with status 0; the one gone with none.
     const auto sector = [](int c, int h, int r, int held, int needed) {
-        return json{{"c", c}, {"h", h}, {"r", r}, {"held", held}, {"needed", needed}};
+        const bool there = held > 0;
+        return json{{"c", c}, {"h", h}, {"r", r}, {"held", held}, {"needed", needed}, {"status", there ? json(0) : json()}, {"copies", there ? 1 : 0}, {"copy", there ? json(1) : json()}};
     };
     const std::string ma = "/images/0/master/areas/2";
     return JsonCase{"every sector of each area, whole or missing",

@@ -166,9 +166,27 @@ std::string ShortRead(const MasterDisk::Area& area, int got) {
     return "d88cut: short read of " + std::string(area.name) + " area: " + N(got) + " of " + N(area.length) + " bytes\n";
 }
 
+// The names a plain cut's line gives of its files that lie past what their
+// area's read delivered, comma-separated.
+void AddPastTheRead(std::string& names, const AreaRead& read, int length, const std::string& name, int end) {
+    if (read.delivered < length && end > read.delivered) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+}
+
+void SayPastTheRead(Expected& e, const std::string& names, bool stopped) {
+    if (!names.empty()) {
+        e.err += SalvageHintLine(names);
+    }
+    if (stopped) {
+        e.err += ITEMS_NOT_REACHED_LINE;
+    }
+}
+
 // The cut without --salvage; false when the run ends with this disk.
 bool AddPlain(Expected& e, const MasterDisk& disk, const Held& held) {
     e.out += A_LINE;
+    std::string past;
     for (const MasterDisk::Area* area : {&MasterDisk::DRIVER, &MasterDisk::EFFECT}) {
         const AreaRead read = ReadArea(disk, *area, held, area->length, true);
         if (read.delivered < area->length) {
@@ -176,6 +194,7 @@ bool AddPlain(Expected& e, const MasterDisk& disk, const Held& held) {
         }
         if (read.delivered > 0) {
             e.Cut(area->name, read.bytes, 0);
+            AddPastTheRead(past, read, area->length, area->name, area->length);
         }
     }
     AreaRead series[2];
@@ -186,18 +205,22 @@ bool AddPlain(Expected& e, const MasterDisk& disk, const Held& held) {
             e.err += ShortRead(*area, series[s].delivered);
         }
         if (series[s++].delivered == 0) {
+            SayPastTheRead(e, past, true);
             e.status = 1;
             return false;
         }
     }
     for (int j = 0; j < MasterDisk::ITEMS; ++j) {
         for (int k = 0; k < 2; ++k) {
-            const std::string name = MasterDisk::ItemName(k == 0 ? "MA" : "MB", j);
+            const MasterDisk::Area& area = k == 0 ? MasterDisk::MA : MasterDisk::MB;
+            const std::string name = MasterDisk::ItemName(area.name, j);
             const ItemCut item = CutItem(series[k], j);
             AddItem(e, name, item);
             e.Cut(name, item.bytes, 0);
+            AddPastTheRead(past, series[k], area.length, name, item.offset + static_cast<int>(item.bytes.size()));
         }
     }
+    SayPastTheRead(e, past, false);
     return true;
 }
 

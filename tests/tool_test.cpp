@@ -91,6 +91,7 @@ struct MasterOutput {
     std::optional<Bytes> ma;
     std::optional<Bytes> mb;
     std::map<std::string, std::string> shortReads;  // by area: DRIVER, EFFECT, MA, MB
+    std::map<std::string, int> delivered;           // by area, for those with a short read
     std::map<std::string, std::string> unwritable;  // outputs that fail, with the reason
 };
 
@@ -131,12 +132,33 @@ void AddFile(Expected& expected, const std::string& name, const Bytes& bytes,
     }
 }
 
+// The names of the files that lie past what their area's read delivered,
+// as the line that points to --salvage gives them.
+struct PastTheRead {
+    std::string names;
+    void Check(const MasterOutput& output, const char* area, const std::string& name, int end) {
+        const auto delivered = output.delivered.find(area);
+        if (delivered != output.delivered.end() && end > delivered->second) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+    }
+    void Say(Expected& expected, bool stopped) const {
+        if (!names.empty()) {
+            expected.Complain(SalvageHintLine(names));
+        }
+        if (stopped) {
+            expected.Complain(ITEMS_NOT_REACHED_LINE);
+        }
+    }
+};
+
 void AddItem(Expected& expected, const char* series, int j, const Bytes& buffer,
-             const MasterOutput& output) {
+             const MasterOutput& output, PastTheRead& past) {
     const std::string name = MasterDisk::ItemName(series, j);
     const int offset = buffer[4 * j] | buffer[4 * j + 1] << 8;
     const int size = buffer[4 * j + 2] | buffer[4 * j + 3] << 8;
     const int length = std::min(size, BUFFER_SIZE - offset);
+    past.Check(output, series, name, offset + length);
     if (length < size) {
         expected.Complain("d88cut: item " + name + " cut to " + std::to_string(length) + " of " +
                           std::to_string(size) + " bytes\n");
@@ -155,6 +177,7 @@ bool AddMaster(Expected& expected, const MasterOutput& output, int image = 1) {
             expected.Complain(line->second);
         }
     };
+    PastTheRead past;
     expected.Say(A_LINE);
     if (expected.lastMaster > 0) {
         expected.Complain(MasterDiskToo(image, expected.lastMaster));
@@ -163,23 +186,27 @@ bool AddMaster(Expected& expected, const MasterOutput& output, int image = 1) {
     shortRead("DRIVER");
     if (output.driver) {
         AddFile(expected, "DRIVER", *output.driver, output);
+        past.Check(output, "DRIVER", "DRIVER", MasterDisk::DRIVER.length);
     }
     shortRead("EFFECT");
     if (output.effect) {
         AddFile(expected, "EFFECT", *output.effect, output);
+        past.Check(output, "EFFECT", "EFFECT", MasterDisk::EFFECT.length);
     }
     shortRead("MA");
     if (output.ma) {
         shortRead("MB");
     }
     if (!output.ma || !output.mb) {
+        past.Say(expected, true);
         expected.status = 1;
         return false;
     }
     for (int j = 0; j < MasterDisk::ITEMS; ++j) {
-        AddItem(expected, "MA", j, *output.ma, output);
-        AddItem(expected, "MB", j, *output.mb, output);
+        AddItem(expected, "MA", j, *output.ma, output, past);
+        AddItem(expected, "MB", j, *output.mb, output, past);
     }
+    past.Say(expected, false);
     return true;
 }
 
@@ -511,6 +538,7 @@ Bytes DamagedFile(const DamageCase& damageCase, Expected& expected) {
     MasterOutput output = FullOutput(disk);
     for (const ShortArea& area : damageCase.shortAreas) {
         output.shortReads[area.area->name] = ShortRead(*area.area, area.counted);
+        output.delivered[area.area->name] = area.counted;
         std::optional<Bytes>& bytes = OutputOf(output, *area.area);
         const bool series = area.area == &MasterDisk::MA || area.area == &MasterDisk::MB;
         if (area.counted == 0) {
@@ -886,6 +914,7 @@ TEST(Messages, MergedStreamsReadInTheOrderOfEvents) {
     MasterOutput output = FullOutput(disk);
     output.driver = AreaBuffer(disk, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
     output.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
+    output.delivered["DRIVER"] = 6144;
     output.unwritable["MA005"] = DirectoryInTheWay();
     Expected expected;
     AddMaster(expected, output);
@@ -935,6 +964,7 @@ TEST(StandardOutput, PipeWhoseReaderHasGoneStillCutsEveryFile) {
     MasterOutput output = FullOutput(disk);
     output.driver = AreaBuffer(disk, MasterDisk::DRIVER, 6144, MasterDisk::DRIVER.length);
     output.shortReads["DRIVER"] = ShortRead(MasterDisk::DRIVER, 6144);
+    output.delivered["DRIVER"] = 6144;
     Expected expected;
     AddMaster(expected, output);
     // The Windows C library says EINVAL of a closed pipe.

@@ -1,6 +1,7 @@
 #include "cut/cut_master.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "text/messages.h"
@@ -44,15 +45,90 @@ WriteResult DiscardFailedFile(const NameInFolder& at, int reason) {
     return WriteResult::Failed;
 }
 
+// Each sector of the area whose whole copies differ, said once as the
+// area is read.
+void SayCopiesThatDiffer(const AreaHoles& holes) {
+    for (int i = 0; holes.anyCopiesDiffer && i < holes.sectorCount; ++i) {
+        const SectorReading& sector = holes.sectors[i];
+        if (sector.copiesDiffer) {
+            ReportError(Line::HeldTwice, sector.at.c, sector.at.h, sector.at.r);
+        }
+    }
+}
+
 // The step's area read; false when a cut stops there: a series' area that
 // delivered nothing. A salvage tells of its holes file by file instead.
 bool ReadStepArea(MasterModel& model, int index) {
     const AreaState& area = model.Read(index);
     if (model.Salvaging()) {
+        SayCopiesThatDiffer(*area.holes);
         return true;
     }
     SayIfShort(*area.area, area.delivered, area.area->length);
     return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
+}
+
+const char* StatusWords(std::uint8_t status) {
+    switch (status) {
+    case d88::STATUS_ID_CRC: return ErrorText(Line::StatusIdCrc);
+    case d88::STATUS_DATA_CRC: return ErrorText(Line::StatusDataCrc);
+    case d88::STATUS_NO_ADDRESS_MARK: return ErrorText(Line::StatusNoAddressMark);
+    case d88::STATUS_NO_DATA_MARK: return ErrorText(Line::StatusNoDataMark);
+    default: return nullptr;
+    }
+}
+
+// "C 12 H 0 R 3: data CRC error, ...": the sectors of the file's bytes
+// that the dump recorded as read badly, of one condition.
+struct SectorNames {
+    char text[MAX_AREA_SECTORS * 64];
+    int count;
+};
+
+SectorNames NameDamagedSectors(const AreaHoles& holes, const CutFile& file, SectorCondition condition) {
+    const SectorReading* found[MAX_AREA_SECTORS];
+    const int total = holes.DamagedIn(file.offset, file.size, found, MAX_AREA_SECTORS);
+    SectorNames names{{}, 0};
+    std::size_t used = 0;
+    for (int i = 0; i < total && i < MAX_AREA_SECTORS && used < sizeof names.text; ++i) {
+        const SectorReading& sector = *found[i];
+        if (sector.condition != condition) {
+            continue;
+        }
+        char words[32];
+        const char* known = StatusWords(sector.status);
+        if (known != nullptr) {
+            std::snprintf(words, sizeof words, "%s", known);
+        } else {
+            std::snprintf(words, sizeof words, ErrorText(Line::StatusOther), static_cast<unsigned>(sector.status));
+        }
+        const int written = std::snprintf(names.text + used, sizeof names.text - used, "%s", names.count++ > 0 ? ", " : "");
+        used += written > 0 ? static_cast<std::size_t>(written) : 0;
+        const int named = std::snprintf(names.text + used, sizeof names.text - used, ErrorText(Line::SectorStatus),
+                                        sector.at.c, sector.at.h, sector.at.r, words);
+        used += named > 0 ? static_cast<std::size_t>(named) : 0;
+    }
+    return names;
+}
+
+// What a salvage gives less than whole of the file, said before it is cut.
+void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
+    const AreaState& area = model.Area(file.area);
+    if (file.pastArea > 0) {
+        ReportError(Line::SalvagePastArea, file.name.text, file.pastArea, file.size, area.area->name);
+    }
+    if (file.missing > 0) {
+        const SectorNames reasons = NameDamagedSectors(*area.holes, file, SectorCondition::Missing);
+        if (reasons.count > 0) {
+            ReportError(Line::SalvageMissingBecause, file.name.text, file.missing, file.size, reasons.text);
+        } else {
+            ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
+        }
+    }
+    if (file.withErrors > 0) {
+        const SectorNames bad = NameDamagedSectors(*area.holes, file, SectorCondition::ReadWithErrors);
+        ReportError(Line::SalvageReadErrors, file.name.text, file.withErrors, file.size, bad.text);
+    }
 }
 
 WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, OutputFolder& folder) {
@@ -66,11 +142,48 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
     }
-    if (file.missing > 0) {
-        ReportError(Line::SalvageMissing, file.name.text, file.missing, file.size);
+    if ((file.pastArea | file.missing | file.withErrors) != 0) {
+        SaySalvageProblems(model, file);
     }
     return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
+
+// The files of a plain cut that lie past what its reads delivered or hold
+// bytes whose sectors have an error status, named once at the end of the
+// disk, with the way to get out what is there.
+class SalvageHint {
+public:
+    void Note(const MasterModel& model, const CutFile& file) {
+        if (file.state != FileState::Cut || !LacksOnDisk(model, file)) {
+            return;
+        }
+        const int written = std::snprintf(names_ + used_, sizeof names_ - used_, "%s%s", used_ > 0 ? ", " : "",
+                                          file.name.text);
+        used_ += written > 0 && static_cast<std::size_t>(written) < sizeof names_ - used_ ? static_cast<std::size_t>(written) : 0;
+    }
+
+    void Say(bool itemsNotReached) const {
+        if (used_ > 0) {
+            ReportError(Line::PointToSalvage, names_);
+        }
+        if (itemsNotReached) {
+            ReportError(Line::PointToSalvageItems);
+        }
+    }
+
+private:
+    static bool LacksOnDisk(const MasterModel& model, const CutFile& file) {
+        const AreaHoles* holes = model.Area(file.area).holes;
+        const bool damaged =
+            holes != nullptr && holes->damagedCount > 0 && holes->DamagedIn(file.offset, file.size, nullptr, 0) > 0;
+        return (file.problems & AREA_SHORT) != 0 || damaged;
+    }
+
+    // Every name of a disk's files, each at most 15 bytes, and their commas.
+    // Written only as far as `used_`, so left uncleared.
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
+    std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -103,10 +216,12 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
 MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder) {
     bool outputOk = true;
     bool whole = true;
+    SalvageHint hint;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
             if (!ReadStepArea(model, step.area)) {
+                hint.Say(true);
                 return MasterResult::AreaUnreadable;
             }
             continue;
@@ -116,9 +231,13 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
         }
+        if (!model.Salvaging()) {
+            hint.Note(model, file);
+        }
         outputOk &= result == WriteResult::Written;
         whole &= !file.Lacking();
     }
+    hint.Say(false);
     if (!outputOk) {
         return MasterResult::OutputFailed;
     }

@@ -20,3 +20,47 @@ int AreaHoles::MissingIn(int start, int length) const {
     }
     return static_cast<int>(missing);
 }
+
+int AreaHoles::ErrorBytesIn(int start, int length) const {
+    const std::int64_t end = std::int64_t{start} + length;
+    std::int64_t bytes = 0;
+    for (int i = 0; damagedCount > 0 && i < sectorCount; ++i) {
+        const SectorReading& sector = sectors[i];
+        if (sector.condition != SectorCondition::ReadWithErrors) {
+            continue;
+        }
+        const std::int64_t from = std::max<std::int64_t>(start, sector.place);
+        const std::int64_t to = std::min<std::int64_t>(end, sector.place + sector.held);
+        bytes += std::max<std::int64_t>(0, to - from);
+    }
+    return static_cast<int>(bytes);
+}
+
+void AreaHoles::AddSector(const SectorReading& sector) {
+    if (sectorCount < MAX_AREA_SECTORS) {
+        // Kept in the order of the run: a sector found held twice once the
+        // run left its track goes before those read after it.
+        int at = sectorCount++;
+        for (; at > 0 && sectors[at - 1].place > sector.place; --at) {
+            sectors[at] = sectors[at - 1];
+        }
+        sectors[at] = sector;
+        damagedCount += sector.condition == SectorCondition::Whole ? 0 : 1;
+        anyCopiesDiffer |= sector.copiesDiffer;
+    }
+}
+
+int AreaHoles::DamagedIn(int start, int length, const SectorReading** found, int room) const {
+    int total = 0;
+    for (int i = 0; damagedCount > 0 && i < sectorCount; ++i) {
+        const SectorReading& sector = sectors[i];
+        const bool damaged = sector.condition == SectorCondition::ReadWithErrors || sector.MissingByStatus();
+        if (damaged && sector.Overlaps(start, length)) {
+            if (total < room) {
+                found[total] = &sector;
+            }
+            ++total;
+        }
+    }
+    return total;
+}

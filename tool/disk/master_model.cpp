@@ -19,15 +19,6 @@ void WalkArea(const MasterArea& area, const SectorRange& sectors, Visit visit) {
                  [&](const d88::RunPosition& at, int needed) { return visit(AddressAt(at, start.n), needed); });
 }
 
-// The bytes a sector holds of the `needed` that the area needs, as a read of
-// it would deliver them, and where it lies.
-int HeldBytes(D88Reader& reader, const SectorAddress& at, int needed, D88Reader::RecordPlace& place) {
-    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
-        return 0;
-    }
-    return std::min(place.dataLength, needed);
-}
-
 }  // namespace
 
 int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
@@ -42,9 +33,62 @@ int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, in
     return reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
 }
 
-int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
-                AreaHoles& holes) {
-    holes.Clear();
+namespace {
+
+SectorCondition ConditionOf(std::uint8_t status) {
+    if (d88::StatusIsWhole(status)) {
+        return SectorCondition::Whole;
+    }
+    return d88::StatusKeepsBytes(status) ? SectorCondition::ReadWithErrors : SectorCondition::Missing;
+}
+
+std::uint8_t CountOf(int copies) { return static_cast<std::uint8_t>(std::min(copies, 255)); }
+
+// How a sector that is not simply whole came out: missing, read with
+// errors, or held twice; `held` is for the caller to fill in.
+SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const SectorAddress& at, int place,
+                        int needed) {
+    if (!there) {
+        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
+    }
+    return SectorReading{at,
+                         place,
+                         needed,
+                         0,
+                         copies.status,
+                         CountOf(copies.copies),
+                         CountOf(copies.copy),
+                         copies.wholeCopiesDiffer,
+                         ConditionOf(copies.status)};
+}
+
+}  // namespace
+
+namespace {
+
+// A sector read from the copy a salvage takes into `into`, and kept in
+// `holes` unless it is simply whole; returns the bytes read.
+int TakeOtherCopy(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into,
+                  AreaHoles& holes) {
+    D88Reader::SectorCopies copies{};
+    const bool there = reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    SectorReading reading = ReadingOf(there, copies, at, place, needed);
+    reading.held = reading.condition != SectorCondition::Missing ? reader.ReadChosen(copies, into, needed) : 0;
+    if (reading.condition != SectorCondition::Whole || reading.copies > 1) {
+        holes.AddSector(reading);
+    }
+    return reading.held;
+}
+
+}  // namespace
+
+namespace {
+
+// Each sector of the run read from its first copy, as a plain read takes
+// it: zeros and a hole where it is missing or short. Returns the bytes
+// that arrived; `lastTrack` is where the run ends.
+int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                    AreaHoles& holes, int& lastTrack) {
     int place = 0;
     int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
@@ -55,11 +99,71 @@ int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& se
             std::fill(into + got, into + needed, std::uint8_t{0});
             holes.Add(place + got, needed - got);
         }
+        lastTrack = at.Track();
         place += needed;
         arrived += got;
         return true;
     });
     return arrived;
+}
+
+// Each sector of the run read from the copy a salvage takes, and kept in
+// `holes` where it is not simply whole.
+int ReadChosenCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                     AreaHoles& holes) {
+    holes.Clear();
+    int place = 0;
+    int arrived = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        std::uint8_t* const into = buffer + place;
+        const int got = TakeOtherCopy(reader, at, place, needed, into, holes);
+        if (got < needed) {
+            std::fill(into + got, into + needed, std::uint8_t{0});
+            holes.Add(place + got, needed - got);
+        }
+        place += needed;
+        arrived += got;
+        return true;
+    });
+    return arrived;
+}
+
+}  // namespace
+
+// Most dumps record no damage: the first copies are read as a plain read
+// reads them, and only where the reader saw a status that is not whole, or
+// a track that may hold a sector twice, is the area read again copy by
+// copy.
+int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    holes.Clear();
+    reader.ClearDamageSeen();
+    int lastTrack = -1;
+    const int arrived = ReadFirstCopies(reader, area, sectors, buffer, holes, lastTrack);
+    if (!reader.DamageSeen() && !reader.MayHoldCopies(lastTrack)) {
+        return arrived;
+    }
+    return ReadChosenCopies(reader, area, sectors, buffer, holes);
+}
+
+void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, const SectorRange& sectors,
+                     AreaHoles& holes) {
+    holes.Clear();
+    if (notes.count == 0) {
+        return;
+    }
+    int chunk = 0;
+    int place = 0;
+    int next = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        if (next < notes.count && next < D88Reader::MAX_RUN_NOTES && notes.chunks[next] == chunk) {
+            const std::uint8_t status = notes.statuses[next++];
+            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status)});
+        }
+        ++chunk;
+        place += needed;
+        return next < notes.count && next < D88Reader::MAX_RUN_NOTES;
+    });
 }
 
 MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout, const AreaStorage& storage,
@@ -75,7 +179,8 @@ MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout
     }
     for (int k = 0; k < layout.areaCount; ++k) {
         const int buffer = storage.onePerArea ? k : BufferOf(k);
-        areas[k] = AreaState{&layout.areas[k], storage.buffers[buffer], -1, salvaging ? &storage.holes[buffer] : nullptr};
+        AreaHoles* holes = storage.holes != nullptr ? &storage.holes[buffer] : nullptr;
+        areas[k] = AreaState{&layout.areas[k], storage.buffers[buffer], -1, holes};
     }
     itemsReached = EverySeriesDelivered();
 }
@@ -110,7 +215,11 @@ const AreaState& MasterModel::Read(int area) {
     if (salvaging) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
+        reader.ClearDamageSeen();
         state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+        if (state.holes != nullptr) {
+            NoteRunStatuses(reader.GetRunNotes(), *state.area, layout.sectors, *state.holes);
+        }
     }
     itemsReached = EverySeriesDelivered();
     return state;
@@ -165,6 +274,7 @@ CutFile MasterModel::ItemFile(int area, int item) const {
     }
     if (end > state.area->length) {
         file.problems |= PAST_AREA;
+        file.pastArea = salvaging ? end - std::max(entry.offset, state.area->length) : 0;
     }
     if (length < entry.size) {
         file.problems |= ITEM_CUT;
@@ -174,20 +284,53 @@ CutFile MasterModel::ItemFile(int area, int item) const {
 
 // The bytes of the file inside its area that a salvage found no bytes for.
 void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const {
+    file.salvaged = true;
+    if (state.holes->count == 0 && state.holes->damagedCount == 0) {
+        return;
+    }
     const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
     file.missing = inArea > 0 ? state.holes->MissingIn(file.offset, inArea) : 0;
+    file.withErrors = inArea > 0 ? state.holes->ErrorBytesIn(file.offset, inArea) : 0;
     if (file.missing > 0) {
         file.problems |= AREA_SHORT;
     }
+    if (file.withErrors > 0) {
+        file.problems |= READ_ERRORS;
+    }
+}
+
+// A sector as a plain read takes it: its first match. Its copies are
+// counted only where its track may hold one twice.
+SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
+    D88Reader::RecordPlace place{};
+    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
+        return SectorLack{at, 0, needed, 0, 0, 0};
+    }
+    const int held = std::min(place.dataLength, needed);
+    D88Reader::SectorCopies copies{1, 1, place.status, false, -1};
+    if (reader.MayHoldCopies(at.Track())) {
+        reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    }
+    return SectorLack{at, held, needed, copies.copies, 1, place.status};
+}
+
+// A sector as a salvage takes it: its first whole copy, else its first.
+SectorLack MasterModel::ChosenCopy(const SectorAddress& at, int needed) {
+    D88Reader::SectorCopies copies{};
+    D88Reader::RecordPlace place{};
+    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !reader.LocateChosen(copies, place)) {
+        return SectorLack{at, 0, needed, 0, 0, 0};
+    }
+    const int held = d88::StatusKeepsBytes(copies.status) ? std::min(place.dataLength, needed) : 0;
+    return SectorLack{at, held, needed, copies.copies, copies.copy, copies.status};
 }
 
 void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
     survey.lackCount = 0;
     WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
-        D88Reader::RecordPlace place{};
-        const int held = HeldBytes(reader, at, needed, place);
-        if (everySector || held < needed) {
-            survey.lacks[survey.lackCount++] = SectorLack{at, held, needed};
+        const SectorLack lack = salvaging ? ChosenCopy(at, needed) : FirstMatch(at, needed);
+        if (everySector || lack.held < needed || lack.copies > 1 || lack.ReadWithError()) {
+            survey.lacks[survey.lackCount++] = lack;
         }
         return survey.lackCount < MAX_AREA_SECTORS;
     });
@@ -205,6 +348,20 @@ int MasterModel::LocateSectors(int area, SectorSpan* spans) {
         return whole && count < MAX_AREA_SECTORS;
     });
     return count;
+}
+
+bool MasterModel::SurelyWhole(int area) {
+    const AreaState& state = areas[area];
+    if (state.delivered != state.area->length || state.holes == nullptr || state.holes->count != 0 ||
+        state.holes->sectorCount != 0 || reader.DamageSeen()) {
+        return false;
+    }
+    int lastTrack = -1;
+    WalkArea(*state.area, layout.sectors, [&](const SectorAddress& at, int) {
+        lastTrack = at.Track();
+        return true;
+    });
+    return !reader.MayHoldCopies(lastTrack);
 }
 
 void MasterModel::MarkTracks(int area, bool* touched) const {

@@ -36,15 +36,22 @@ struct SectorSpan {
     bool whole;  // the file holds all `length` bytes
 };
 
-// A sector of an area that holds fewer bytes than the area needs of it.
+// A sector of an area as a read of it takes it: the bytes it gives of those
+// the area needs, and the copy its track holds that the read takes.
 struct SectorLack {
     SectorAddress at;
-    int held;    // bytes the sector gives; 0 when it is missing
-    int needed;  // bytes the area needs of it
+    int held;             // bytes the sector gives; 0 when it is missing
+    int needed;           // bytes the area needs of it
+    int copies;           // records of its ID on its track; 0 when it is not there
+    int copy;             // the one the read takes, from 1; 0 when it is not there
+    std::uint8_t status;  // the status byte of that copy
+
+    bool ReadWithError() const { return copies > 0 && !d88::StatusIsWhole(status); }
 };
 
-// Every sector of an area that lacks bytes, or every sector of it, each
-// looked at on its own, in the order of the area's run.
+// Every sector of an area that lacks bytes, is held twice or has a status
+// that is not whole, or every sector of it, each looked at on its own, in
+// the order of the area's run.
 struct AreaSurvey {
     int lackCount;
     SectorLack lacks[MAX_AREA_SECTORS];
@@ -54,7 +61,10 @@ struct AreaState {
     const MasterArea* area;
     std::uint8_t* bytes;  // its buffer
     int delivered;        // what the read delivered; -1 before it is read
-    AreaHoles* holes;     // a salvage's: where the read found no bytes
+    // A salvage's: where the read found no bytes, and each sector that did
+    // not come out whole or is held twice; a plain read's: its sectors
+    // whose status is not whole. Null where the storage keeps none.
+    AreaHoles* holes;
 };
 
 // Whether a cut gives the file, and where it does not, why.
@@ -67,9 +77,10 @@ enum class FileState {
 
 // What is wrong with a file a cut gives, as a set; none where it gives none.
 enum FileProblem : unsigned {
-    AREA_SHORT = 1,  // some of its bytes lie where the area's read fell short
-    PAST_AREA = 2,   // it reaches past the area's length
-    ITEM_CUT = 4,    // its area buffer ends before its size
+    AREA_SHORT = 1,   // some of its bytes lie where the area's read fell short
+    PAST_AREA = 2,    // it reaches past the area's length
+    ITEM_CUT = 4,     // its area buffer ends before its size
+    READ_ERRORS = 8,  // a salvage's: some of its bytes were read with errors
 };
 
 // A file of the cut. An item's place and sizes are its table entry's even
@@ -83,10 +94,17 @@ struct CutFile {
     int tableSize;  // the size its table entry gives (an area's length)
     FileState state;
     unsigned problems;
-    int missing;  // a salvage's: its bytes inside the area that lie in a hole
+    int missing;         // a salvage's: its bytes inside the area that lie in a hole
+    int withErrors = 0;  // a salvage's: its bytes the drive reported bad
+    int pastArea = 0;    // a salvage's: its bytes past the area's length
+    bool salvaged = false;
 
-    // Whether a salvage gives less than all of it.
-    bool Lacking() const { return missing > 0 || state == FileState::NoTableEntry; }
+    // Whether a salvage gives less than all of it whole: bytes missing,
+    // read with errors, past its area or cut off by its buffer.
+    bool Lacking() const {
+        const bool outside = salvaged && (problems & (PAST_AREA | ITEM_CUT)) != 0;
+        return missing > 0 || withErrors > 0 || outside || state == FileState::NoTableEntry;
+    }
 };
 
 // The cut order as steps: a whole-file area is read, then its file given;
@@ -121,12 +139,17 @@ public:
     // that delivers none.
     bool ItemsReached() const { return itemsReached; }
 
-    // The sectors of `area` that lack bytes, or with `everySector` all of
-    // them, each looked at on its own.
+    // The sectors of `area` that lack bytes, are held twice or have a
+    // status that is not whole, or with `everySector` all of them, each
+    // looked at on its own: as a salvage takes them where it salvages, and
+    // as a plain read takes them (the first match) elsewhere.
     void Survey(int area, AreaSurvey& survey, bool everySector = false);
     // The sectors a cut reads of `area`, up to the first that fails; returns
     // how many.
     int LocateSectors(int area, SectorSpan* spans);
+    // Right after `area` was read: whether it surely holds every sector
+    // whole and once, so that a survey would find nothing to tell.
+    bool SurelyWhole(int area);
     // Every track index that the run of `area` passes through, marked.
     void MarkTracks(int area, bool* touched) const;
 
@@ -135,6 +158,8 @@ private:
     bool EverySeriesDelivered() const;
     CutFile ItemFile(int area, int item) const;
     void SalvagedProblems(const AreaState& state, CutFile& file) const;
+    SectorLack FirstMatch(const SectorAddress& at, int needed);
+    SectorLack ChosenCopy(const SectorAddress& at, int needed);
 
     D88Reader& reader;
     const MasterLayout& layout;
@@ -158,5 +183,11 @@ int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, in
 // of its place is zeros and a hole. Returns the bytes that arrived.
 int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes);
+
+// Notes in `holes` each sector of `area`'s run that the reader's last run
+// of sectors, a plain read of the area, found with a status that is not
+// whole; it marks no hole.
+void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, const SectorRange& sectors,
+                     AreaHoles& holes);
 
 #endif

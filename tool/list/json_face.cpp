@@ -190,10 +190,22 @@ void JsonFace::WriteSector(const SectorLack& sector) {
         json_.Key(keys[i]);
         json_.Integer(values[i]);
     }
+    // The status of the copy the read takes, null where there is none.
+    json_.Key("status");
+    IntegerIfCut(json_, sector.copies > 0, sector.status);
+    json_.Key("copies");
+    json_.Integer(sector.copies);
+    json_.Key("copy");
+    IntegerIfCut(json_, sector.copies > 0, sector.copy);
     json_.EndObject();
 }
 
 void JsonFace::Missing(const MasterArea&, const SectorLack& lack) { WriteSector(lack); }
+
+// The sectors' own entries carry their status and copies.
+void JsonFace::Error(const MasterArea&, const SectorLack&) {}
+
+void JsonFace::Twice(const MasterArea&, const SectorLack&) {}
 
 void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
     if (!sectorsOpen_) {

@@ -32,13 +32,13 @@ void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int
     }
 }
 
-// The area, then each sector that it lacks, then every sector where the
-// face is told them.
+// The area, then each sector that it lacks, each read with errors and each
+// held twice, then every sector where the face is told them.
 void ListArea(MasterModel& model, int index, ListFace& face) {
     const AreaState& area = model.Read(index);
     face.Area(area);
     const bool every = face.TellsEverySector();
-    if (!every && area.delivered == area.area->length) {
+    if (!every && model.SurelyWhole(index)) {
         return;
     }
     AreaSurvey survey;
@@ -47,6 +47,16 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
         const SectorLack& sector = survey.lacks[i];
         if (sector.held < sector.needed) {
             face.Missing(*area.area, sector);
+        }
+    }
+    for (int i = 0; i < survey.lackCount; ++i) {
+        if (survey.lacks[i].ReadWithError()) {
+            face.Error(*area.area, survey.lacks[i]);
+        }
+    }
+    for (int i = 0; i < survey.lackCount; ++i) {
+        if (survey.lacks[i].copies > 1) {
+            face.Twice(*area.area, survey.lacks[i]);
         }
     }
     for (int i = 0; every && i < survey.lackCount; ++i) {

@@ -50,6 +50,10 @@ public:
     virtual void Area(const AreaState& area) = 0;
     // A sector of the area given last that lacks bytes.
     virtual void Missing(const MasterArea& area, const SectorLack& lack) = 0;
+    // A sector of that area whose copy the read takes has a status that is
+    // not whole; one whose track holds more than one record of its ID.
+    virtual void Error(const MasterArea& area, const SectorLack& sector) = 0;
+    virtual void Twice(const MasterArea& area, const SectorLack& sector) = 0;
     // Whether the face is told every sector of each area, whole or not:
     // after the area's Missing, each in the order of the area's run.
     virtual bool TellsEverySector() const = 0;
@@ -89,6 +93,6 @@ struct FileProblemWord {
     const char* word;
 };
 inline constexpr FileProblemWord FILE_PROBLEM_WORDS[] = {
-    {AREA_SHORT, "area-short"}, {PAST_AREA, "past-area"}, {ITEM_CUT, "item-cut"}};
+    {AREA_SHORT, "area-short"}, {PAST_AREA, "past-area"}, {ITEM_CUT, "item-cut"}, {READ_ERRORS, "read-errors"}};
 
 #endif

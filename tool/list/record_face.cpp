@@ -35,6 +35,18 @@ void RecordFace::Missing(const MasterArea& area, const SectorLack& lack) {
     Say("missing %s %d %d %d %d %d\n", area.name, lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed);
 }
 
+// "error AREA C H R COPY STATUS", the status byte in hex, and "twice AREA C
+// H R COPY": COPY is the record of the sector's ID, from 1, that the read
+// takes.
+void RecordFace::Error(const MasterArea& area, const SectorLack& sector) {
+    Say("error %s %d %d %d %d %02x\n", area.name, sector.at.c, sector.at.h, sector.at.r, sector.copy,
+        static_cast<unsigned>(sector.status));
+}
+
+void RecordFace::Twice(const MasterArea& area, const SectorLack& sector) {
+    Say("twice %s %d %d %d %d\n", area.name, sector.at.c, sector.at.h, sector.at.r, sector.copy);
+}
+
 // "cut NAME SIZE PROBLEMS", the problems separated by commas, or "ok"; a
 // salvage's then the bytes missing.
 void RecordFace::File(const CutFile& file) {

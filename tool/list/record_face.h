@@ -17,6 +17,8 @@ public:
     void Problem(int number, const ImageProblem& problem) override;
     void Area(const AreaState& area) override;
     void Missing(const MasterArea& area, const SectorLack& lack) override;
+    void Error(const MasterArea& area, const SectorLack& sector) override;
+    void Twice(const MasterArea& area, const SectorLack& sector) override;
     bool TellsEverySector() const override { return false; }
     void Sector(const MasterArea&, const SectorLack&) override {}
     void File(const CutFile& file) override;

@@ -138,9 +138,15 @@ void ReportDamage(MasterModel& model, int index) {
     model.Survey(index, survey);
     char text[MAX_AREA_SECTORS * 48];
     std::size_t used = 0;
+    int told = 0;
     for (int i = 0; i < survey.lackCount && used < sizeof text; ++i) {
         const SectorLack& lack = survey.lacks[i];
-        const int written = std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d", i > 0 ? ", " : "",
+        // The survey also gives whole sectors held twice or with an error
+        // status; the put's refusal is about the bytes that are not there.
+        if (lack.held >= lack.needed) {
+            continue;
+        }
+        const int written = std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d", told++ > 0 ? ", " : "",
                                           lack.at.c, lack.at.h, lack.at.r);
         used += written > 0 ? static_cast<std::size_t>(written) : 0;
         if (lack.held != 0 && used < sizeof text) {

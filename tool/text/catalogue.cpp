@@ -342,9 +342,69 @@ constexpr LineText LINES[] = {
      false},
     // リンクの先がありません
     {"the link names nothing", "\x83\x8a\x83\x93\x83N\x82\xcc\x90\xe6\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1", false},
+    // d88cut: %s: %d / %d バイトが欠けています. ゼロで切り出しました (%s)\n
+    {"d88cut: %s: %d of %d bytes missing, cut as zeros (%s)\n",
+     "d88cut: %s: %d / %d \x83o\x83"
+     "C\x83g\x82\xaa\x8c\x87\x82\xaf\x82\xc4\x82\xa2\x82\xdc\x82\xb7. \x83[\x83\x8d\x82\xc5\x90\xd8\x82\xe8\x8fo\x82\xb5\x82\xdc\x82\xb5\x82\xbd (%s)\n",
+     false},
+    // d88cut: %s: %d / %d バイトは読み取りエラーのまま切り出しました (%s)\n
+    {"d88cut: %s: %d of %d bytes read with errors (%s)\n",
+     "d88cut: %s: %d / %d \x83o\x83"
+     "C\x83g\x82\xcd\x93\xc7\x82\xdd\x8e\xe6\x82\xe8\x83G\x83\x89\x81[\x82\xcc\x82\xdc\x82\xdc\x90\xd8\x82\xe8\x8fo\x82\xb5\x82\xdc\x82\xb5\x82\xbd (%s)\n",
+     false},
+    // d88cut: %s: %d / %d バイトが %s 領域の外にあります. ゼロで切り出しました\n
+    {"d88cut: %s: %d of %d bytes lie past the %s area, cut as zeros\n",
+     "d88cut: %s: %d / %d \x83o\x83"
+     "C\x83g\x82\xaa %s \x97\xcc\x88\xe6\x82\xcc\x8aO\x82\xc9\x82\xa0\x82\xe8\x82\xdc\x82\xb7. \x83[\x83\x8d\x82\xc5\x90\xd8\x82\xe8\x8fo\x82\xb5\x82\xdc\x82\xb5\x82\xbd\n",
+     false},
+    // d88cut: C %d H %d R %d はトラックに二つあり, バイトが違います. 最初のものを使います\n
+    {"d88cut: C %d H %d R %d is held twice on its track, with different bytes; the first is used\n",
+     "d88cut: C %d H %d R %d \x82\xcd\x83g\x83\x89\x83"
+     "b\x83N\x82\xc9\x93\xf1\x82\xc2\x82\xa0\x82\xe8, \x83o\x83"
+     "C\x83g\x82\xaa\x88\xe1\x82\xa2\x82\xdc\x82\xb7. \x8d\xc5\x8f\x89\x82\xcc\x82\xe0\x82\xcc\x82\xf0\x8eg\x82\xa2\x82\xdc\x82\xb7\n",
+     false},
+    // d88cut: 読めた範囲の外にあるか, 読み取りエラーのバイトを含むファイル: %s. 'd88cut --salvage' で残っている分を取り出せます\n
+    {"d88cut: past what was read, or with bytes read with errors: %s; 'd88cut --salvage' gets out what is there\n",
+     "d88cut: \x93\xc7\x82\xdf\x82\xbd\x94\xcd\x88\xcd\x82\xcc\x8aO\x82\xc9\x82\xa0\x82\xe9\x82\xa9, \x93\xc7\x82\xdd\x8e\xe6\x82\xe8\x83G\x83\x89\x81[\x82\xcc\x83o\x83"
+     "C\x83g\x82\xf0\x8a\xdc\x82\xde\x83t\x83@\x83"
+     "C\x83\x8b: %s. 'd88cut --salvage' \x82\xc5\x8e"
+     "c\x82\xc1\x82\xc4\x82\xa2\x82\xe9\x95\xaa\x82\xf0\x8e\xe6\x82\xe8\x8fo\x82\xb9\x82\xdc\x82\xb7\n",
+     false},
+    // d88cut: 項目まで読めませんでした. 'd88cut --salvage' で残っている分を取り出せます\n
+    {"d88cut: the items were not reached; 'd88cut --salvage' gets out what is there\n",
+     "d88cut: \x8d\x80\x96\xda\x82\xdc\x82\xc5\x93\xc7\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd. 'd88cut --salvage' \x82\xc5\x8e"
+     "c\x82\xc1\x82\xc4\x82\xa2\x82\xe9\x95\xaa\x82\xf0\x8e\xe6\x82\xe8\x8fo\x82\xb9\x82\xdc\x82\xb7\n",
+     false},
+    // C %d H %d R %d: %s
+    {"C %d H %d R %d: %s",
+     "C %d H %d R %d: %s",
+     false},
+    // ID CRC エラー
+    {"ID CRC error",
+     "ID CRC \x83G\x83\x89\x81[",
+     false},
+    // データ CRC エラー
+    {"data CRC error",
+     "\x83"
+     "f\x81[\x83^ CRC \x83G\x83\x89\x81[",
+     false},
+    // アドレスマークなし
+    {"no address mark",
+     "\x83"
+     "A\x83h\x83\x8c\x83X\x83}\x81[\x83N\x82\xc8\x82\xb5",
+     false},
+    // データマークなし
+    {"no data mark",
+     "\x83"
+     "f\x81[\x83^\x83}\x81[\x83N\x82\xc8\x82\xb5",
+     false},
+    // 状態 %02x
+    {"status %02x",
+     "\x8f\xf3\x91\xd4 %02x",
+     false},
 };
 
-static_assert(std::size(LINES) == static_cast<std::size_t>(Line::LinkToNothing) + 1, "a row for every line");
+static_assert(std::size(LINES) == static_cast<std::size_t>(Line::StatusOther) + 1, "a row for every line");
 
 struct Reason {
     int error;

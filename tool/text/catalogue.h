@@ -89,6 +89,18 @@ enum class Line {
     IsTheImageBeingCut,
     ImageChanged,
     LinkToNothing,
+    SalvageMissingBecause,
+    SalvageReadErrors,
+    SalvagePastArea,
+    HeldTwice,
+    PointToSalvage,
+    PointToSalvageItems,
+    SectorStatus,
+    StatusIdCrc,
+    StatusDataCrc,
+    StatusNoAddressMark,
+    StatusNoDataMark,
+    StatusOther,
 };
 
 struct LineText {
