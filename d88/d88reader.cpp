@@ -164,13 +164,6 @@ int D88Reader::ReadRecord(int index, std::uint8_t* buffer, int length) {
     return available;
 }
 
-int D88Reader::ReadFirstCopy(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length,
-                             int& status) {
-    const int index = length < 0 ? -1 : FindRecord(track, c, h, r, n);
-    status = index < 0 ? -1 : recordStatus[index];
-    return index < 0 ? 0 : ReadRecord(index, buffer, length);
-}
-
 bool D88Reader::SeekTo(std::int64_t position) {
     if (position < 0 || position > MAX_POSITION) {
         return false;

@@ -129,9 +129,6 @@ public:
         int record;  // the chosen copy among the track's kept records
     };
     bool ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found);
-    // As ReadSector, and `status` the status byte of the record read, -1
-    // where there is none.
-    int ReadFirstCopy(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length, int& status);
     // Whether, since the last ClearDamageSeen, ReadSector found a record
     // whose status is not whole, or the walk of a track looked at since
     // then (or of the one kept) met records out of rising order of their

@@ -36,12 +36,12 @@ void Probe(D88Reader& reader, ArgumentSource& args) {
     Check(ids >= 0 && ids <= room && ids % 4 == 0, "ReadSectorIds returns whole IDs");
 
     // The lookups that prefer a whole copy agree with the first match.
-    int status = -1;
-    const int first = reader.ReadFirstCopy(track, c, h, r, n, buffer.get(), length, status);
-    Check(first == sector && (sector == 0 || status >= 0), "ReadFirstCopy reads as ReadSector reads");
+    D88Reader::RecordPlace place{};
+    const bool located = reader.LocateSector(track, c, h, r, n, place);
     D88Reader::SectorCopies copies{};
     const bool found = reader.ChooseSector(track, c, h, r, n, copies);
-    Check(found == (status >= 0), "ChooseSector finds a sector exactly where ReadFirstCopy does");
+    Check(found == located, "ChooseSector finds a sector exactly where LocateSector does");
+    Check(!found || copies.copy != 1 || copies.status == place.status, "the first copy chosen is the first match");
     Check(!found || (copies.copy >= 1 && copies.copy <= copies.copies), "the copy chosen is one of the copies");
     Check(found || copies.copies == 0, "no copies of a sector not there");
     Check(!found || copies.copies == 1 || reader.MayHoldCopies(track), "a track that holds a sector twice is told");

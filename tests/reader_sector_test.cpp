@@ -308,7 +308,7 @@ void PrintTo(const CopiesCase& c, std::ostream* os) { *os << c.what; }
 class CopiesTest : public ::testing::TestWithParam<CopiesCase> {};
 
 // ChooseSector finds every copy of R 2 on track 3 and reads the first
-// whole one; ReadSector, ReadFirstCopy and LocateSector keep the first.
+// whole one; ReadSector and LocateSector keep the first.
 TEST_P(CopiesTest, ChoosesTheFirstWholeCopy) {
     const CopiesCase& row = GetParam();
     DiskImage image;
@@ -330,9 +330,7 @@ TEST_P(CopiesTest, ChoosesTheFirstWholeCopy) {
     for (const testimage::SectorRecord& record : row.track) {
         first = first == nullptr && record.r == 2 ? &record : first;
     }
-    int status = -1;
-    ASSERT_EQ(reader->ReadFirstCopy(3, 1, 1, 2, 3, buffer.data(), 256, status), 256);
-    EXPECT_EQ(status, first->status);
+    ASSERT_EQ(reader->ReadSector(3, 1, 1, 2, 3, buffer.data(), 256), 256);
     EXPECT_EQ(buffer, first->data);
     D88Reader::RecordPlace place{};
     ASSERT_TRUE(reader->LocateSector(3, 1, 1, 2, 3, place));
