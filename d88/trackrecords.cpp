@@ -191,3 +191,22 @@ int D88Reader::StatusOf(int track, int c, int h, int r, int n) {
     const int index = FindRecord(track, c, h, r, n);
     return index < 0 ? -1 : recordStatus[index];
 }
+
+const std::uint8_t* D88Reader::ChosenBytes(const SectorCopies& found, int length, int& available) {
+    available = 0;
+    if (found.record < 0 || found.record >= walk.count || length <= 0) {
+        return nullptr;
+    }
+    const DataPlace& data = recordData[found.record];
+    return blocks.Fetch(data.position, std::min<int>(data.length, length), available);
+}
+
+int D88Reader::ReadAt(std::int64_t position, std::uint8_t* buffer, int length) {
+    if (file == nullptr || position < 0 || length <= 0) {
+        return 0;
+    }
+    int available = 0;
+    const std::uint8_t* bytes = blocks.Fetch(position, std::min(length, BlockReader::BLOCK_SIZE), available);
+    std::copy_n(bytes, available, buffer);
+    return available;
+}
