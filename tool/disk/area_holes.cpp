@@ -41,6 +41,8 @@ void AreaHoles::AddSector(const SectorReading& sector) {
         sectors[sectorCount++] = sector;
         damagedCount += sector.condition == SectorCondition::Whole ? 0 : 1;
         anyCopiesDiffer |= sector.copiesDiffer;
+        anyDumpsDiffer |= sector.differingDump > 0;
+        anyFromOtherDumps |= sector.dump > 0 && sector.held > 0;
     }
 }
 
@@ -57,4 +59,19 @@ int AreaHoles::DamagedIn(int start, int length, const SectorReading** found, int
         }
     }
     return total;
+}
+
+int AreaHoles::DumpsIn(int start, int length) const {
+    unsigned seen = 0;
+    for (int i = 0; i < sectorCount; ++i) {
+        const SectorReading& sector = sectors[i];
+        if (sector.held > 0 && sector.Overlaps(start, length)) {
+            seen |= 1U << sector.dump;
+        }
+    }
+    int dumps = 0;
+    for (; seen != 0; seen &= seen - 1) {
+        ++dumps;
+    }
+    return dumps;
 }

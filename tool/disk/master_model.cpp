@@ -72,16 +72,74 @@ SectorReading TakeSector(D88Reader& reader, const SectorAddress& at, int place, 
     return reading;
 }
 
+// The sector's whole copy in `reader`, or null: its bytes in the reader's
+// block, `available` of the `needed`.
+const std::uint8_t* WholeBytes(D88Reader& reader, const SectorAddress& at, int needed, int& available) {
+    D88Reader::SectorCopies copies{};
+    available = 0;
+    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !d88::StatusIsWhole(copies.status)) {
+        return nullptr;
+    }
+    return reader.ChosenBytes(copies, needed, available);
+}
+
+// The first dump after `taken` whose whole copy of the sector holds other
+// bytes than the `held` at `bytes`; 0 where none does.
+int DifferingDump(const DumpSet& dumps, int taken, const SectorAddress& at, const std::uint8_t* bytes, int held) {
+    for (int d = taken + 1; d < dumps.count; ++d) {
+        int available = 0;
+        const std::uint8_t* other = WholeBytes(*dumps.readers[d], at, held, available);
+        if (other != nullptr && (available != held || !std::equal(bytes, bytes + held, other))) {
+            return d;
+        }
+    }
+    return 0;
+}
+
+// The sector as several dumps give it: the first whole copy among them;
+// where none is whole, the first dump's, unless it keeps no bytes and a
+// later one does.
+SectorReading TakeSectorOfDumps(const DumpSet& dumps, const SectorAddress& at, int place, int needed,
+                                std::uint8_t* into) {
+    SectorReading first = TakeSector(*dumps.readers[0], at, place, needed, into);
+    SectorReading fallback = first;
+    for (int d = 0; d < dumps.count; ++d) {
+        SectorReading reading = d == 0 ? first : TakeSector(*dumps.readers[d], at, place, needed, into);
+        reading.dump = static_cast<std::uint8_t>(d);
+        if (reading.condition == SectorCondition::Whole) {
+            reading.differingDump = static_cast<std::uint8_t>(DifferingDump(dumps, d, at, into, reading.held));
+            return reading;
+        }
+        if (fallback.condition == SectorCondition::Missing && reading.condition != SectorCondition::Missing) {
+            fallback = reading;
+        }
+    }
+    // The bytes standing in `into` are the last dump's: read the chosen
+    // one's again.
+    const std::uint8_t dump = fallback.dump;
+    if (fallback.condition != SectorCondition::Missing) {
+        fallback = TakeSector(*dumps.readers[dump], at, place, needed, into);
+        fallback.dump = dump;
+    }
+    return fallback;
+}
+
 }  // namespace
 
-int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
-                AreaHoles& holes) {
+namespace {
+
+// Each sector of the area's run, as `take(at, place, needed, into)` gives
+// it, into its place in `buffer`; the rest of a sector that gives less is
+// zeros and a hole.
+template <typename Take>
+int SalvageEachSector(const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer, AreaHoles& holes,
+                      Take take) {
     holes.Clear();
     int place = 0;
     int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         std::uint8_t* const into = buffer + place;
-        const SectorReading reading = TakeSector(reader, at, place, needed, into);
+        const SectorReading reading = take(at, place, needed, into);
         const int got = reading.held;
         if (got < needed) {
             // Whatever an earlier read left there is no byte of this area.
@@ -94,6 +152,41 @@ int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& se
         return true;
     });
     return arrived;
+}
+
+}  // namespace
+
+int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    return SalvageEachSector(area, sectors, buffer, holes, [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
+        return TakeSector(reader, at, place, needed, into);
+    });
+}
+
+int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    return SalvageEachSector(area, sectors, buffer, holes, [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
+        return TakeSectorOfDumps(dumps, at, place, needed, into);
+    });
+}
+
+DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout& layout) {
+    DumpLikeness likeness{0, 0};
+    for (int k = 0; k < layout.areaCount; ++k) {
+        WalkArea(layout.areas[k], layout.sectors, [&](const SectorAddress& at, int needed) {
+            int fromFirst = 0;
+            const std::uint8_t* bytes = WholeBytes(first, at, needed, fromFirst);
+            int fromOther = 0;
+            const std::uint8_t* theirs = bytes != nullptr ? WholeBytes(other, at, needed, fromOther) : nullptr;
+            if (theirs != nullptr) {
+                ++likeness.bothWhole;
+                // The first reader's block is not touched by the other's read.
+                likeness.differing += fromFirst != fromOther || !std::equal(bytes, bytes + fromFirst, theirs) ? 1 : 0;
+            }
+            return true;
+        });
+    }
+    return likeness;
 }
 
 void NoteFirstMatches(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, AreaHoles& holes) {
@@ -156,7 +249,9 @@ CutStep MasterModel::Step(int index) const {
 
 const AreaState& MasterModel::Read(int area) {
     AreaState& state = areas[area];
-    if (salvaging) {
+    if (salvaging && dumps != nullptr && dumps->count > 1) {
+        state.delivered = SalvageArea(*dumps, *state.area, layout.sectors, state.bytes, *state.holes);
+    } else if (salvaging) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
         state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);

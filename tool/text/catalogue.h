@@ -100,6 +100,14 @@ enum class Line {
     StatusNoAddressMark,
     StatusNoDataMark,
     StatusOther,
+    TooManyDumps,
+    MergeOneDump,
+    MergeWithMode,
+    NotSameDisk,
+    WholeFromDumps,
+    DumpsDiffer,
+    MergedFrom,
+    MergedNotWhole,
 };
 
 struct LineText {
