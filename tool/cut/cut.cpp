@@ -40,14 +40,15 @@ public:
             return true;
         }
         anyOfTheTitle_ = true;
+        // Dumps of another disk are refused before a line of this one.
+        std::uint8_t labelRoom[LABEL_LENGTH];
+        if (image.IsMaster() && !SelectSameDisk(dumps_, workspace_.layout, image.index, workspace_.areas.buffers[0],
+                                                image.recognition.labelBytes, labelRoom)) {
+            return false;
+        }
         Say(label->message);
         if (!image.IsMaster()) {
             return true;
-        }
-        std::uint8_t labelRoom[LABEL_LENGTH];
-        if (!SelectSameDisk(dumps_, workspace_.layout, image.index, workspace_.areas.buffers[0],
-                            image.recognition.labelBytes, labelRoom)) {
-            return false;
         }
         SayIfReplacingEarlierMaster(image.index);
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
