@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,57 @@ TEST_P(SeveralDumpsTest, SalvageTakesEachSectorWholeFromTheFirstDumpThatHoldsIt)
     EXPECT_EQ(run.err, expected.err);
     EXPECT_EQ(run.status, expected.status);
     ExpectFiles(folders.work, expected.files);
+}
+
+// The list of a salvage of the row's dumps names each sector that a dump
+// after the first gave, as records and in the JSON document's sectors.
+TEST_P(SeveralDumpsTest, ListSaysWhichDumpGaveEachSector) {
+    const DumpsRow& row = GetParam();
+    const Folders folders = Prepare(row);
+    const Expected expected = Salvaged(row);
+    std::set<std::string> records;
+    std::map<std::string, int> fromOf;  // "C H R" of each sector of the areas: its dump, from 1
+    for (const MasterDisk::Area* area : {&MasterDisk::DRIVER, &MasterDisk::EFFECT, &MasterDisk::MA, &MasterDisk::MB}) {
+        for (int k = 0; k * SECTOR < area->length; ++k) {
+            const auto [track, r] = area->Sector(k);
+            const int from = SourceOf(row, track, r) + 1;
+            const std::string id = N(track / 2) + " " + N(track % 2) + " " + N(r);
+            fromOf[id] = from;
+            if (from > 1) {
+                records.insert("from " + std::string(area->name) + " " + id + " " + N(from));
+            }
+        }
+    }
+    std::vector<std::string> args = DumpArgs(row);
+    args.insert(args.begin(), {"--list", "--salvage"});
+    const testsupport::RunResult list = testsupport::RunTool(args, folders.work.string());
+    std::set<std::string> listed;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("from ", 0) == 0) {
+            listed.insert(line);
+        }
+    }
+    EXPECT_EQ(listed, row.refused > 0 ? std::set<std::string>{} : records);
+    EXPECT_EQ(list.err, row.refused > 0 ? expected.err : "");
+    EXPECT_EQ(list.status, expected.status);
+    if (row.refused > 0) {
+        return;
+    }
+    EXPECT_NE(list.out.find("dumps " + N(static_cast<int>(row.dumps.size())) + "\n"), std::string::npos);
+    args.insert(args.begin(), "--json");
+    const nlohmann::json document = nlohmann::json::parse(testsupport::RunTool(args, folders.work.string()).out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    EXPECT_EQ(document["format"], 1);
+    EXPECT_EQ(document["dumps"], row.dumps.size());
+    std::map<std::string, int> fromInJson;
+    for (const nlohmann::json& area : document["images"][0]["master"]["areas"]) {
+        for (const nlohmann::json& sector : area["sectors"]) {
+            const std::string id = N(sector["c"]) + " " + N(sector["h"]) + " " + N(sector["r"]);
+            fromInJson[id] = sector["from"];
+        }
+    }
+    EXPECT_EQ(fromInJson, fromOf);
 }
 
 // "wrote new.d88: 233 sectors from A, 2 sectors from B, 0 not whole": each

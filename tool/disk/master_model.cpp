@@ -351,7 +351,7 @@ void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
         SectorLack lack{};
         if (salvaged != nullptr && index < salvaged->sectorCount) {
             const SectorReading& taken = salvaged->sectors[index];
-            lack = SectorLack{at, taken.held, needed, taken.copies, taken.copy, taken.status};
+            lack = SectorLack{at, taken.held, needed, taken.copies, taken.copy, taken.status, taken.dump};
         } else {
             lack = FirstMatch(at, needed);
         }

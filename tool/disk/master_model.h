@@ -46,6 +46,7 @@ struct SectorLack {
     int copies;           // records of its ID on its track; 0 when it is not there
     int copy;             // the one the read takes, from 1; 0 when it is not there
     std::uint8_t status;  // the status byte of that copy
+    int from = 0;         // of several dumps, the one that gave its bytes, from 0
 
     bool ReadWithError() const { return copies > 0 && !d88::StatusIsWhole(status); }
 };

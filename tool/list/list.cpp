@@ -7,6 +7,7 @@
 #include "list/list_face.h"
 #include "list/record_face.h"
 #include "text/messages.h"
+#include "walk/dumps.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
 
@@ -49,6 +50,17 @@ void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int
     }
 }
 
+// Each sector of the area whose bytes came from a dump after the first.
+void TellSectorsFromOtherDumps(const MasterArea& area, const AreaHoles& holes, ListFace& face) {
+    for (int i = 0; i < holes.sectorCount; ++i) {
+        const SectorReading& taken = holes.sectors[i];
+        if (taken.dump > 0 && taken.held > 0) {
+            face.From(area, SectorLack{taken.at, taken.held, taken.needed, taken.copies, taken.copy, taken.status,
+                                       taken.dump});
+        }
+    }
+}
+
 // The area, then each sector that it lacks, each read with errors and each
 // held twice, then every sector where the face is told them.
 void ListArea(MasterModel& model, int index, ListFace& face) {
@@ -72,6 +84,10 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
         if (survey.lacks[i].copies > 1) {
             face.Twice(*area.area, survey.lacks[i]);
         }
+    }
+    const bool severalDumps = model.Dumps() != nullptr && model.Dumps()->count > 1;
+    if (severalDumps && area.holes != nullptr && area.holes->anyFromOtherDumps) {
+        TellSectorsFromOtherDumps(*area.area, *area.holes, face);
     }
     for (int i = 0; every && i < survey.lackCount; ++i) {
         face.Sector(*area.area, survey.lacks[i]);
@@ -113,6 +129,10 @@ public:
 
     bool Begin(const OpenedImages& opened) override {
         opened_ = opened;
+        if (!OpenOtherDumps(request_, workspace_, dumps_)) {
+            return false;
+        }
+        face_.Dumps(dumps_.count);
         face_.Images(opened.count, request_.imageNumber, request_.salvage);
         TellWhatLiesBeyond(opened.beyond, face_);
         return true;
@@ -146,10 +166,17 @@ private:
         FindImageProblems(reader, image, opened_.size, face_);
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();
-        if (master) {
+        std::uint8_t labelRoom[LABEL_LENGTH];
+        // Dumps of another disk: said, and the disk's areas and files not told.
+        const bool sameDisk = !master || SelectSameDisk(dumps_, workspace_.layout, image.index,
+                                                        workspace_.areas.buffers[0], image.recognition.labelBytes,
+                                                        labelRoom);
+        if (master && sameDisk) {
             MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
+            model.UseDumps(&dumps_);
             cutWouldWork &= ListMasterDisk(model, face_);
         }
+        cutWouldWork &= sameDisk;
         face_.EndImage();
         return cutWouldWork;
     }
@@ -158,6 +185,7 @@ private:
     const Workspace& workspace_;
     ListFace& face_;
     OpenedImages opened_{};
+    DumpSet dumps_{};
     bool cutWouldWork_ = true;
 };
 
