@@ -23,8 +23,8 @@ RunStorage runStorage;
 int RunOver(Command command, const Request& request, const Workspace& workspace) {
     const int status = command(request, workspace);
     workspace.reader.Open(nullptr);
-    for (int k = 0; workspace.otherDumps != nullptr && k < MAX_DUMPS - 1; ++k) {
-        workspace.otherDumps[k].Open(nullptr);
+    if (workspace.otherDumps != nullptr) {
+        workspace.otherDumps->CloseAll();
     }
     return status;
 }
@@ -85,7 +85,7 @@ int RunCommand(Command command, const Request& request) {
     }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
                               PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}, &s.inputCopy,
-                              s.otherDumps};
+                              &s.otherDumps};
     return RunOver(command, request, workspace);
 }
 
@@ -101,10 +101,7 @@ void ResetRun() {
     D88Reader& reader = runStorage.reader;
     reader.~D88Reader();
     new (&reader) D88Reader();
-    for (D88Reader& dump : runStorage.otherDumps) {
-        dump.~D88Reader();
-        new (&dump) D88Reader();
-    }
+    runStorage.otherDumps.Reset();
     for (auto& buffer : runStorage.shared) {
         std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
     }

@@ -29,9 +29,9 @@ constexpr int TITLE_SHARED_BUFFERS = SeriesIn(TITLE_LAYOUT) > 0 ? SeriesIn(TITLE
 
 struct RunStorage {
     D88Reader reader;
-    // The other dumps of a salvage or a merge. A reader's pages are only
-    // touched once it reads, so a run of one dump costs nothing for them.
-    D88Reader otherDumps[MAX_DUMPS - 1];
+    // The other dumps of a salvage or a merge, made only where a run reads
+    // them.
+    DumpReaders otherDumps;
     // The cut's and the list's buffers: the label sector, the whole-file
     // areas and MA, each read to its start, in the first; MB in the second.
     std::uint8_t shared[TITLE_SHARED_BUFFERS][AREA_BUFFER_SIZE];

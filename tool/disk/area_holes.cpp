@@ -41,8 +41,6 @@ void AreaHoles::AddSector(const SectorReading& sector) {
         sectors[sectorCount++] = sector;
         damagedCount += sector.condition == SectorCondition::Whole ? 0 : 1;
         anyCopiesDiffer |= sector.copiesDiffer;
-        anyDumpsDiffer |= sector.differingDump > 0;
-        anyFromOtherDumps |= sector.dump > 0 && sector.held > 0;
     }
 }
 

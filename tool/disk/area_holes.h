@@ -53,8 +53,10 @@ struct AreaHoles {
     SectorReading sectors[MAX_AREA_SECTORS];
     int damagedCount;  // of them, those not whole: a whole area asks nothing more
     bool anyCopiesDiffer;
+    // Of several dumps, set by their read: two whole copies differ; some
+    // bytes came from a dump after the first.
     bool anyDumpsDiffer;
-    bool anyFromOtherDumps;  // some bytes came from a dump after the first
+    bool anyFromOtherDumps;
 
     void Clear() {
         count = 0;

@@ -166,7 +166,10 @@ int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& se
 int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes) {
     return SalvageEachSector(area, sectors, buffer, holes, [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
-        return TakeSectorOfDumps(dumps, at, place, needed, into);
+        const SectorReading reading = TakeSectorOfDumps(dumps, at, place, needed, into);
+        holes.anyDumpsDiffer |= reading.differingDump > 0;
+        holes.anyFromOtherDumps |= reading.dump > 0 && reading.held > 0;
+        return reading;
     });
 }
 

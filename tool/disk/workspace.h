@@ -37,9 +37,9 @@ struct Workspace {
     AreaStorage areas;
     PutStorage put;
     StreamCopyRoom* input;
-    // Readers for the dumps read with the first, MAX_DUMPS - 1 of them;
-    // null where a walk reads one dump only.
-    D88Reader* otherDumps = nullptr;
+    // Readers for the dumps read with the first; null where a walk reads
+    // one dump only.
+    DumpReaders* otherDumps = nullptr;
 };
 
 #endif

@@ -50,7 +50,7 @@ bool OpenOtherDumps(const Request& request, const Workspace& workspace, DumpSet&
         return request.dumpCount <= 1;
     }
     for (int d = 1; d < request.dumpCount && d < MAX_DUMPS; ++d) {
-        D88Reader& reader = workspace.otherDumps[d - 1];
+        D88Reader& reader = workspace.otherDumps->At(d - 1);
         dumps.readers[d] = &reader;
         dumps.paths[d] = request.dumps[d];
         if (!OpenDump(request.dumps[d], reader, request, *workspace.input)) {
