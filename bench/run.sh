@@ -3,10 +3,10 @@
 # same binary and input, whatever else the machine is doing) and system
 # calls with strace, where it is installed. The runs: the sample master disk,
 # cut plainly into an empty folder, over an earlier cut of it and with
-# --salvage, alone and of two dumps of it, and a merge of those; 1 and 64 blank high-density disks (about 1.28 MB each), whose
-# cost should grow with the number of images, not with their bytes; a
-# listing (as records and as JSON) and a put of the sample; and 1 and 64
-# master disks whose every track entry points at one track of 65,535 records
+# --salvage, alone and of two dumps of it, and a merge of those two; 1 and
+# 64 blank high-density disks (about 1.28 MB each), whose cost should grow
+# with the number of images, not with their bytes; a listing (as records
+# and as JSON) and a put of the sample; and 1 and 64 master disks whose every track entry points at one track of 65,535 records
 # with the sectors read last, the most a lookup can be made to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
