@@ -6,8 +6,9 @@
 # --salvage, alone and of two dumps of it, and a merge of those two; 1 and
 # 64 blank high-density disks (about 1.28 MB each), whose cost should grow
 # with the number of images, not with their bytes; a listing (as records
-# and as JSON) and a put of the sample; and 1 and 64 master disks whose every track entry points at one track of 65,535 records
-# with the sectors read last, the most a lookup can be made to pass.
+# and as JSON) and a put of the sample; and 1 and 64 master disks whose
+# every track entry points at one track of 65,535 records with the sectors
+# read last, the most a lookup can be made to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-demo"
