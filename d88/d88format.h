@@ -16,6 +16,7 @@ constexpr int SECTOR_HEADER_SIZE = 16;
 // Image header: name, reserved, write protect, media type, size, track table.
 constexpr int NAME_OFFSET = 0;
 constexpr int NAME_LENGTH = 16;
+constexpr int WRITE_PROTECT_OFFSET = 26;
 constexpr int MEDIA_TYPE_OFFSET = 27;
 constexpr int DISK_SIZE_OFFSET = 28;
 constexpr int TRACK_TABLE_OFFSET = 32;

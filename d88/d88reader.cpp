@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "imageheader.h"
+
 using namespace d88;
 
 // The record lists are left as they are: clearing 770 KiB for every reader
@@ -13,6 +15,7 @@ D88Reader::D88Reader() noexcept
     : file(nullptr),
       diskCount(0),
       scanEnd(0),
+      scanStop(ScanStop::NoWholeHeader),
       firstSector(1),
       lastSector(16),
       diskOffsets{},
@@ -21,7 +24,8 @@ D88Reader::D88Reader() noexcept
       trackOffsets{},
       mediaType(-1),
       diskName{},
-      walk{} {}
+      walk{},
+      damageSeen(false) {}
 
 D88Reader::~D88Reader() { Close(); }
 
@@ -63,6 +67,7 @@ void D88Reader::Close() {
     blocks.Reset(nullptr);
     diskCount = 0;
     scanEnd = 0;
+    scanStop = ScanStop::NoWholeHeader;
     mediaType = -1;
 }
 
@@ -74,29 +79,33 @@ void D88Reader::ClearSelection() {
     ForgetTrack();
 }
 
-// Image k + 1 starts where image k's size field says image k ends.
+// Image k + 1 starts where image k's size field says image k ends. The
+// first header that is no image's ends the list, as the end of the file
+// does: what follows it would be found by its size, which means nothing.
+// An image's size holds at least its header, so every step moves on.
 void D88Reader::ScanImages() {
     diskCount = 0;
-    std::int64_t position = 0;
+    scanEnd = 0;
+    scanStop = ScanStop::NoWholeHeader;
     std::uint8_t header[D88_HEADER_SIZE];
-    scanEnd = position;
-    while (diskCount < MAX_DISKS) {
-        // SeekTo refuses positions beyond MAX_POSITION, which ends the scan.
-        if (!SeekTo(position) || !ReadBytes(header, D88_HEADER_SIZE)) {
+    while (ReadHeaderAt(scanEnd, header)) {
+        if (!IsImageHeader(header)) {
+            scanStop = ScanStop::NotAnImage;
             return;
         }
-        diskOffsets[diskCount] = static_cast<int>(position);
+        if (diskCount == MAX_DISKS) {
+            scanStop = ScanStop::AnotherImage;
+            return;
+        }
+        diskOffsets[diskCount] = static_cast<int>(scanEnd);
         ++diskCount;
-        const std::uint32_t size = GetU32Le(header + DISK_SIZE_OFFSET);
-        // A size that cannot hold its own header would find this same image
-        // again and again: count it once and stop.
-        if (size < static_cast<std::uint32_t>(D88_HEADER_SIZE)) {
-            scanEnd = -1;
-            return;
-        }
-        position += size;
-        scanEnd = position;
+        scanEnd += GetU32Le(header + DISK_SIZE_OFFSET);
     }
+}
+
+// SeekTo refuses positions beyond MAX_POSITION, which ends the scan.
+bool D88Reader::ReadHeaderAt(std::int64_t position, std::uint8_t* header) {
+    return SeekTo(position) && ReadBytes(header, D88_HEADER_SIZE);
 }
 
 bool D88Reader::SelectDisk(int index) {
@@ -108,11 +117,13 @@ bool D88Reader::SelectDisk(int index) {
         return false;
     }
     std::uint8_t header[D88_HEADER_SIZE];
-    if (!SeekTo(diskOffsets[index]) || !ReadBytes(header, D88_HEADER_SIZE)) {
+    // The file may have changed since the scan.
+    if (!ReadHeaderAt(diskOffsets[index], header) || !IsImageHeader(header)) {
         return false;
     }
+    const int entries = TrackEntries(header);
     for (int i = 0; i < MAX_TRACKS; ++i) {
-        trackOffsets[i] = GetU32Le(header + TRACK_TABLE_OFFSET + TRACK_OFFSET_SIZE * i);
+        trackOffsets[i] = i < entries ? GetU32Le(header + TRACK_TABLE_OFFSET + TRACK_OFFSET_SIZE * i) : 0;
     }
     mediaType = header[MEDIA_TYPE_OFFSET];
     diskSize = GetU32Le(header + DISK_SIZE_OFFSET);
@@ -136,6 +147,7 @@ int D88Reader::ReadSector(int track, int c, int h, int r, int n, std::uint8_t* b
     if (index < 0) {
         return 0;
     }
+    damageSeen |= !StatusIsWhole(recordStatus[index]);
     return ReadRecord(index, buffer, length);
 }
 

@@ -1,7 +1,7 @@
 // Read-only, sector-level access to D88 floppy-disk image files.
 //
 // A file may hold several images back to back; Open finds up to MAX_DISKS of
-// them, SelectDisk makes one current, and the reads find sectors of the
+// them, each header one that d88::IsImageHeader takes, SelectDisk makes one current, and the reads find sectors of the
 // current image by their ID bytes (C, H, R, N) inside one track. Every
 // operation reports failure through its result (false, or a count of 0) and
 // never prints or throws; what a failure means is for the caller to decide.
@@ -13,7 +13,7 @@
 // tracks one after another walks each once, while one that alternates
 // between two tracks walks the track it returns to again from its first
 // record, as far as the lookup needs. The list and a 64 KiB block of the
-// file live inside the reader, about 897 KiB in all: give a reader static
+// file live inside the reader, about 900 KiB in all: give a reader static
 // storage or allocate it, rather than putting it on a stack.
 #ifndef D88CUT_D88_D88READER_H
 #define D88CUT_D88_D88READER_H
@@ -40,14 +40,20 @@ public:
     // False, with the reader closed, for a null stream.
     bool OpenStream(std::FILE* stream);
     int GetDiskCount() const { return diskCount; }
+    // Why the scan of the file's images ended where GetScanEnd says.
+    enum class ScanStop { NoWholeHeader,   // the file ends first, or MAX_POSITION comes
+                          NotAnImage,      // a whole header that d88::IsImageHeader refuses
+                          AnotherImage };  // an image after the MAX_DISKS-th, not counted
     // Where the next image would begin after the last one found: the scan
-    // stopped there, at MAX_DISKS images, where a whole header could not be
-    // read before MAX_POSITION, or where the file ends. -1 when the last
-    // image's size ended the list.
+    // stopped there, for the reason GetScanStop gives.
     std::int64_t GetScanEnd() const { return scanEnd; }
+    ScanStop GetScanStop() const { return scanStop; }
     // The stream being read, or null: for a caller that must know which
     // file it is, or copy it.
     std::FILE* GetStream() const { return file; }
+    // False, with nothing selected, for an index out of range, and for an
+    // image whose header can no longer be read or is no longer an image's
+    // (the file changed since the scan).
     bool SelectDisk(int index);
     // The sector numbers R of the first and last sector of a track side,
     // which runs of sectors step through.
@@ -72,6 +78,17 @@ public:
     // the chunks read in full, 0 when the first one fails; a chunk that comes
     // up short ends the run uncounted, though its bytes are in `buffer`.
     int ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* buffer, int length);
+    // The chunks of the last ReadSectors run whose record has a status that
+    // is not whole, in order: each one's index in the run, from 0, and the
+    // status. The first MAX_RUN_NOTES are kept; `count` is how many there
+    // were.
+    static constexpr int MAX_RUN_NOTES = 512;
+    struct RunNotes {
+        int count;
+        int chunks[MAX_RUN_NOTES];
+        std::uint8_t statuses[MAX_RUN_NOTES];
+    };
+    const RunNotes& GetRunNotes() const { return runNotes; }
     // Stores C, H, R, N of the track's records, four bytes each; returns the
     // bytes stored.
     int ReadSectorIds(int track, std::uint8_t* buffer, int length);
@@ -102,8 +119,8 @@ public:
     // where none is. `copies` is how many there are, 0 (and false
     // returned) where the track holds none; `copy` the chosen one's number
     // among them, from 1; `wholeCopiesDiffer` whether two whole ones hold
-    // different bytes. ReadChosen reads the chosen copy until the next
-    // lookup in another track.
+    // different bytes. ReadChosen reads the chosen copy, and LocateChosen
+    // says where it lies, until the next lookup in another track.
     struct SectorCopies {
         int copies;
         int copy;
@@ -112,9 +129,21 @@ public:
         int record;  // the chosen copy among the track's kept records
     };
     bool ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found);
+    // Whether, since the last ClearDamageSeen, ReadSector found a record
+    // whose status is not whole, or the walk of a track looked at since
+    // then (or of the one kept) met records out of rising order of their
+    // sector numbers R, as a track that holds an ID twice has them: a
+    // reader of damaged dumps may then look again.
+    bool DamageSeen() const;
+    void ClearDamageSeen();
+    // False where track `track` surely holds no ID twice, so that
+    // ChooseSector finds one copy at most: its records come in rising order
+    // of their sector numbers R. The walk of the track is finished.
+    bool MayHoldCopies(int track);
     // Copies at most `length` bytes of the chosen copy into `buffer`, as
     // ReadSector copies its first match; returns the bytes copied.
     int ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length);
+    bool LocateChosen(const SectorCopies& found, RecordPlace& place);
     // The first `length` bytes of the chosen copy where the reader holds
     // them, without a copy: valid until the reader's next call. `available`
     // is how many there are (fewer where its data or the file ends first).
@@ -123,9 +152,6 @@ public:
     // as the reads take them; returns the bytes copied. For a caller that
     // copies records whole, headers and all.
     int ReadAt(std::int64_t position, std::uint8_t* buffer, int length);
-    // The status byte of the record that ReadSector(track, c, h, r, n, ...)
-    // reads, or -1 where it would find none.
-    int StatusOf(int track, int c, int h, int r, int n);
 
 private:
     // The walk through the records of the track at one offset of the selected
@@ -139,6 +165,7 @@ private:
         bool finished;
         bool endedAtHeader;  // by a header it did not keep, at `next`
         std::int64_t next;   // the file position of the next record's header
+        bool rising;         // the records kept rise in sector number R
     };
     struct DataPlace {
         std::uint32_t position;  // in the file
@@ -148,6 +175,7 @@ private:
     void Close();
     void ClearSelection();
     void ScanImages();
+    bool ReadHeaderAt(std::int64_t position, std::uint8_t* header);
     bool SeekTo(std::int64_t position);
     bool ReadBytes(std::uint8_t* buffer, int length);
     void ForgetTrack();
@@ -155,13 +183,16 @@ private:
     bool Step();
     void FinishWalk();
     int FindRecord(int track, int c, int h, int r, int n);
+    void NoteRise();
     RecordPlace PlaceOf(int index);
     int ReadRecord(int index, std::uint8_t* buffer, int length);
+    void NoteStatus(int chunk, std::uint8_t status);
     bool SameData(int first, int second);
 
     std::FILE* file;
     int diskCount;
     std::int64_t scanEnd;
+    ScanStop scanStop;
     int firstSector;
     int lastSector;
     int diskOffsets[d88::MAX_DISKS];
@@ -180,6 +211,8 @@ private:
     std::uint32_t recordIds[d88::MAX_TRACK_RECORDS];
     DataPlace recordData[d88::MAX_TRACK_RECORDS];
     std::uint8_t recordStatus[d88::MAX_TRACK_RECORDS];
+    RunNotes runNotes;
+    bool damageSeen;
 };
 
 #endif

@@ -15,18 +15,37 @@ int D88Reader::ReadSectors(int track, int c, int h, int r, int n, std::uint8_t* 
         return 0;
     }
     int total = 0;
+    int chunk = 0;
+    runNotes.count = 0;
     // A short sector ends the run uncounted, though its bytes are in place.
     // After a successful read every ID field is a stored byte and the track
-    // index below MAX_TRACKS, so the step cannot overflow.
+    // index below MAX_TRACKS, so the step cannot overflow. Each chunk reads
+    // as ReadSector reads it, its status noted on the way.
     WalkRun(RunPosition{track, c, h, r}, 128 << n, length, firstSector, lastSector,
             [&](const RunPosition& at, int needed) {
-                if (ReadSector(at.track, at.c, at.h, at.r, n, buffer + total, needed) < needed) {
+                const int index = FindRecord(at.track, at.c, at.h, at.r, n);
+                if (index < 0) {
+                    return false;
+                }
+                NoteStatus(chunk++, recordStatus[index]);
+                if (ReadRecord(index, buffer + total, needed) < needed) {
                     return false;
                 }
                 total += needed;
                 return true;
             });
     return total;
+}
+
+void D88Reader::NoteStatus(int chunk, std::uint8_t status) {
+    if (StatusIsWhole(status)) {
+        return;
+    }
+    if (runNotes.count < MAX_RUN_NOTES) {
+        runNotes.chunks[runNotes.count] = chunk;
+        runNotes.statuses[runNotes.count] = status;
+    }
+    ++runNotes.count;
 }
 
 int D88Reader::ReadSectorIds(int track, std::uint8_t* buffer, int length) {

@@ -13,7 +13,7 @@ bool IsIdByte(int value) { return value >= 0 && value <= 0xFF; }
 }  // namespace
 
 void D88Reader::ForgetTrack() {
-    walk = TrackWalk{0, 0, false, false, 0};
+    walk = TrackWalk{0, 0, false, false, 0, true};
 }
 
 // Whether track `track` is there, with its walk made current: an offset of
@@ -29,7 +29,8 @@ bool D88Reader::WalkTrack(int track) {
         return false;
     }
     if (walk.offset != offset) {
-        walk = TrackWalk{offset, 0, false, false, std::int64_t{diskOffset} + offset};
+        damageSeen |= !walk.rising;
+        walk = TrackWalk{offset, 0, false, false, std::int64_t{diskOffset} + offset, true};
     }
     return true;
 }
@@ -61,6 +62,7 @@ bool D88Reader::Step() {
     recordIds[k] = header.Id();
     recordData[k] = DataPlace{static_cast<std::uint32_t>(dataPosition), header.dataLength};
     recordStatus[k] = header.status;
+
     walk.finished = k >= header.sectorCount - 1;
     walk.next = dataPosition + header.dataLength;
     return true;
@@ -68,7 +70,16 @@ bool D88Reader::Step() {
 
 void D88Reader::FinishWalk() {
     while (Step()) {
+        NoteRise();
     }
+}
+
+// Whether the record kept last keeps the walk in rising order of sector
+// numbers R, as a track usually holds them: while it is, no ID is held
+// twice.
+void D88Reader::NoteRise() {
+    const int last = walk.count - 1;
+    walk.rising &= last == 0 || (recordIds[last] >> 16 & 0xFFu) > (recordIds[last - 1] >> 16 & 0xFFu);
 }
 
 // The index among the kept records of the first record of the track whose
@@ -86,12 +97,17 @@ int D88Reader::FindRecord(int track, int c, int h, int r, int n) {
         return static_cast<int>(found - first);
     }
     while (Step()) {
+        NoteRise();
         if (recordIds[walk.count - 1] == id) {
             return walk.count - 1;
         }
     }
     return -1;
 }
+
+bool D88Reader::DamageSeen() const { return damageSeen || !walk.rising; }
+
+void D88Reader::ClearDamageSeen() { damageSeen = false; }
 
 D88Reader::RecordPlace D88Reader::PlaceOf(int index) {
     const DataPlace& data = recordData[index];
@@ -151,15 +167,20 @@ bool D88Reader::SameData(int first, int second) {
 }
 
 bool D88Reader::ChooseSector(int track, int c, int h, int r, int n, SectorCopies& found) {
-    found = SectorCopies{0, 0, 0, false, -1};
     const int first = FindRecord(track, c, h, r, n);
     if (first < 0) {
+        found = SectorCopies{0, 0, 0, false, -1};
         return false;
     }
     FinishWalk();
+    found = SectorCopies{1, 1, recordStatus[first], false, first};
+    if (walk.rising) {
+        return true;
+    }
     const std::uint32_t id = recordIds[first];
-    int firstWhole = -1;
-    for (int i = first; i < walk.count; ++i) {
+    int firstWhole = StatusIsWhole(recordStatus[first]) ? first : -1;
+    // Another copy is rare: the rest of the track is only compared.
+    for (int i = first + 1; i < walk.count; ++i) {
         if (recordIds[i] != id) {
             continue;
         }
@@ -175,9 +196,16 @@ bool D88Reader::ChooseSector(int track, int c, int h, int r, int n, SectorCopies
         }
     }
     found.record = firstWhole < 0 ? first : firstWhole;
-    found.copy = firstWhole < 0 ? 1 : found.copy;
     found.status = recordStatus[found.record];
     return true;
+}
+
+bool D88Reader::MayHoldCopies(int track) {
+    if (!WalkTrack(track)) {
+        return false;
+    }
+    FinishWalk();
+    return !walk.rising;
 }
 
 int D88Reader::ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length) {
@@ -187,9 +215,12 @@ int D88Reader::ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int l
     return ReadRecord(found.record, buffer, length);
 }
 
-int D88Reader::StatusOf(int track, int c, int h, int r, int n) {
-    const int index = FindRecord(track, c, h, r, n);
-    return index < 0 ? -1 : recordStatus[index];
+bool D88Reader::LocateChosen(const SectorCopies& found, RecordPlace& place) {
+    if (found.record < 0 || found.record >= walk.count) {
+        return false;
+    }
+    place = PlaceOf(found.record);
+    return true;
 }
 
 const std::uint8_t* D88Reader::ChosenBytes(const SectorCopies& found, int length, int& available) {

@@ -262,10 +262,15 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// A salvage's line of a file it gives with holes, or of an item it cannot
-// place.
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A salvage's line of a file it gives less than whole: with holes, with
+// bytes read with errors, past its area or cut to fit its buffer; or of an
+// item it cannot place.
 bool SaysAFileLacks(const std::string& line) {
-    return EndsWith(line, " bytes missing, cut as zeros\n") || EndsWith(line, ": not cut, its table entry is missing\n");
+    return EndsWith(line, " bytes missing, cut as zeros\n") || Holds(line, " bytes missing, cut as zeros (") ||
+           Holds(line, " bytes read with errors (") || EndsWith(line, " area, cut as zeros\n") ||
+           StartsWith(line, "d88cut: item ") || EndsWith(line, ": not cut, its table entry is missing\n");
 }
 
 // The input cut again with --salvage, after the plain cut's files are gone:

@@ -34,6 +34,20 @@ void Probe(D88Reader& reader, ArgumentSource& args) {
     Check(run >= 0 && run <= room, "ReadSectors returns at most the length");
     const int ids = reader.ReadSectorIds(track, buffer.get(), length);
     Check(ids >= 0 && ids <= room && ids % 4 == 0, "ReadSectorIds returns whole IDs");
+
+    // The lookups that prefer a whole copy agree with the first match.
+    D88Reader::RecordPlace place{};
+    const bool located = reader.LocateSector(track, c, h, r, n, place);
+    D88Reader::SectorCopies copies{};
+    const bool found = reader.ChooseSector(track, c, h, r, n, copies);
+    Check(found == located, "ChooseSector finds a sector exactly where LocateSector does");
+    Check(!found || copies.copy != 1 || copies.status == place.status, "the first copy chosen is the first match");
+    Check(!found || (copies.copy >= 1 && copies.copy <= copies.copies), "the copy chosen is one of the copies");
+    Check(found || copies.copies == 0, "no copies of a sector not there");
+    Check(!found || copies.copies == 1 || reader.MayHoldCopies(track), "a track that holds a sector twice is told");
+    const int chosen = reader.ReadChosen(copies, buffer.get(), length);
+    Check(chosen >= 0 && chosen <= room, "ReadChosen returns at most the length");
+    Check(!found || copies.copy != 1 || chosen == sector, "the first copy chosen reads as ReadSector reads");
 }
 
 // A reader is too large for a stack, so one lives in static storage; it is

@@ -2,6 +2,7 @@
 // builder as the tests, so that no binary input is kept in the repository:
 // compact inputs of at most 64 KiB for the default runs, and whole master
 // disks and the longest tracks for the long runs.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -31,6 +32,20 @@ testimage::MasterDisk CompactItems() {
     return disk;
 }
 
+// `image` as a dump that records its damage: DRIVER's first sector with no
+// data mark, MA's read with a data CRC error, and MB's held twice, a copy
+// read with an ID CRC error before the whole one.
+testimage::DiskImage RecordedDamage(testimage::DiskImage image) {
+    image.Find(2, 2)->status = 0xF0;
+    image.Find(24, 1)->status = 0xB0;
+    testimage::SectorRecord whole = *image.Find(36, 1);
+    testimage::SectorRecord bad = whole;
+    bad.status = 0xA0;
+    std::fill(bad.data.begin(), bad.data.end(), std::uint8_t{0xEE});
+    image.ReplaceCopies(36, 1, {bad, whole});
+    return image;
+}
+
 // Inputs of at most 64 KiB, for the runs that fuzz/run.sh makes by default.
 void WriteCompactSeeds(const std::string& dir) {
     const testimage::MasterDisk disk = CompactItems();
@@ -45,6 +60,7 @@ void WriteCompactSeeds(const std::string& dir) {
     lacking.Remove(36, 1);  // MB delivers nothing: the run ends
     testimage::WriteFile(dir + "/mb-missing.d88", lacking.Serialize());
     testimage::WriteFile(dir + "/truncated.d88", Bytes(master.begin(), master.begin() + 3000));
+    testimage::WriteFile(dir + "/recorded-damage.d88", RecordedDamage(disk.ToCompactImage()).Serialize());
     // Every entry of the track table in use.
     testimage::WriteFile(dir + "/tracks160.d88", testimage::UniformDisk(80, 2, 0, 0x4E).Serialize());
     testimage::WriteFile(dir + "/small.d88", testimage::UniformDisk(2, 3, 1, 0x11).Serialize());
@@ -57,6 +73,7 @@ void WriteLongSeeds(const std::string& dir) {
     testimage::WriteFile(dir + "/master.d88", master);
     testimage::WriteFile(dir + "/several.d88", Concat({data, master}));
     testimage::WriteFile(dir + "/truncated.d88", Bytes(master.begin(), master.begin() + 100000));
+    testimage::WriteFile(dir + "/recorded-damage.d88", RecordedDamage(testimage::MasterDisk(1).ToImage()).Serialize());
     // The longest track there can be, and the master disk's tracks of 70
     // records, longer than the reader's 64 KiB block, so that records
     // straddle block edges.

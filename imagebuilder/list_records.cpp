@@ -72,20 +72,6 @@ bool IsNumber(const std::string& field) {
     return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-bool IsNumberList(const std::string& field) {
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t comma = field.find(',', at);
-        if (!IsNumber(field.substr(at, comma == std::string::npos ? std::string::npos : comma - at))) {
-            return false;
-        }
-        if (comma == std::string::npos) {
-            return true;
-        }
-        at = comma + 1;
-    }
-}
-
 // Two lower-case hex digits.
 bool IsStatusByte(const std::string& field) {
     return field.size() == 2 && std::all_of(field.begin(), field.end(), [](char c) {
@@ -122,12 +108,9 @@ bool IsProblem(const Record& r) {
     if (r.size() != 4 || !IsNumber(r[1])) {
         return false;
     }
-    if (r[2] == "tracks-past-size") {
-        return IsNumberList(r[3]);
-    }
     // A file may end before an image's header does: a negative count.
     const std::string held = !r[3].empty() && r[3][0] == '-' ? r[3].substr(1) : r[3];
-    return (r[2] == "size-below-header" || r[2] == "size-past-file-end" || r[2] == "past-2gib") && IsNumber(held);
+    return (r[2] == "size-past-file-end" || r[2] == "past-2gib") && IsNumber(held);
 }
 
 bool IsCut(const Record& r) {
@@ -148,7 +131,7 @@ bool IsWellFormed(const Record& r) {
         return IsImage(r);
     }
     if (r[0] == "problem" && r.size() == 3 && r[1] == "file") {
-        return r[2] == "more-than-64-images" || r[2] == "past-2gib";
+        return r[2] == "more-than-64-images" || r[2] == "past-2gib" || r[2] == "not-an-image";
     }
     if (r[0] == "problem") {
         return IsProblem(r);

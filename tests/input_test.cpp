@@ -19,7 +19,9 @@
 #include "d88builder.h"
 #include "expected_lines.h"
 #include "list_records.h"
+#include "shown_on_file.h"
 #include "testsupport.h"
+#include "wrong_files.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -38,10 +40,11 @@ fs::path Folder(const std::string& name) {
     return folder;
 }
 
-// `text` with NAME replaced by `name`.
+// `text` with NAME replaced by `name` as a line shows it.
 std::string Naming(std::string text, const std::string& name) {
-    for (std::size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size())) {
-        text.replace(at, 4, name);
+    const std::string shown = ShownOnFile(name);
+    for (std::size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + shown.size())) {
+        text.replace(at, 4, shown);
     }
     return text;
 }
@@ -128,12 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongInput{"an empty file", FileOf("empty.d88", {}), "", NO_IMAGE, 1, "images 0\n", NO_IMAGE, 1, NO_IMAGE},
         WrongInput{"a text file shorter than a header", FileOf("notes.txt", testsupport::ToBytes("a note\nand another\n")),
                    "", NO_IMAGE, 1, "images 0\n", NO_IMAGE, 1, NO_IMAGE},
-        WrongInput{"a gzip file", FileOf("sample.d88.gz", GzipLike()), "",
-                   "d88cut: no disk of the title in NAME (1 images)\n", 0,
-                   // The name as stored, but for its control bytes.
-                   "images 1\nimage 1 165 unknown 2779096485 no-label-sector \\x1f\x8b\\x08" + std::string(13, '\xa5') +
-                       "\nproblem 1 size-past-file-end 3000\n",
-                   "", 0, "d88cut: no master disk in NAME\n"},
+        WrongInput{"a gzip file", FileOf("sample.d88.gz", GzipLike()), "", NO_IMAGE, 1, "images 0\n", NO_IMAGE, 1,
+                   NO_IMAGE},
         WrongInput{"a file of data disks only",
                    FileOf("data.d88", testimage::Concat({testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(),
                                                          testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize()})),
@@ -149,6 +148,115 @@ INSTANTIATE_TEST_SUITE_P(
         WrongInput{"an empty name", [](const fs::path&) { return std::string(); }, "", OpenFailure(ENOENT), 1, "",
                    OpenFailure(ENOENT), 1, OpenFailure(ENOENT)}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// Files that are no D88 image: the cut, the list, its document and the
+// put each say that the file holds none, and a pipe of the same bytes is
+// told the same; nothing is written.
+class NotD88Test : public ::testing::TestWithParam<wrongfiles::WrongFile> {};
+
+TEST_P(NotD88Test, HoldsNoD88Image) {
+    const Bytes& bytes = GetParam().bytes;
+    const std::string name = FileOf("wrong.d88", bytes)(testsupport::ScratchDir());
+    const std::string said = Naming(NO_IMAGE, name);
+    const fs::path work = Folder("work");
+    const RunResult cut = RunTool({name}, work.string());
+    EXPECT_EQ(cut.out, "");
+    EXPECT_EQ(cut.err, said);
+    EXPECT_EQ(cut.status, 1);
+    const RunResult list = RunTool({"--list", name}, work.string());
+    EXPECT_EQ(list.out, "images 0\n");
+    EXPECT_EQ(list.err, said);
+    EXPECT_EQ(list.status, 1);
+    const RunResult json = RunTool({"--list", "--json", name}, work.string());
+    EXPECT_EQ(json.out, "{\"format\":1,\"image_count\":0,\"only\":null,\"problems\":[],\"images\":[]}\n");
+    EXPECT_EQ(json.err, said);
+    EXPECT_EQ(json.status, 1);
+    const RunResult put = RunTool({"--put=new.d88", name}, work.string());
+    EXPECT_EQ(put.err, said);
+    EXPECT_EQ(put.status, 1);
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is written";
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--list", "-"}}) {
+        const RunResult piped = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Pipe);
+        EXPECT_EQ(piped.out, args.size() == 1 ? "" : "images 0\n");
+        EXPECT_EQ(piped.err, Naming(NO_IMAGE, "-"));
+        EXPECT_EQ(piped.status, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NotD88Test, ::testing::ValuesIn(wrongfiles::WrongFiles()),
+                         [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// After the last image: another image's header, or one that is none. The
+// list tells which, and a pipe of the same bytes is told the same.
+TEST(ImageChain, EndsAtAHeaderThatIsNoImages) {
+    const Bytes sample = MasterDisk(1).ToImage().Serialize();
+    const fs::path work = Folder("work");
+    const std::string sampleName = FileOf("sample.d88", sample)(testsupport::ScratchDir());
+    const std::string sampleList = RunTool({"--list", sampleName}, work.string()).out;
+    ASSERT_EQ(sampleList.rfind("images 1\n", 0), 0u);
+    const std::string sampleImage = sampleList.substr(std::string("images 1\n").size());
+    std::string bareImages;
+    for (int number = 2; number <= 64; ++number) {
+        bareImages += "image " + std::to_string(number) + " 0 2D 688 no-label-sector -\n";
+    }
+    const Bytes bare = testimage::DiskImage{}.Serialize();
+    const struct {
+        const char* what;
+        Bytes file;
+        std::string list;
+    } cases[] = {
+        {"the sample, then 64 headers alone",
+         testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(64, bare))}),
+         "images 64\nproblem file more-than-64-images\n" + sampleImage + bareImages},
+        {"the sample, then 63 headers alone and text",
+         testimage::Concat({sample, testimage::Concat(std::vector<Bytes>(63, bare)), wrongfiles::WrongFileBytes("text")}),
+         "images 64\nproblem file not-an-image\n" + sampleImage + bareImages},
+        {"the sample, then a PNG picture", testimage::Concat({sample, wrongfiles::WrongFileBytes("a PNG picture")}),
+         "images 1\nproblem file not-an-image\n" + sampleImage},
+        {"the sample, then zeros", testimage::Concat({sample, Bytes(5000, 0)}),
+         "images 1\nproblem file not-an-image\n" + sampleImage},
+        {"the sample, then fewer bytes than a header", testimage::Concat({sample, Bytes(687, 0)}), sampleList},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = FileOf("chain.d88", c.file)(testsupport::ScratchDir());
+        const RunResult list = RunTool({"--list", name}, work.string());
+        EXPECT_EQ(list.out, c.list);
+        EXPECT_EQ(list.err, "");
+        EXPECT_EQ(list.status, 0);
+        const RunResult piped = testsupport::RunToolOnInput({"--list", "-"}, work.string(), c.file, InputFrom::Pipe);
+        EXPECT_EQ(piped.out, c.list);
+        EXPECT_EQ(piped.status, 0);
+    }
+}
+
+// With -i the one image looked at may be any: one that is not of the
+// title is passed over in silence, where the whole file would be said to
+// hold none.
+TEST(ImageNumber, OfAnImageNotOfTheTitleSaysNothing) {
+    const Bytes blank = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    const fs::path work = Folder("work");
+    const struct {
+        const char* what;
+        Bytes file;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"the second of two blank disks", testimage::Concat({blank, blank}), {"-i", "2"}},
+        {"a blank disk after a master disk", testimage::Concat({MasterDisk(8).ToImage().Serialize(), blank}), {"-i", "2"}},
+        {"the one blank disk", blank, {"--image=1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = FileOf("image.d88", c.file)(testsupport::ScratchDir());
+        std::vector<std::string> args = c.options;
+        args.push_back(name);
+        const RunResult cut = RunTool(args, work.string());
+        EXPECT_EQ(cut.out, "");
+        EXPECT_EQ(cut.err, "");
+        EXPECT_EQ(cut.status, 0);
+        EXPECT_TRUE(fs::is_empty(work));
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The standard input, "-", and FIFOs: what the file itself gives.
@@ -235,7 +343,7 @@ TEST_P(InOrderPutTest, IsRefusedBeforeAnythingIsRead) {
     fs::create_directory(work / "files");
     const RunResult put =
         testsupport::RunToolOnInput(c.args, work.string(), MasterDisk(98).ToImage().Serialize(), c.from);
-    const std::string shown = std::string(c.shown) == "STREAM" ? (work.parent_path() / "input.fifo").string() : c.shown;
+    const std::string shown = std::string(c.shown) == "STREAM" ? ShownOnFile((work.parent_path() / "input.fifo").string()) : c.shown;
     EXPECT_EQ(put.out, "");
     EXPECT_EQ(put.err,
               "d88cut: --put needs an image file it can read again, not " + shown + ", which can only be read in order\n");
@@ -288,7 +396,7 @@ TEST_P(StreamChainTest, ListsAsTheFileDoes) {
         args.back() = "-";
         const RunResult piped = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Pipe);
         EXPECT_EQ(piped.out, fromFile.out) << (json ? "JSON from a pipe" : "records from a pipe");
-        EXPECT_EQ(piped.err, WithName(fromFile.err, path, "-"));
+        EXPECT_EQ(piped.err, WithName(fromFile.err, ShownOnFile(path), "-"));
         EXPECT_EQ(piped.status, fromFile.status);
         args.back() = "INPUT";
         const RunResult fifo = testsupport::RunToolOnInput(args, work.string(), bytes, InputFrom::Fifo);
@@ -328,16 +436,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"zeros", [] { return Bytes(200000, 0); }}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
-// The tool stops reading a stream of zeros at its first header, whose size
-// of 0 ends the scan: the writer finds the pipe closed long before its
-// 50 MiB are written.
-TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
-    constexpr std::size_t OFFERED = 50u << 20;
+// The list of a stream of `first`, then copies of `block` up to 50 MiB in
+// all, unless the tool closes the pipe first; `written` is what it took.
+constexpr std::size_t OFFERED = 50u << 20;
+
+RunResult ListOfALongStream(const Bytes& first, const Bytes& block, std::size_t& written) {
     const fs::path work = Folder("work");
     int ends[2] = {-1, -1};
-    ASSERT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::pipe(ends), 0);
     const auto previous = std::signal(SIGPIPE, SIG_IGN);
-    std::size_t written = 0;
+    written = 0;
     testsupport::RunSetup setup;
     setup.input = [&] {
         ::dup2(ends[0], 0);
@@ -346,19 +454,42 @@ TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
     };
     setup.feed = [&] {
         ::close(ends[0]);
-        const Bytes block(65536, 0);
+        const Bytes* next = &first;
         while (written < OFFERED) {
-            const ssize_t wrote = ::write(ends[1], block.data(), block.size());
+            const ssize_t wrote = ::write(ends[1], next->data(), next->size());
             if (wrote <= 0) {
                 break;
             }
             written += static_cast<std::size_t>(wrote);
+            next = &block;
         }
         ::close(ends[1]);
     };
     const RunResult run = testsupport::RunToolWith({"--list", "-"}, work.string(), setup);
     std::signal(SIGPIPE, previous);
-    EXPECT_EQ(run.out, "images 1\nimage 1 0 2D 0 no-label-sector -\nproblem 1 size-below-header 0\n");
+    return run;
+}
+
+// The tool stops reading a stream of zeros at its first header, whose size
+// of 0 makes it no image's: the writer finds the pipe closed long before
+// its 50 MiB are written.
+TEST(StandardInput, ZerosAreReadNoFurtherThanTheScanLooks) {
+    std::size_t written = 0;
+    const RunResult run = ListOfALongStream(Bytes(65536, 0), Bytes(65536, 0), written);
+    EXPECT_EQ(run.out, "images 0\n");
+    EXPECT_EQ(run.err, "d88cut: - holds no D88 image\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_LT(written, std::size_t{8} << 20) << "bytes the tool took of " << OFFERED;
+}
+
+// Nor is text after an image read past its first header, whatever size
+// that header's bytes would give.
+TEST(StandardInput, TextAfterAnImageIsReadNoFurtherThanItsHeader) {
+    const Bytes image = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    const Bytes text = wrongfiles::WrongFileBytes("text");
+    std::size_t written = 0;
+    const RunResult run = ListOfALongStream(image, text, written);
+    EXPECT_EQ(run.out, "images 1\nproblem file not-an-image\nimage 1 0 2D 976 no-label-sector UNIFORM\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_LT(written, std::size_t{8} << 20) << "bytes the tool took of " << OFFERED;
 }
@@ -465,10 +596,11 @@ TEST(Limits, WhatLiesBeyondIsTold) {
         const RunResult cut = RunTool({path}, work.string());
         // The first image's size takes it past the limit too, though all
         // that its label needs lies before it.
+        const std::string shown = ShownOnFile(path);
         const std::string said = std::string(c.problem) == "past-2gib"
-                                     ? "d88cut: " + path + " holds an image past its first 2147483648 bytes, which is not read\n" +
-                                           "d88cut: " + path + ": image 1 reaches past the file's first 2147483648 bytes; the rest of it is not read\n"
-                                     : "d88cut: " + path + " holds more than 64 images; only the first 64 are read\n";
+                                     ? "d88cut: " + shown + " holds an image past its first 2147483648 bytes, which is not read\n" +
+                                           "d88cut: " + shown + ": image 1 reaches past the file's first 2147483648 bytes; the rest of it is not read\n"
+                                     : "d88cut: " + shown + " holds more than 64 images; only the first 64 are read\n";
         EXPECT_EQ(cut.err, said);
         EXPECT_EQ(cut.status, 0);
         fs::remove(path);
@@ -523,7 +655,7 @@ TEST_P(PastLimitTest, IsToldAndNotPassedOverAsFine) {
     if (out.find("SIZE") != std::string::npos) {
         out.replace(out.find("SIZE"), 4, size);
     }
-    std::string said = "d88cut: " + path + ": image 2 reaches past the file's first 2147483648 bytes; the rest of it is not read\n";
+    std::string said = "d88cut: " + ShownOnFile(path) + ": image 2 reaches past the file's first 2147483648 bytes; the rest of it is not read\n";
     EXPECT_EQ(run.out, out);
     EXPECT_EQ(run.err, c.saysItsLine ? said : "");
     EXPECT_EQ(run.status, c.status);

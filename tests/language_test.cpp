@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{"LC_ALL Japanese over an English LANG", {{"LANG", "en_US.UTF-8"}, {"LC_ALL", "ja_JP.UTF-8"}}, true, {}, CUT_JA_UTF8, FAILED_JA_UTF8},
         LanguageCase{"an empty LC_MESSAGES passed over for LANG", {{"LC_MESSAGES", ""}, {"LANG", "ja_JP.UTF-8"}}, true, {}, CUT_JA_UTF8, FAILED_JA_UTF8},
         LanguageCase{"LC_MESSAGES over LANG", {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, true, {}, CUT_EN, FAILED_EN},
+        LanguageCase{"LC_ALL=C over a Japanese LC_MESSAGES", {{"LC_MESSAGES", "ja_JP.UTF-8"}, {"LC_ALL", "C"}}, true, {}, CUT_EN, FAILED_EN},
         LanguageCase{"unset: English", {}, true, {}, CUT_EN, FAILED_EN},
         LanguageCase{"--lang=ja on a terminal in the C locale, in the terminal's UTF-8", Only("LC_ALL", "C.UTF-8"), true, {"--lang=ja"}, CUT_JA_UTF8, FAILED_JA_UTF8},
         LanguageCase{"--lang=en on a terminal in a Japanese locale", Only("LANG", "ja_JP.UTF-8"), true, {"--lang=en"}, CUT_EN, FAILED_EN},

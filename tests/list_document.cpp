@@ -61,21 +61,7 @@ json ImageOf(const Record& stored, const Record& utf8) {
 }
 
 json ProblemOf(const Record& r) {
-    if (r[2] == "size-past-file-end") {
-        return {{"what", r[2]}, {"held", Number(r[3])}};
-    }
-    if (r[2] == "size-below-header") {
-        return {{"what", r[2]}, {"size", Number(r[3])}};
-    }
-    if (r[2] == "past-2gib") {
-        return {{"what", r[2]}, {"read", Number(r[3])}};
-    }
-    json tracks = json::array();
-    std::istringstream list(r[3]);
-    for (std::string track; std::getline(list, track, ',');) {
-        tracks.push_back(Number(track));
-    }
-    return {{"what", r[2]}, {"tracks", tracks}};
+    return {{"what", r[2]}, {r[2] == "size-past-file-end" ? "held" : "read", Number(r[3])}};
 }
 
 json FileOf(const Record& r) {

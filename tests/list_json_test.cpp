@@ -46,21 +46,32 @@ JsonCase NameCase(const std::string& what, const std::string& name, const json& 
     return JsonCase{what, Named(name), std::move(options), 1, {{"/images/0/name", expected}}, std::move(written)};
 }
 
-// Its size past the file's end, and tracks 3 and 7 past its size.
+// Its size past the file's end, a dump cut short: still an image, the
+// tracks it would hold inside its size.
 JsonCase HeaderProblemsCase() {
     DiskImage image = testimage::UniformDisk(1, 1, 0, 0);
     const auto held = static_cast<std::uint32_t>(image.Serialize().size());
     image.sizeField = held + 100;
-    image.trackOffsetOverrides[3] = held + 101;
-    image.trackOffsetOverrides[7] = 0xFFFFFFF0u;
+    image.trackOffsetOverrides[3] = held + 100;
     return JsonCase{"problems of a header",
                     image.Serialize(),
                     {},
                     1,
                     {{"/images/0/size", held + 100},
-                     {"/images/0/problems",
-                      json::array({{{"what", "size-past-file-end"}, {"held", held}},
-                                   {{"what", "tracks-past-size"}, {"tracks", {3, 7}}}})}},
+                     {"/problems", json::array()},
+                     {"/images/0/problems", json::array({{{"what", "size-past-file-end"}, {"held", held}}})}},
+                    {}};
+}
+
+// An image, then bytes whose header is no image's: the list ends there,
+// and says so.
+JsonCase NotAnImageCase() {
+    const Bytes image = testimage::UniformDisk(1, 1, 0, 0).Serialize();
+    return JsonCase{"a header that is no image's after the images",
+                    testimage::Concat({image, Bytes(1000, 0), image}),
+                    {},
+                    1,
+                    {{"/image_count", 1}, {"/problems", json::array({{{"what", "not-an-image"}}})}, {"/images/0/problems", json::array()}},
                     {}};
 }
 
@@ -197,6 +208,7 @@ std::vector<JsonCase> Cases() {
         SectorsCase(),
         OffsetsCase(),
         HeaderProblemsCase(),
+        NotAnImageCase(),
         DriverShortCase(),
         SingleSidedMediaCase(),
         ItemsAtTheAreaEndCase(),

@@ -18,6 +18,7 @@
 #include "d88builder.h"
 #include "expected_lines.h"
 #include "list_records.h"
+#include "shown_on_file.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +85,7 @@ class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
 // `err` of a case, with "IMAGE" standing for the image's path.
 std::string NamingImage(std::string err, const std::string& image) {
     const std::size_t at = err.find("IMAGE");
-    return at == std::string::npos ? err : err.replace(at, 5, image);
+    return at == std::string::npos ? err : err.replace(at, 5, ShownOnFile(image));
 }
 
 // `out` of a case, with "LIST" and "HELP" standing for what the options
@@ -304,7 +305,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShownValueCase{"an unknown short option that is no UTF-8 character", {"-\xff", "IMAGE"}, "unknown option '-'$'\\377'", false, false},
         ShownValueCase{"an ambiguous prefix with a line end", {"--d=\n", "IMAGE"}, "option '--d='$'\\n' is ambiguous"},
         ShownValueCase{"a tab given to an option that takes none", {"--list=\t", "IMAGE"}, "option '--list='$'\\t' takes no value"},
-        ShownValueCase{"a language in Japanese, as given", {u8"--lang=\u65e5\u672c\u8a9e", "IMAGE"}, LANGUAGES + u8"'\u65e5\u672c\u8a9e'"},
+        ShownValueCase{"a language in Japanese, in the Shift_JIS of the stream",
+                       {u8"--lang=\u65e5\u672c\u8a9e", "IMAGE"},
+                       LANGUAGES + "'\x93\xfa\x96\x7b\x8c\xea'"},
         // "言語は auto, en, ja のどれかです. %s は使えません"
         ShownValueCase{"a language with a line end, in Japanese",
                        {"--lang=x\ny", "IMAGE"},
@@ -524,7 +527,7 @@ TEST(Directory, IsNotMadeWhenNothingIsCut) {
         int status;
     } cases[] = {{"a data disk", testimage::LabelDisk(testimage::DATA_LABEL_TEXT).Serialize(), B_LINE, "", 0},
                  {"no disk of the title", testimage::UniformDisk(2, 5, 3, 0).Serialize(), "",
-                  "d88cut: no disk of the title in IMAGE (1 images)\n", 0}};
+                  "d88cut: no disk of the title in IMAGE (1 image)\n", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path work = Folder("work");
@@ -635,7 +638,7 @@ TEST(Image, OnlyThatImageIsLookedAt) {
     EXPECT_EQ(RunTool({"--image=1", image}, work.string()).out, B_LINE);
     const RunResult past = RunTool({"-i", "3", image}, work.string());
     EXPECT_EQ(past.out, "");
-    EXPECT_EQ(past.err, "d88cut: no image 3 in " + image + ": it holds 2\n");
+    EXPECT_EQ(past.err, "d88cut: no image 3 in " + ShownOnFile(image) + ": it holds 2\n");
     EXPECT_EQ(past.status, 1);
     const RunResult listed = RunTool({"-l", "-i", "3", image}, work.string());
     EXPECT_EQ(listed.err, past.err);
@@ -668,7 +671,7 @@ RunResult List(const Bytes& file, const std::vector<std::string>& options = {}) 
     RunResult result = RunTool(args, work.string());
     EXPECT_TRUE(fs::is_empty(work)) << "the list writes no file";
     // A file of no image at all fails, as its cut does, after its count.
-    EXPECT_EQ(result.err, result.out == "images 0\n" ? "d88cut: " + args.back() + " holds no D88 image\n" : "");
+    EXPECT_EQ(result.err, result.out == "images 0\n" ? "d88cut: " + ShownOnFile(args.back()) + " holds no D88 image\n" : "");
     EXPECT_EQ(listing::FirstMalformed(listing::Records(result.out)), "");
     return result;
 }
@@ -692,7 +695,7 @@ TEST(List, EveryKindOfImage) {
     DiskImage user = testimage::LabelDisk(testimage::USER_LABEL_TEXT);
     user.mediaType = 0x20;
     DiskImage other = testimage::LabelDisk("SYSTEM MASTER DISK (B)");
-    other.mediaType = 0x99;
+    other.mediaType = 0x30;
     DiskImage blank = testimage::UniformDisk(2, 5, 1, 0);
     blank.name = "";
     const Bytes file = testimage::Concat({data.Serialize(), user.Serialize(), other.Serialize(), blank.Serialize(),
@@ -705,25 +708,31 @@ TEST(List, EveryKindOfImage) {
         }
     }
     EXPECT_EQ(images, (std::vector<std::string>{"1 16 2DD data LABELLED", "2 32 2HD user LABELLED",
-                                                "3 153 unknown other-label LABELLED", "4 0 2D no-label-sector -",
+                                                "3 48 1D other-label LABELLED", "4 0 2D no-label-sector -",
                                                 "5 0 2D master MASTER"}));
     EXPECT_EQ(records.front(), (listing::Record{"images", "5"}));
 }
 
-// A name in a file: as stored, but for the bytes that would break the
-// line or read as an escape; with --encoding=utf-8, converted from code page
-// 932, with a byte that makes no character escaped.
+// A name in a file: in ASCII, every other byte escaped, and so the bytes
+// that would break the line or read as an escape; with --encoding=sjis, as
+// stored where it is plain Shift_JIS; with --encoding=utf-8, converted from
+// code page 932. In both, a byte that makes no character there is escaped.
 TEST(List, NamesAreWrittenSafely) {
     const std::vector<std::string> utf8 = {"--encoding=utf-8"};
+    const std::vector<std::string> sjis = {"--encoding=sjis"};
     const struct {
         const char* what;
         std::vector<std::string> options;
         std::string name;
         std::string shown;
     } cases[] = {{"spaces and control bytes", {}, std::string("A B\x01\\C\x7f"), "A B\\x01\\x5cC\\x7f"},
-                 {"Shift_JIS bytes as stored", {}, "\x83\x66\x83\x42\x83\x58\x83\x4e", "\x83\x66\x83\x42\x83\x58\x83\x4e"},
-                 {"Shift_JIS bytes as stored when sjis is asked for", {"--encoding=sjis"}, "\x83\x66\x83\x42", "\x83\x66\x83\x42"},
-                 {"a second byte that is a backslash, as stored", {}, "\x83\x5c", "\x83\\x5c"},
+                 {"Shift_JIS bytes escaped, each on its own", {}, "\x83\x66\x83\x42\x83\x58\x83\x4e", "\\x83f\\x83B\\x83X\\x83N"},
+                 {"Shift_JIS bytes as stored when sjis is asked for", sjis, "\x83\x66\x83\x42", "\x83\x66\x83\x42"},
+                 {"a second byte that is a backslash, escaped", {}, "\x83\x5c", "\\x83\\x5c"},
+                 {"a second byte that is a backslash with its character in sjis", sjis, "\x83\x5c\xb1", "\x83\x5c\xb1"},
+                 {"code page 932's own rows and bytes of no character, escaped in sjis", sjis,
+                  "\x87\x40\x85\x40\xa0\x81\x7f\xfd", "\\x87@\\x85@\\xa0\\x81\\x7f\\xfd"},
+                 {"a character cut at byte 16 in sjis", sjis, "ABCDEFGHIJKLMNO\x83\x66", "ABCDEFGHIJKLMNO\\x83"},
                  {"sixteen bytes and no more", {}, "0123456789ABCDEFGH", "0123456789ABCDEF"},
                  {"a lone dash", {}, "-", "\\x2d"},
                  {"empty", {}, "", "-"},
@@ -764,11 +773,9 @@ TEST(List, FilesThatAreNoImages) {
     while (text.size() < 2000) {
         text += "root:x:0:0:root:/root:/bin/bash\n";
     }
-    const std::vector<listing::Record> records = listing::Records(List(testsupport::ToBytes(text)).out);
-    ASSERT_GE(records.size(), 4u);
-    EXPECT_EQ(records[1][5], "no-label-sector");
-    EXPECT_EQ(records[2][2], "size-past-file-end");
-    EXPECT_EQ(records[3][2], "tracks-past-size");
+    const RunResult passwd = List(testsupport::ToBytes(text));
+    EXPECT_EQ(passwd.out, "images 0\n");
+    EXPECT_EQ(passwd.status, 1);
 }
 
 // The sectors the builder left out or cut short, and nothing else, by C, H

@@ -25,6 +25,7 @@
 
 #include "d88builder.h"
 #include "expected_lines.h"
+#include "shown_on_file.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -333,7 +334,7 @@ TEST_P(PutRefusalTest, SaysWhyAndWritesNothing) {
     const RunResult put = testsupport::RunToolWith(args, work.string(), setup);
     ASSERT_NE(put.status, -1) << "the put did not end";
     EXPECT_EQ(put.out, "");
-    EXPECT_EQ(put.err, Replaced(c.err, imagePath));
+    EXPECT_EQ(put.err, Replaced(c.err, ShownOnFile(imagePath)));
     EXPECT_EQ(put.status, 1);
     EXPECT_EQ(testsupport::ListDir(work.string()), listedBefore) << "no new file, no temporary file";
     EXPECT_EQ(testimage::ReadFile((work / "existing.d88").string()), old) << "an existing file stays as it was";
@@ -833,7 +834,8 @@ TEST(Put, NamesInAnyScriptAndAFileReplaced) {
     testimage::WriteFile((work / fs::u8path(target)).string(), Pattern(10, 1));
     const RunResult put = RunTool({"--put=" + target, "-d", folder, imagePath}, work.string());
     EXPECT_EQ(put.err, "");
-    EXPECT_EQ(put.out, "putting ... MA001\nwrote " + target + ": MA area in place\n");
+    // "新しい.d88" in the Shift_JIS of the standard output.
+    EXPECT_EQ(put.out, "putting ... MA001\nwrote \x90\x56\x82\xb5\x82\xa2.d88: MA area in place\n");
     EXPECT_EQ(testimage::ReadFile((work / fs::u8path(target)).string()).size(), SampleImage().size());
 }
 

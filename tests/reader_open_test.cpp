@@ -66,10 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                      return testimage::Concat({empty.Serialize(), Named("B").Serialize()});
                  },
                  2},
-        // A size below the header's own would find the same image again.
-        ScanCase{"size field 0", [] { return testimage::Concat({WithSizeField(0), Copies(2)[0]}); }, 1},
-        ScanCase{"size field 1", [] { return testimage::Concat({WithSizeField(1), Copies(2)[0]}); }, 1},
-        ScanCase{"size field 687", [] { return testimage::Concat({WithSizeField(687), Copies(2)[0]}); }, 1},
+        // A size below the header's own is no image's, and would find the
+        // same header again: the list ends there.
+        ScanCase{"size field 0", [] { return testimage::Concat({WithSizeField(0), Copies(2)[0]}); }, 0},
+        ScanCase{"size field 1", [] { return testimage::Concat({WithSizeField(1), Copies(2)[0]}); }, 0},
+        ScanCase{"size field 687", [] { return testimage::Concat({WithSizeField(687), Copies(2)[0]}); }, 0},
+        ScanCase{"an image, then a size field 0",
+                 [] { return testimage::Concat({Copies(1)[0], WithSizeField(0), Copies(2)[0]}); }, 1},
         ScanCase{"size field 2^31 - 1", [] { return WithSizeField(0x7FFFFFFFu); }, 1},
         ScanCase{"size field 2^31", [] { return WithSizeField(0x80000000u); }, 1},
         ScanCase{"size field beyond any position", [] { return WithSizeField(0xFFFFFFFFu); }, 1}),

@@ -80,12 +80,15 @@ TEST(ReadSector, TrackOffsetAtTheImageSizeIsSearched) {
     EXPECT_EQ(sector[255], 0x66);
 }
 
+// Such a header is no image's: there is nothing to select, and nothing is
+// read from the track.
 TEST(ReadSector, TrackOffsetBeyondTheImageSizeIsNoTrack) {
     DiskImage image;
     image.Track(0) = {Record(0, 0, 1, 1, 256, 0x66)};
     image.sizeField = image.TrackStart(0) - 1;
     const auto reader = NewReader();
-    OpenFirst(*reader, image.Serialize());
+    ASSERT_TRUE(reader->Open(testsupport::WriteScratchFile("image.d88", image.Serialize()).c_str()));
+    EXPECT_FALSE(reader->SelectDisk(0));
     std::uint8_t sector[256];
     EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 1, sector, 256), 0);
 }
@@ -277,6 +280,106 @@ TEST(LocateSector, CountsOnlyTheBytesTheFileHolds) {
     EXPECT_EQ(place.dataLength, 24);
     std::uint8_t sector[1024];
     EXPECT_EQ(reader->ReadSector(0, 0, 0, 1, 3, sector, 1024), place.dataLength);
+}
+
+}  // namespace
+
+namespace {
+
+// A record with a status byte, filled with `fill`.
+testimage::SectorRecord WithStatus(int r, std::uint8_t status, std::uint8_t fill) {
+    testimage::SectorRecord record = Record(1, 1, r, 3, 256, fill);
+    record.status = status;
+    return record;
+}
+
+struct CopiesCase {
+    const char* what;
+    std::vector<testimage::SectorRecord> track;
+    int copies;
+    int copy;
+    std::uint8_t status;
+    bool differ;
+    std::uint8_t fill;  // of the copy chosen
+};
+
+void PrintTo(const CopiesCase& c, std::ostream* os) { *os << c.what; }
+
+class CopiesTest : public ::testing::TestWithParam<CopiesCase> {};
+
+// ChooseSector finds every copy of R 2 on track 3 and reads the first
+// whole one; ReadSector and LocateSector keep the first.
+TEST_P(CopiesTest, ChoosesTheFirstWholeCopy) {
+    const CopiesCase& row = GetParam();
+    DiskImage image;
+    image.Track(3) = row.track;
+    const auto reader = NewReader();
+    OpenFirst(*reader, image);
+    D88Reader::SectorCopies found{};
+    ASSERT_TRUE(reader->ChooseSector(3, 1, 1, 2, 3, found));
+    EXPECT_EQ(found.copies, row.copies);
+    EXPECT_EQ(found.copy, row.copy);
+    EXPECT_EQ(found.status, row.status);
+    EXPECT_EQ(found.wholeCopiesDiffer, row.differ);
+    EXPECT_EQ(reader->MayHoldCopies(3), row.copies > 1);
+    std::vector<std::uint8_t> buffer(256, UNTOUCHED);
+    ASSERT_EQ(reader->ReadChosen(found, buffer.data(), 256), 256);
+    EXPECT_EQ(buffer, std::vector<std::uint8_t>(256, row.fill));
+
+    const testimage::SectorRecord* first = nullptr;
+    for (const testimage::SectorRecord& record : row.track) {
+        first = first == nullptr && record.r == 2 ? &record : first;
+    }
+    ASSERT_EQ(reader->ReadSector(3, 1, 1, 2, 3, buffer.data(), 256), 256);
+    EXPECT_EQ(buffer, first->data);
+    D88Reader::RecordPlace place{};
+    ASSERT_TRUE(reader->LocateSector(3, 1, 1, 2, 3, place));
+    EXPECT_EQ(place.status, first->status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Track, CopiesTest,
+    ::testing::Values(CopiesCase{"one whole copy", {WithStatus(1, 0, 1), WithStatus(2, 0x00, 2)}, 1, 1, 0x00, false, 2},
+                      CopiesCase{"one copy with a data CRC error", {WithStatus(2, 0xB0, 2)}, 1, 1, 0xB0, false, 2},
+                      CopiesCase{"a bad copy, then a whole one",
+                                 {WithStatus(2, 0xB0, 2), WithStatus(1, 0, 1), WithStatus(2, 0x10, 3)},
+                                 2,
+                                 2,
+                                 0x10,
+                                 false,
+                                 3},
+                      CopiesCase{"a whole copy, then a bad one", {WithStatus(2, 0, 2), WithStatus(2, 0xF0, 3)}, 2, 1, 0, false, 2},
+                      CopiesCase{"no copy whole", {WithStatus(2, 0xE0, 2), WithStatus(2, 0xA0, 3)}, 2, 1, 0xE0, false, 2},
+                      CopiesCase{"two whole copies alike", {WithStatus(2, 0, 2), WithStatus(2, 0, 2)}, 2, 1, 0, false, 2},
+                      CopiesCase{"three copies, the whole ones differing",
+                                 {WithStatus(2, 0xB0, 9), WithStatus(2, 0, 2), WithStatus(2, 0x10, 3)},
+                                 3,
+                                 2,
+                                 0,
+                                 true,
+                                 2}),
+    [](const auto& row) { return testsupport::CaseName(row.param.what); });
+
+// A run of sectors notes each chunk whose record's status is not whole, as
+// it reads it; the bytes are read as before.
+TEST(RunNotes, NameEachChunkWithAStatusThatIsNotWhole) {
+    DiskImage image;
+    image.Track(3) = {WithStatus(1, 0, 1), WithStatus(2, 0xB0, 2), WithStatus(3, 0x10, 3), WithStatus(4, 0xF0, 4)};
+    for (testimage::SectorRecord& record : image.Track(3)) {
+        record.n = 1;
+    }
+    const auto reader = NewReader();
+    OpenFirst(*reader, image);
+    reader->SetSectorRange(1, 4);
+    std::vector<std::uint8_t> buffer(1024, UNTOUCHED);
+    ASSERT_EQ(reader->ReadSectors(3, 1, 1, 1, 1, buffer.data(), 1024), 1024);
+    EXPECT_EQ(buffer[256], 2);
+    const D88Reader::RunNotes& notes = reader->GetRunNotes();
+    ASSERT_EQ(notes.count, 2);
+    EXPECT_EQ(notes.chunks[0], 1);
+    EXPECT_EQ(notes.statuses[0], 0xB0);
+    EXPECT_EQ(notes.chunks[1], 3);
+    EXPECT_EQ(notes.statuses[1], 0xF0);
 }
 
 }  // namespace

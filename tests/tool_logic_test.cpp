@@ -27,30 +27,60 @@ namespace fs = std::filesystem;
 namespace {
 
 // Paths in the lines: as they are, unless a byte would break the line or
-// the terminal; then quoted for a shell, as GNU coreutils quote them.
+// the terminal; then quoted for a shell, as GNU coreutils quote them. On a
+// stream of Shift_JIS, in Shift_JIS where it has every character, and each
+// character it lacks escaped byte by byte, so that the line stays in one
+// encoding.
 TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
+    constexpr ShownEncoding UTF8 = ShownEncoding::Utf8;
+    constexpr ShownEncoding SJIS = ShownEncoding::ShiftJis;
     const struct {
         const char* what;
+        ShownEncoding encoding;
         std::string path;
         std::string shown;
     } cases[] = {
-        {"a plain name", "disk.d88", "disk.d88"},
-        {"spaces and a quote stay as they are", "my disk's.d88", "my disk's.d88"},
-        {"UTF-8 stays as it is", u8"\u30c7\u30a3\u30b9\u30af/a.d88", u8"\u30c7\u30a3\u30b9\u30af/a.d88"},
-        {"a line end", "a\nb.d88", "'a'$'\\n''b.d88'"},
-        {"a tab and an escape byte", "a\t\x1b[31m", "'a'$'\\t\\033''[31m'"},
-        {"DEL", "a\x7f", "'a'$'\\177'"},
-        {"a byte of no UTF-8 character", "a\xff.d88", "'a'$'\\377''.d88'"},
-        {"a cut UTF-8 character", "a\xe3\x83", "'a'$'\\343\\203'"},
-        {"a quote in a quoted name", "it's\n", "'it'\\''s'$'\\n'"},
-        {"a line end first", "\nx", "$'\\n''x'"},
+        {"a plain name", UTF8, "disk.d88", "disk.d88"},
+        {"spaces and a quote stay as they are", UTF8, "my disk's.d88", "my disk's.d88"},
+        {"UTF-8 stays as it is", UTF8, u8"\u30c7\u30a3\u30b9\u30af/caf\u00e9.d88", u8"\u30c7\u30a3\u30b9\u30af/caf\u00e9.d88"},
+        {"a line end", UTF8, "a\nb.d88", "'a'$'\\n''b.d88'"},
+        {"a tab and an escape byte", UTF8, "a\t\x1b[31m", "'a'$'\\t\\033''[31m'"},
+        {"DEL", UTF8, "a\x7f", "'a'$'\\177'"},
+        {"a byte of no UTF-8 character", UTF8, "a\xff.d88", "'a'$'\\377''.d88'"},
+        {"a cut UTF-8 character", UTF8, "a\xe3\x83", "'a'$'\\343\\203'"},
+        {"an overlong slash", UTF8, "a\xc0\xaf.d88", "'a'$'\\300\\257''.d88'"},
+        {"an overlong form of three bytes", UTF8, "\xe0\x80\xaf", "$'\\340\\200\\257'"},
+        {"a surrogate", UTF8, "a\xed\xa0\x80.d88", "'a'$'\\355\\240\\200''.d88'"},
+        {"past U+10FFFF", UTF8, "\xf4\x90\x80\x80", "$'\\364\\220\\200\\200'"},
+        {"a quote in a quoted name", UTF8, "it's\n", "'it'\\''s'$'\\n'"},
+        {"a line end first", UTF8, "\nx", "$'\\n''x'"},
+        {"a control of U+0080 to U+009F", UTF8,
+         "a\xc2\x9b"
+         "1m",
+         "'a'$'\\302\\233''1m'"},
+        {"U+00A0, past them, as it is", UTF8, "a\xc2\xa0", "a\xc2\xa0"},
+        {"ASCII as it is in Shift_JIS, the backslash and tilde too", SJIS, "a\\b~'c", "a\\b~'c"},
+        {"Japanese in Shift_JIS", SJIS, u8"\u30c7\u30a3\u30b9\u30af/a.d88", "\x83\x66\x83\x42\x83\x58\x83\x4e/a.d88"},
+        {"half-width katakana in one byte", SJIS, u8"\uff71\uff9f", "\xb1\xdf"},
+        {"an accented letter escaped", SJIS, u8"caf\u00e9.d88", "'caf'$'\\303\\251''.d88'"},
+        {"a circled digit of code page 932's own rows, escaped", SJIS, u8"\u2460", "$'\\342\\221\\240'"},
+        {"an emoji escaped", SJIS, u8"\U0001F600", "$'\\360\\237\\230\\200'"},
+        {"the wave dash as JIS maps it", SJIS, u8"\u301c", "\x81\x60"},
+        {"the fullwidth tilde as code page 932 maps it", SJIS, u8"\uff5e", "\x81\x60"},
+        {"a second byte that is a backslash, in quotes", SJIS, u8"\u30bd\n", "'\x83\x5c'$'\\n'"},
+        {"a quote beside Shift_JIS, escaped with it", SJIS, u8"\u8868's\u00e9", "'\x95\x5c'\\''s'$'\\303\\251'"},
+        {"an overlong slash in Shift_JIS", SJIS, "a\xc0\xaf", "'a'$'\\300\\257'"},
+        {"a surrogate in Shift_JIS", SJIS, "\xed\xbf\xbf", "$'\\355\\277\\277'"},
+        {"a byte of no UTF-8 character in Shift_JIS", SJIS, "\x83\x66", "$'\\203''f'"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShownPath(c.path.c_str()), c.shown) << c.what;
+        EXPECT_EQ(ShownPathIn(c.path.c_str(), c.encoding), c.shown) << c.what;
     }
     const std::string longPath = std::string(MAX_PATH_LENGTH + 10, 'a') + "\n";
     const std::string shown = ShownPath(longPath.c_str());
     EXPECT_EQ(shown, "'" + std::string(MAX_PATH_LENGTH, 'a') + "'...") << "a path past the longest is cut";
+    const std::string plain = "disk.d88";
+    EXPECT_EQ(ShownPathIn(plain.c_str(), SJIS), plain.c_str()) << "a path of plain ASCII is not copied";
 }
 
 // Values from the command line: always in quotes, as given where nothing
@@ -59,19 +89,22 @@ TEST(Messages, PathsThatWouldBreakALineAreQuoted) {
 TEST(Messages, ValuesAreQuotedAsGivenOrAsPaths) {
     const struct {
         const char* what;
+        ShownEncoding encoding;
         std::string value;
         std::string shown;
     } cases[] = {
-        {"a plain value", "fr", "'fr'"},
-        {"a quote and spaces as given", "it's a value", "'it's a value'"},
-        {"UTF-8 as given", u8"\u65e5\u672c", u8"'\u65e5\u672c'"},
-        {"empty", "", "''"},
-        {"a line end", "x\ny", "'x'$'\\n''y'"},
-        {"an escape first", "\x1b[2J", "$'\\033''[2J'"},
-        {"a byte of no UTF-8 character", "-\xff", "'-'$'\\377'"},
+        {"a plain value", ShownEncoding::Utf8, "fr", "'fr'"},
+        {"a quote and spaces as given", ShownEncoding::Utf8, "it's a value", "'it's a value'"},
+        {"UTF-8 as given", ShownEncoding::Utf8, u8"\u65e5\u672c", u8"'\u65e5\u672c'"},
+        {"empty", ShownEncoding::Utf8, "", "''"},
+        {"a line end", ShownEncoding::Utf8, "x\ny", "'x'$'\\n''y'"},
+        {"an escape first", ShownEncoding::Utf8, "\x1b[2J", "$'\\033''[2J'"},
+        {"a byte of no UTF-8 character", ShownEncoding::Utf8, "-\xff", "'-'$'\\377'"},
+        {"Japanese in Shift_JIS, in quotes", ShownEncoding::ShiftJis, u8"\u65e5\u672c", "'\x93\xfa\x96\x7b'"},
+        {"an accented letter escaped in Shift_JIS", ShownEncoding::ShiftJis, u8"fran\u00e7ais", "'fran'$'\\303\\247''ais'"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ShownValue(c.value.c_str()), c.shown) << c.what;
+        EXPECT_EQ(ShownValueIn(c.value.c_str(), c.encoding), c.shown) << c.what;
     }
     const char* value = ShownValue("a\n");
     const char* path = ShownPath("b\n");
@@ -125,18 +158,18 @@ TEST(CommandLine, EachCallParsesItsOwnArguments) {
     EXPECT_EQ(std::vector<const char*>(std::begin(operandsAround), std::end(operandsAround)), asGiven);
 }
 
-// The system's iconv from code page 932, for a second opinion on the tool's
-// own table; not known() where it has no CP932.
-class Cp932ByIconv {
+// The system's iconv, from code page 932 unless told, for a second opinion
+// on the tool's own table; not known() where it has no such encoding.
+class ByIconv {
 public:
-    explicit Cp932ByIconv(const char* to) : converter(iconv_open(to, "CP932")) {}
-    ~Cp932ByIconv() {
+    explicit ByIconv(const char* to, const char* from = "CP932") : converter(iconv_open(to, from)) {}
+    ~ByIconv() {
         if (known()) {
             iconv_close(converter);
         }
     }
-    Cp932ByIconv(const Cp932ByIconv&) = delete;
-    Cp932ByIconv& operator=(const Cp932ByIconv&) = delete;
+    ByIconv(const ByIconv&) = delete;
+    ByIconv& operator=(const ByIconv&) = delete;
     bool known() const { return converter != reinterpret_cast<iconv_t>(-1); }
     // All of `text` converted, or "(no character)" where iconv refuses it.
     std::string Convert(const std::string& text) {
@@ -160,7 +193,7 @@ private:
 // terminal must be the same text. The oldest lines are those the tool has
 // always written.
 TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
-    Cp932ByIconv iconvUtf8("UTF-8");
+    ByIconv iconvUtf8("UTF-8");
     if (!iconvUtf8.known()) {
         GTEST_SKIP() << "no CP932 in iconv here";
     }
@@ -177,6 +210,55 @@ TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
         ASSERT_TRUE(ShiftJisToUtf8(line.c_str(), converted, sizeof converted)) << line;
         EXPECT_EQ(converted, iconvUtf8.Convert(line));
     }
+}
+
+// A stream of Shift_JIS holds the Japanese lines as they are: each is
+// plain Shift_JIS, which iconv's SHIFT_JIS reads whole, as it reads the
+// paths beside them.
+TEST(JapaneseLines, ArePlainShiftJis) {
+    ByIconv fromShiftJis("UTF-8", "SHIFT_JIS");
+    if (!fromShiftJis.known()) {
+        GTEST_SKIP() << "no SHIFT_JIS in iconv here";
+    }
+    for (int i = 0; i < LineCount(); ++i) {
+        const std::string line = TextOf(static_cast<Line>(i)).japanese;
+        EXPECT_NE(fromShiftJis.Convert(line), "(no character)") << line;
+    }
+}
+
+// The way back from UTF-8, for paths: every character the tool writes in
+// Shift_JIS reads back through iconv's SHIFT_JIS, and every character that
+// iconv writes in Shift_JIS beyond ASCII the tool writes in the same bytes
+// (iconv's yen sign and overline, which it writes as 0x5C and 0x7E, are
+// ASCII's backslash and tilde in code page 932, and are escaped).
+TEST(ShiftJis, CharactersAsIconvWritesThem) {
+    ByIconv toShiftJis("SHIFT_JIS", "UTF-8");
+    ByIconv fromShiftJis("UTF-8", "SHIFT_JIS");
+    if (!toShiftJis.known() || !fromShiftJis.known()) {
+        GTEST_SKIP() << "no SHIFT_JIS in iconv here";
+    }
+    int wrong = 0;
+    int written = 0;
+    for (char32_t codePoint = 0x80; codePoint <= 0xFFFF; ++codePoint) {
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+            continue;
+        }
+        char utf8[3];
+        const int utf8Length = PutUtf8(codePoint, utf8);
+        char bytes[2];
+        const int length = PutShiftJis(codePoint, bytes);
+        const std::string mine(bytes, static_cast<std::size_t>(length));
+        const std::string theirs = toShiftJis.Convert(std::string(utf8, static_cast<std::size_t>(utf8Length)));
+        const bool iconvWritesIt = theirs != "(no character)" && static_cast<unsigned char>(theirs[0]) >= 0x80;
+        const bool readsBack = length == 0 || fromShiftJis.Convert(mine) != "(no character)";
+        written += length > 0 ? 1 : 0;
+        if (((iconvWritesIt && mine != theirs) || !readsBack) && ++wrong <= 5) {
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(codePoint) << ": " << ::testing::PrintToString(mine)
+                          << ", iconv " << ::testing::PrintToString(theirs);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(written, 6000) << "JIS X 0208 and the half-width katakana";
 }
 
 // printf's conversions of a format, in order: "%s %lld" gives "s lld".
@@ -242,7 +324,7 @@ TEST(JapaneseLines, ConvertWholeOrNotAtAll) {
 // iconv's CP932 makes of it, or none where it makes none: the generated
 // table and the lookup in it, checked together.
 TEST(Cp932Table, EveryByteAndPairAsIconvHasIt) {
-    Cp932ByIconv iconvUtf16("UTF-16BE");
+    ByIconv iconvUtf16("UTF-16BE");
     if (!iconvUtf16.known()) {
         GTEST_SKIP() << "no CP932 in iconv here";
     }

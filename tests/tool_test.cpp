@@ -24,9 +24,11 @@
 #include "expected_lines.h"
 #include "list_document.h"
 #include "list_records.h"
+#include "shown_on_file.h"
 #include "testsupport.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
+#include "wrong_files.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -65,14 +67,16 @@ struct Expected {
         status = 1;
     }
     void NoDiskOfTheTitle(int images) {
-        Complain("d88cut: no disk of the title in IMAGE (" + std::to_string(images) + " images)\n");
+        Complain("d88cut: no disk of the title in IMAGE (" +
+                 (images == 1 ? std::string("1 image") : std::to_string(images) + " images") + ")\n");
     }
 };
 
-// `text` with IMAGE replaced by `path`.
+// `text` with IMAGE replaced by `path` as a line shows it.
 std::string Naming(std::string text, const std::string& path) {
-    for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + path.size())) {
-        text.replace(at, 5, path);
+    const std::string shown = ShownOnFile(path);
+    for (std::size_t at = text.find("IMAGE"); at != std::string::npos; at = text.find("IMAGE", at + shown.size())) {
+        text.replace(at, 5, shown);
     }
     return text;
 }
@@ -269,7 +273,7 @@ void ExpectJsonToAgree(const fs::path& image, const fs::path& folder, const std:
         testsupport::RunTool({"--list", "--encoding=utf-8", image.string()}, folder.string());
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
     const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
-    EXPECT_EQ(json.err, noImage ? "d88cut: " + image.string() + " holds no D88 image\n" : "");
+    EXPECT_EQ(json.err, noImage ? "d88cut: " + ShownOnFile(image.string()) + " holds no D88 image\n" : "");
     EXPECT_EQ(json.status, status);
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
     nlohmann::json parsed = nlohmann::json::parse(json.out, nullptr, false);
@@ -290,7 +294,7 @@ void ExpectListToAgree(const fs::path& image, const Expected& expected, const Ru
     EXPECT_TRUE(fs::is_empty(folder)) << "the list writes no file";
     const std::vector<listing::Record> records = listing::Records(list.out);
     const bool noImage = !records.empty() && records[0] == listing::Record{"images", "0"};
-    EXPECT_EQ(list.err, noImage ? "d88cut: " + image.string() + " holds no D88 image\n" : "");
+    EXPECT_EQ(list.err, noImage ? "d88cut: " + ShownOnFile(image.string()) + " holds no D88 image\n" : "");
     EXPECT_EQ(listing::FirstMalformed(records), "");
     std::map<std::string, long long> listed = listing::SizesOfACut(records);
     std::map<std::string, long long> cut;
@@ -365,6 +369,16 @@ TEST_P(RecognitionTest, RecognisesEachDiskAndCutsEveryMaster) {
     Expected expected;
     const Bytes file = GetParam().build(expected);
     ExpectRun(file, expected);
+}
+
+Bytes WrongFile(const std::string& what) {
+    Bytes bytes = wrongfiles::WrongFileBytes(what);
+    EXPECT_FALSE(bytes.empty()) << "no wrong file " << what;
+    return bytes;
+}
+
+Bytes Concat(int copies, const Bytes& bytes) {
+    return testimage::Concat(std::vector<Bytes>(static_cast<std::size_t>(copies), bytes));
 }
 
 Bytes MasterWith(Expected& expected, const MasterDisk& disk, int image = 1) {
@@ -454,6 +468,19 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Expected& e) {
                      e.NoImageAtAll();
                      return Bytes(500, 0x41);
+                 }},
+        DiskCase{"a zip holding a master disk",
+                 [](Expected& e) {
+                     e.NoImageAtAll();
+                     return WrongFile("a zip");
+                 }},
+        // What follows the last image ends the list as the file's end does.
+        DiskCase{"master, then a zip's bytes",
+                 [](Expected& e) { return testimage::Concat({MasterWith(e, MasterDisk(6)), WrongFile("a zip")}); }},
+        DiskCase{"the sample, then 64 headers alone",
+                 [](Expected& e) {
+                     e.Complain("d88cut: IMAGE holds more than 64 images; only the first 64 are read\n");
+                     return testimage::Concat({MasterWith(e, MasterDisk(1)), Concat(64, DiskImage{}.Serialize())});
                  }}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
@@ -644,27 +671,33 @@ TEST_P(DamagedMasterTest, ANewCommandOverTheWalkSeesWhatTheCutWrites) {
     ExpectSumsOfTheCutFiles(file, expected);
 }
 
+// What a run makes of a hostile header.
+enum class Outcome { CutsEverything,
+                     NotRecognised,  // an image, but its label is not found
+                     NoImage };      // not an image's header at all
+
 struct HostileCase {
     const char* what;
     std::function<void(DiskImage&)> damage;
-    bool cutsEverything;  // otherwise the disk is not recognised at all
+    Outcome outcome;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
 
 class HostileHeaderTest : public ::testing::TestWithParam<HostileCase> {};
 
-// Header values that no writer makes. Each either leaves the master disk
-// intact or hides its label, and the run ends normally either way.
+// Header values that no writer makes. Each leaves the master disk intact,
+// hides its label (and the run ends normally), or makes the header one that
+// is no image's.
 TEST_P(HostileHeaderTest, GivesADefinedResult) {
     const MasterDisk disk(41);
     DiskImage image = disk.ToImage();
     GetParam().damage(image);
     Expected expected;
-    if (GetParam().cutsEverything) {
-        AddMaster(expected, FullOutput(disk));
-    } else {
-        expected.NoDiskOfTheTitle(1);
+    switch (GetParam().outcome) {
+    case Outcome::CutsEverything: AddMaster(expected, FullOutput(disk)); break;
+    case Outcome::NotRecognised: expected.NoDiskOfTheTitle(1); break;
+    case Outcome::NoImage: expected.NoImageAtAll(); break;
     }
     ExpectRun(image.Serialize(), expected);
 }
@@ -675,59 +708,59 @@ void SetLabelTrack(DiskImage& image, std::uint32_t offset) { image.trackOffsetOv
 INSTANTIATE_TEST_SUITE_P(
     Headers, HostileHeaderTest,
     ::testing::Values(
-        HostileCase{"size 0", [](DiskImage& i) { SetSize(i, 0); }, false},
-        HostileCase{"size 1", [](DiskImage& i) { SetSize(i, 1); }, false},
-        HostileCase{"size 687", [](DiskImage& i) { SetSize(i, 687); }, false},
-        HostileCase{"size 2^31 - 1", [](DiskImage& i) { SetSize(i, 0x7FFFFFFFu); }, true},
-        HostileCase{"size 2^31", [](DiskImage& i) { SetSize(i, 0x80000000u); }, true},
-        HostileCase{"size 2^32 - 1", [](DiskImage& i) { SetSize(i, 0xFFFFFFFFu); }, true},
-        HostileCase{"label track at offset 1", [](DiskImage& i) { SetLabelTrack(i, 1); }, false},
-        HostileCase{"label track at offset 687", [](DiskImage& i) { SetLabelTrack(i, 687); }, false},
+        HostileCase{"size 0", [](DiskImage& i) { SetSize(i, 0); }, Outcome::NoImage},
+        HostileCase{"size 1", [](DiskImage& i) { SetSize(i, 1); }, Outcome::NoImage},
+        HostileCase{"size 687", [](DiskImage& i) { SetSize(i, 687); }, Outcome::NoImage},
+        HostileCase{"size 2^31 - 1", [](DiskImage& i) { SetSize(i, 0x7FFFFFFFu); }, Outcome::CutsEverything},
+        HostileCase{"size 2^31", [](DiskImage& i) { SetSize(i, 0x80000000u); }, Outcome::CutsEverything},
+        HostileCase{"size 2^32 - 1", [](DiskImage& i) { SetSize(i, 0xFFFFFFFFu); }, Outcome::CutsEverything},
+        HostileCase{"label track at offset 1", [](DiskImage& i) { SetLabelTrack(i, 1); }, Outcome::NoImage},
+        HostileCase{"label track at offset 687", [](DiskImage& i) { SetLabelTrack(i, 687); }, Outcome::NoImage},
         HostileCase{"label track at the image size",
                     [](DiskImage& i) { SetLabelTrack(i, static_cast<std::uint32_t>(i.Serialize().size())); },
-                    false},
+                    Outcome::NotRecognised},
         HostileCase{"label track past the image size",
                     [](DiskImage& i) { SetLabelTrack(i, static_cast<std::uint32_t>(i.Serialize().size()) + 1); },
-                    false},
+                    Outcome::NoImage},
         HostileCase{"label track past the file",
                     [](DiskImage& i) {
                         SetSize(i, 0xFFFFFFFFu);
                         SetLabelTrack(i, 0x7FFFFF00u);
                     },
-                    false},
+                    Outcome::NotRecognised},
         HostileCase{"label track past any position",
                     [](DiskImage& i) {
                         SetSize(i, 0xFFFFFFFFu);
                         SetLabelTrack(i, 0xFFFFFF00u);
                     },
-                    false},
-        HostileCase{"label sector count 0", [](DiskImage& i) { i.Find(2, 1)->sectorCount = 0; }, false},
+                    Outcome::NotRecognised},
+        HostileCase{"label sector count 0", [](DiskImage& i) { i.Find(2, 1)->sectorCount = 0; }, Outcome::NotRecognised},
         HostileCase{"sector counts 65535 in the MA area",
                     [](DiskImage& i) {
                         for (auto& record : i.Track(24)) {
                             record.sectorCount = 65535;
                         }
                     },
-                    true},
+                    Outcome::CutsEverything},
         HostileCase{"label data length 0",
                     [](DiskImage& i) {
                         i.Find(2, 1)->dataLength = 0;
                         i.Find(2, 1)->data.clear();
                     },
-                    false},
-        HostileCase{"label size code 255", [](DiskImage& i) { i.Find(2, 1)->n = 255; }, false},
+                    Outcome::NotRecognised},
+        HostileCase{"label size code 255", [](DiskImage& i) { i.Find(2, 1)->n = 255; }, Outcome::NotRecognised},
         HostileCase{"label sector preceded by a copy of its ID",
                     [](DiskImage& i) {
                         auto& track = i.Track(2);
                         track.insert(track.begin(), testimage::Record(1, 0, 1, 3, 1024, 0x20));
                     },
-                    false},
+                    Outcome::NotRecognised},
         HostileCase{"label sector followed by a copy of its ID",
                     [](DiskImage& i) {
                         auto& track = i.Track(2);
                         track.insert(track.begin() + 1, testimage::Record(1, 0, 1, 3, 1024, 0x20));
                     },
-                    true}),
+                    Outcome::CutsEverything}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // Items may point anywhere in their 65,536-byte buffer; what lies past the
@@ -947,17 +980,26 @@ TEST(StandardOutput, PipeWhoseReaderHasGoneStillCutsEveryFile) {
                                                .Output(testsupport::StandardOutput::ReaderGone));
 }
 
-// Image names in scripts that no Windows ANSI code page holds all of.
+// Image names in scripts that no Windows ANSI code page holds all of; in a
+// line to a file, in Shift_JIS where it has the characters (the Greek
+// letters but the accented iota and the final sigma), escaped where not.
 TEST(CommandLine, ImageNamesInAnyScript) {
-    for (const char* name : {u8"\u30c7\u30a3\u30b9\u30af.d88",              // Japanese
-                             u8"\u03b4\u03af\u03c3\u03ba\u03bf\u03c2.d88",  // Greek
-                             u8"\ub514\uc2a4\ud06c.d88"}) {                 // Korean
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        std::string shown;  // of ../missing-NAME
+    } cases[] = {
+        {u8"\u30c7\u30a3\u30b9\u30af.d88", "../missing-\x83\x66\x83\x42\x83\x58\x83\x4e.d88"},  // Japanese
+        {u8"\u03b4\u03af\u03c3\u03ba\u03bf\u03c2.d88",                                          // Greek
+         "'../missing-\x83\xc2'$'\\316\\257''\x83\xd0\x83\xc8\x83\xcd'$'\\317\\202''.d88'"},
+        {u8"\ub514\uc2a4\ud06c.d88", "'../missing-'$'\\353\\224\\224\\354\\212\\244\\355\\201\\254''.d88'"},  // Korean
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Expected expected;
-        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(name));
-        const std::string path = std::string("../missing-") + name;
+        ExpectRun(MasterWith(expected, MasterDisk(53)), expected, RunSetup().ImageName(c.name));
+        const std::string path = std::string("../missing-") + c.name;
         const testsupport::RunResult missing = testsupport::RunTool({path}, WorkDir().string());
-        EXPECT_EQ(missing.err, OPEN_FAILED + "d88cut: " + path + ": " + std::strerror(ENOENT) + "\n");
+        EXPECT_EQ(missing.err, OPEN_FAILED + "d88cut: " + c.shown + ": " + std::strerror(ENOENT) + "\n");
         EXPECT_EQ(missing.status, 1);
     }
 }

@@ -11,7 +11,7 @@ const WORDS = {
     openTitle: "Open a disk image", choose: "Choose a .d88 file", dropHint: "…or drop one anywhere on the page.",
     imagesTitle: "Images in the file", number: "No.", kind: "Kind", name: "Name", media: "Media", size: "Size",
     problems: "Problems", action: "Action", area: "Area", delivered: "Delivered", missing: "Missing sectors (C/H/R: held of needed)",
-    file: "File", state: "State", downloadAll: "Download all %N files as %F", downloadFile: "Download %F",
+    file: "File", state: "State", downloadAll: "Download all %N files as %F", downloadAllOne: "Download the 1 file as %F", downloadFile: "Download %F",
     showImage: "Show image %N", shownImage: "Image %N is shown", masterTitle: "Master disk: image %N",
     summaryWhole: "Master disk: %T files, all whole.", summaryDamaged: "Master disk, damaged: %W of %T files whole.",
     mapTitle: "The master disk's areas, a cell for each sector, in the order they are read",
@@ -22,7 +22,28 @@ const WORDS = {
     putHint: "Choose or drop edited files, a zip of them, or a folder. The file you opened is never changed.",
     chooseEdits: "Edited files or a zip", chooseFolder: "A folder", linesTitle: "The tool's lines of the last file",
     ready: "Choose a .d88 file, or drop one anywhere on the page.", reading: "Reading %F…",
-    loaded: "%F: %N image(s).", empty: "%F is empty: there is nothing to read.",
+    countOne: "%F: 1 image.", countMany: "%F: %N images.", empty: "%F is empty: there is nothing to read.",
+    problemIt: "It has a problem, marked in its row.", problemsOne: "1 of them has a problem, marked in its row.",
+    problemsMany: "%P of them have a problem, marked in their rows.",
+    shownWhole: "Image %I, a master disk, is shown: its %T files are all whole.",
+    shownDamaged: "Image %I, a damaged master disk, is shown and marked in its row. What can be cut is cut: %C of its %T files, %W of them whole; the bytes a file lacks are zeros.",
+    runTo: "%A to %B", bytesOne: "1 byte", bytesMany: "%N bytes", ofBytes: "%D of %L bytes", unchanged: "%N unchanged",
+    sectorsShort: "%N sectors missing or short", sectorShort: "1 sector missing or short",
+    lostTable: "%L could not be cut: their table was in the missing sectors.",
+    lostTableOne: "%L could not be cut: its table entry was in the missing sectors.",
+    lostArea: "%L could not be cut: their area's bytes are missing.",
+    "size-past-file-end": "its size runs past the file's end, which holds %H of its bytes",
+    "size-below-header": "its size, %S bytes, is smaller than a header",
+    "tracks-past-size": "tracks past its size: %T", "past-2gib-image": "past the file's first 2 GiB: %R of its bytes read",
+    chooserLoaded: "Choose a .d88 file (%F is open)", dropHere: "Drop the edited files here to put them back",
+    dropOpen: "Drop a .d88 file anywhere else to open it",
+    askOpen: "%E is ready but not downloaded. Open %F instead, and leave the edited image?",
+    askShow: "%E is ready but not downloaded. Show image %N instead, and leave the edited image?",
+    askKeep: "Keep the edited image", askGoOpen: "Open %F", askGoShow: "Show image %N",
+    zipInside: "%F is not a D88 disk image: it is a zip file, which holds %L.", fromZip: "%E in %F",
+    encrypted: "%N is encrypted in the zip %F, and the page cannot read it", unknownMethod: "%N is packed in the zip %F by a method the page cannot read (%M)",
+    sameName: "%L all come to the name %N", putNamesRefused: "Nothing was put back: the files chosen were refused for their names. The put takes only the 62 names the cut gives (DRIVER, EFFECT, MA001 to MA030, MB001 to MB030), exactly.",
+    putDoneRest: "%F is ready, with %L put back; %U unchanged. The file you opened is unchanged.",
     tooLarge: "%F is larger than 256 MiB and was not read.", notD88: "%F is not a D88 disk image.",
     damaged: "%F is a damaged image, marked below. What can be cut is cut: %C of its %T files, %W of them whole; the bytes a file lacks are zeros.",
     bytesMissing: "%N bytes missing", holesTouch: "The missing bytes fall in %L.", holesTouchNothing: "The missing bytes fall in no file.",
@@ -30,11 +51,12 @@ const WORDS = {
     noMaster: "%F holds no master disk: there is nothing to cut.", dropNothing: "Nothing that could be opened was dropped.",
     failed: "The tool failed inside the page (%D). Choose the file again, or another one.",
     uncaught: "Something failed inside the page: %D",
-    folderFailed: "The dropped folder could not be read here (%D): choose it with “A folder” instead.",
+    folderFailed: "A folder cannot be dropped on this page when it is opened from a file. Choose the folder with the “A folder” button instead.",
     putDone: "%F is ready, with %L put back. The file you opened is unchanged.",
     putUnchanged: "Nothing was put back: none of the files chosen differs from the image's, so no new image is offered.",
     putRefused: "The put was refused: %R. Nothing was written.",
-    putNothing: "No file was found among what was chosen.", putReading: "Putting %N file(s) back…",
+    putUnchangedNames: "Nothing was put back: of the files chosen, those with the cut's names are the same as the image's, and the others were refused for their names; no new image is offered.",
+    putNothing: "No file was found among what was chosen.", putReadingOne: "Putting 1 file back…", putReadingMany: "Putting %N files back…",
     notZip: "%F is not a zip file.", wentBack: "%F went back", notName: "%F is not one of the %N names",
     sameAsImage: "%F is the same as the image's", editedLink: "Download %F", language: "日本語", languageCode: "ja",
     "more-than-64-images": "The file holds more than 64 images: only the first 64 are read, here as on the command line.",
@@ -45,7 +67,7 @@ const WORDS = {
     openTitle: "ディスクイメージを開く", choose: ".d88 ファイルを選ぶ", dropHint: "…またはページのどこかにドロップしてください。",
     imagesTitle: "ファイル内のイメージ", number: "番号", kind: "種類", name: "名前", media: "メディア", size: "サイズ",
     problems: "問題", action: "操作", area: "領域", delivered: "読めたバイト", missing: "欠けたセクタ (C/H/R: 必要量のうち読めた量)",
-    file: "ファイル", state: "状態", downloadAll: "%N 個のファイルを %F でダウンロード", downloadFile: "%F をダウンロード",
+    file: "ファイル", state: "状態", downloadAll: "%N 個のファイルを %F でダウンロード", downloadAllOne: "1 個のファイルを %F でダウンロード", downloadFile: "%F をダウンロード",
     showImage: "イメージ %N を表示", shownImage: "イメージ %N を表示中", masterTitle: "マスターディスク: イメージ %N",
     summaryWhole: "マスターディスク: ファイル %T 個、すべて完全です。", summaryDamaged: "マスターディスク (破損): %T 個のうち %W 個が完全です。",
     mapTitle: "マスターディスクの領域。読む順に、セクタごとに 1 マス",
@@ -56,19 +78,41 @@ const WORDS = {
     putHint: "編集したファイル、その zip、またはフォルダーを選ぶかドロップしてください。開いたファイルは変更されません。",
     chooseEdits: "編集したファイルまたは zip", chooseFolder: "フォルダー", linesTitle: "最後のファイルのツール出力",
     ready: ".d88 ファイルを選ぶか、ページのどこかにドロップしてください。", reading: "%F を読んでいます…",
-    loaded: "%F: イメージ %N 個。", empty: "%F は空です。読むものがありません。",
+    countOne: "%F: イメージ 1 個。", countMany: "%F: イメージ %N 個。", empty: "%F は空です。読むものがありません。",
+    problemIt: "問題があります (その行に示します)。", problemsOne: "そのうち 1 個に問題があります (その行に示します)。",
+    problemsMany: "そのうち %P 個に問題があります (それぞれの行に示します)。",
+    shownWhole: "イメージ %I (マスターディスク) を表示中: ファイル %T 個、すべて完全です。",
+    shownDamaged: "イメージ %I (壊れたマスターディスク) を表示中です (その行に示します)。切り出せるものは切り出しました: %T 個のうち %C 個、完全なものは %W 個です。欠けたバイトは 0 で埋めてあります。",
+    runTo: "%A から %B", bytesOne: "1 バイト", bytesMany: "%N バイト", ofBytes: "%L バイト中 %D バイト", unchanged: "変更なし %N 個",
+    sectorsShort: "欠けたか足りないセクタ %N 個", sectorShort: "欠けたか足りないセクタ 1 個",
+    lostTable: "%L は切り出せませんでした: その表が欠けたセクタにありました。",
+    lostTableOne: "%L は切り出せませんでした: その表の項目が欠けたセクタにありました。",
+    lostArea: "%L は切り出せませんでした: その領域のバイトが欠けています。",
+    "size-past-file-end": "サイズがファイルの末尾を超えています (ファイルにあるのは %H バイト)",
+    "size-below-header": "サイズ %S バイトがヘッダーより小さい",
+    "tracks-past-size": "サイズを超えるトラック: %T", "past-2gib-image": "ファイルの先頭 2 GiB を超えています (読んだのは %R バイト)",
+    chooserLoaded: ".d88 ファイルを選ぶ (%F を開いています)", dropHere: "ここにドロップすると、編集したファイルを書き戻します",
+    dropOpen: "ほかの場所にドロップすると、.d88 ファイルを開きます",
+    askOpen: "%E はできていますが、まだダウンロードされていません。代わりに %F を開いて、編集したイメージを捨てますか?",
+    askShow: "%E はできていますが、まだダウンロードされていません。代わりにイメージ %N を表示して、編集したイメージを捨てますか?",
+    askKeep: "編集したイメージを残す", askGoOpen: "%F を開く", askGoShow: "イメージ %N を表示",
+    zipInside: "%F は D88 ディスクイメージではありません。zip ファイルで、中身は %L です。", fromZip: "%F の中の %E",
+    encrypted: "%N は zip %F の中で暗号化されていて、ページでは読めません", unknownMethod: "%N は zip %F の中で、ページでは読めない方式 (%M) で圧縮されています",
+    sameName: "%L はどれも同じ名前 %N になります", putNamesRefused: "何も書き戻されませんでした。選ばれたファイルは名前のために受け付けられませんでした。書き戻せるのは切り出しで付く 62 個の名前 (DRIVER、EFFECT、MA001 から MA030、MB001 から MB030) そのままのものだけです。",
+    putDoneRest: "%F ができました。書き戻したもの: %L (変更なし %U 個)。開いたファイルは変更されていません。",
     tooLarge: "%F は 256 MiB を超えるため、読みませんでした。", notD88: "%F は D88 ディスクイメージではありません。",
-    damaged: "%F は壊れたイメージです (下に示します)。切り出せるものは切り出しました: %T 個のうち %C 個、完全なものは %W 個です。欠けたバイトは 0 です。",
+    damaged: "%F は壊れたイメージです (下に示します)。切り出せるものは切り出しました: %T 個のうち %C 個、完全なものは %W 個です。欠けたバイトは 0 で埋めてあります。",
     bytesMissing: "%N バイト欠落", holesTouch: "欠けたバイトがあるファイル: %L。", holesTouchNothing: "欠けたバイトはどのファイルにもかかりません。",
     touches: "%L にかかる",
     noMaster: "%F にはマスターディスクがありません。切り出すものはありません。", dropNothing: "開けるものはドロップされませんでした。",
     failed: "ページ内でツールが失敗しました (%D)。もう一度、または別のファイルを選んでください。",
     uncaught: "ページ内で失敗しました: %D",
-    folderFailed: "ドロップされたフォルダーはここでは読めませんでした (%D)。「フォルダー」で選んでください。",
+    folderFailed: "ファイルから開いたこのページには、フォルダーをドロップできません。「フォルダー」のボタンで選んでください。",
     putDone: "%F ができました。書き戻したもの: %L。開いたファイルは変更されていません。",
     putUnchanged: "何も書き戻されませんでした。選ばれたファイルはどれもイメージのものと同じなので、新しいイメージはありません。",
     putRefused: "書き戻しは拒否されました: %R。何も書き込まれていません。",
-    putNothing: "選ばれたものの中にファイルがありませんでした。", putReading: "%N 個のファイルを書き戻しています…",
+    putUnchangedNames: "何も書き戻されませんでした。選ばれたファイルのうち、切り出しの名前のものはイメージのものと同じで、ほかは名前のために受け付けられませんでした。新しいイメージはありません。",
+    putNothing: "選ばれたものの中にファイルがありませんでした。", putReadingOne: "1 個のファイルを書き戻しています…", putReadingMany: "%N 個のファイルを書き戻しています…",
     notZip: "%F は zip ファイルではありません。", wentBack: "%F を書き戻しました", notName: "%F は %N 個の名前のどれでもありません",
     sameAsImage: "%F はイメージのものと同じです", editedLink: "%F をダウンロード", language: "English", languageCode: "en",
     "more-than-64-images": "このファイルには 64 個を超えるイメージがあります。コマンドラインと同じく、最初の 64 個だけを読みます。",
@@ -76,14 +120,21 @@ const WORDS = {
   },
 };
 
-// The tool's own words in the tables, and its refusals of a put, in Japanese;
-// in English they stay as the tool writes them.
-const TOOL_WORDS_JA = {
-  master: "マスター", data: "データ", user: "ユーザー", "no-label-sector": "ラベルセクタなし", "other-label": "別のラベル",
-  unreadable: "読めない", cut: "切り出し", "not-cut": "切り出さず", "not-reached": "届かず", "no-table-entry": "表の項目なし", ok: "正常",
-  "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", "size-past-file-end": "サイズがファイル末尾を超える",
-  "size-below-header": "サイズがヘッダー未満", "tracks-past-size": "サイズを超えるトラック",
-  "past-2gib": "2 GiB より先", unknown: "不明",
+// The tool's own words in the tables, in each language; its refusals of a
+// put in Japanese (in English they stay as the tool writes them). A word
+// the page does not know is shown as the tool writes it.
+const TOOL_WORDS = {
+  en: {
+    master: "master disk", data: "data disk", user: "user disk", "no-label-sector": "no label sector", "other-label": "another label",
+    unreadable: "unreadable", cut: "cut", "not-cut": "not cut", "not-reached": "not reached", "no-table-entry": "not cut: its table entry is missing",
+    ok: "whole", "area-short": "its area is short", "past-area": "runs past its area", "item-cut": "cut short at its area's end",
+    unknown: "unknown",
+  },
+  ja: {
+    master: "マスター", data: "データ", user: "ユーザー", "no-label-sector": "ラベルセクタなし", "other-label": "別のラベル",
+    unreadable: "読めない", cut: "切り出し", "not-cut": "切り出さず", "not-reached": "届かず", "no-table-entry": "表の項目なし", ok: "正常",
+    "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", unknown: "不明",
+  },
 };
 const REFUSALS_JA = [
   [/^(\S+) is (\d+) bytes; its area holds exactly (\d+)$/, "$1 は $2 バイトですが、その領域はちょうど $3 バイトです"],
@@ -96,14 +147,18 @@ const REFUSALS_JA = [
 let language = (navigator.language || "").toLowerCase().startsWith("ja") ? "ja" : "en";
 // The tool's lines in the page's language, as UTF-8 for the pane.
 const LINES_OPTIONS = () => ["--lang=" + language, "--encoding=utf-8"];
-const state = { module: null, file: null, base: null, document: null, chosen: null, cut: new Map(), status: null, putStatus: null, put: null, edited: null };
+const state = { module: null, file: null, base: null, shownName: null, editedTaken: false, document: null, chosen: null, cut: new Map(), status: null, putStatus: null, put: null, edited: null };
 const $ = (id) => document.getElementById(id);
 
 function words(key, values = {}) {
   return WORDS[language][key].replace(/%([A-Z])/g, (match, letter) => (letter in values ? values[letter] : match));
 }
 
-const toolWord = (word) => (language === "ja" && word in TOOL_WORDS_JA ? TOOL_WORDS_JA[word] : word);
+const toolWord = (word) => TOOL_WORDS[language][word] ?? word;
+
+// A count with its noun, one or many: "1 byte", "245088 bytes".
+const counted = (n, one, many, values = {}) => words(n === 1 ? one : many, { N: n, ...values });
+const bytesShown = (n) => counted(n, "bytesOne", "bytesMany");
 
 function refusalShown(line) {
   if (language !== "ja") return line;
@@ -207,10 +262,20 @@ function showLines(title, result) {
   return text;
 }
 
+// A message is one sentence ({key, values}) or several ({parts}), told in
+// the page's language whenever it is shown.
+// Reasons ({key, values} each) are worded with it, as the part's %R.
+const partText = (part) => {
+  if (part.line !== undefined) return part.line;
+  const reasons = part.reasons ? { R: part.reasons.map((reason) => words(reason.key, reason.values)).join("; ") } : {};
+  return words(part.key, { ...part.values, ...reasons });
+};
+const messageText = (message) => (message.parts || [message]).map(partText).join(" ");
+
 function setStatus(element, message) {
   state[element === "status" ? "status" : "putStatus"] = message;
   const node = $(element);
-  node.textContent = message ? words(message.key, message.values) : "";
+  node.textContent = message ? messageText(message) : "";
   node.className = message && message.error ? "error" : message && message.done ? "done" : "";
 }
 
@@ -223,9 +288,14 @@ function nameShown(name) {
   return name.hex.replace(/(..)/g, "\\x$1");
 }
 
+// An image's problem in words; one the page does not know, as the tool
+// writes it.
 function problemShown(problem) {
+  const key = problem.what === "past-2gib" ? "past-2gib-image" : problem.what;
+  const values = { H: problem.held, S: problem.size, R: problem.read, T: (problem.tracks || []).join(", ") };
+  if (key in WORDS[language] && key !== "past-2gib") return words(key, values);
   const detail = problem.held ?? problem.size ?? problem.read ?? (problem.tracks || []).join(",");
-  return toolWord(problem.what) + " " + detail;
+  return problem.what + " " + detail;
 }
 
 // The names of a table's columns, which a phone's card shows beside each
@@ -274,18 +344,20 @@ function renderImages() {
   for (const image of state.document.images) {
     const row = body.insertRow();
     row.dataset.number = image.number;
-    if (image.problems.length > 0 || image.kind === "unreadable") row.className = "problem";
+    const troubles = imageTroubles(image);
+    if (troubles.length > 0) row.className = "problem";
     if (image.number === state.chosen) row.classList.add("chosen");
     cell(row, image.number, "num");
-    cell(row, toolWord(image.kind));
+    cell(row, toolWord(image.kind)).title = image.kind;
     cell(row, nameShown(image.name));
     cell(row, image.media === null ? "-" : toolWord(image.media_name) + " (0x" + image.media.toString(16).padStart(2, "0") + ")");
-    cell(row, image.size ?? "-", "num");
-    cell(row, image.problems.map(problemShown).join("; "));
+    cell(row, image.size === null ? "-" : bytesShown(image.size), "num");
+    // The mark says it without colour.
+    cell(row, troubles.length ? "⚠ " + troubles.join("; ") : "");
     const action = row.insertCell();
     if (image.master) {
       const chosen = image.number === state.chosen;
-      const show = button(chosen ? "shownImage" : "showImage", { N: image.number }, () => chooseMaster(image.number));
+      const show = button(chosen ? "shownImage" : "showImage", { N: image.number }, () => showAsking(image.number));
       show.dataset.number = image.number;
       show.setAttribute("aria-pressed", String(chosen));
       action.append(show);
@@ -298,16 +370,30 @@ function renderImages() {
 
 const isWhole = (file) => file.state === "cut" && file.problems.length === 0 && !(file.missing > 0);
 
+const shortSectors = (master) => master.areas.reduce((sum, area) => sum + area.missing.length, 0);
+
+// What is wrong with one image, in words: its header's problems, and for
+// a master disk the sectors it lacks; empty for a whole image.
+function imageTroubles(image) {
+  const troubles = image.problems.map(problemShown);
+  if (image.kind === "unreadable") troubles.push(toolWord("unreadable"));
+  if (image.master) {
+    const short = shortSectors(image.master);
+    if (short > 0) troubles.push(counted(short, "sectorShort", "sectorsShort"));
+    else if (!image.master.files.every(isWhole)) troubles.push(words("summaryDamaged", { W: image.master.files.filter(isWhole).length, T: image.master.files.length }));
+  }
+  return troubles;
+}
+
 function fileState(file) {
   if (file.state !== "cut") return toolWord(file.state);
-  const state = file.problems.length ? file.problems.map(toolWord).join(",") : toolWord("ok");
+  const state = file.problems.length ? file.problems.map(toolWord).join(", ") : toolWord("ok");
   return file.missing > 0 ? state + " (" + words("bytesMissing", { N: file.missing }) + ")" : state;
 }
 
 function renderMaster() {
   const image = state.document.images.find((candidate) => candidate.number === state.chosen);
-  $("master").hidden = !image;
-  $("put").hidden = !image;
+  for (const id of ["master", "put", "disk"]) $(id).hidden = !image;
   if (!image) return;
   const master = image.master;
   $("master-title").textContent = words("masterTitle", { N: image.number });
@@ -323,8 +409,8 @@ function renderMaster() {
     const row = areas.insertRow();
     if (area.delivered < area.length) row.className = "problem";
     cell(row, area.name);
-    cell(row, area.delivered + " / " + area.length, "num");
-    cell(row, area.missing.map((m) => `${m.c}/${m.h}/${m.r}: ${m.held} / ${m.needed}`).join("; "));
+    cell(row, words("ofBytes", { D: area.delivered, L: area.length }), "num");
+    cell(row, area.missing.map((m) => `${m.c}/${m.h}/${m.r}: ` + words("ofBytes", { D: m.held, L: m.needed })).join("; "));
   }
   $("file-caption").textContent = words("fileCaption", { N: image.number });
   const files = takeHeadings($("file-table"));
@@ -334,20 +420,21 @@ function renderMaster() {
     row.dataset.name = file.name;
     if (!isWhole(file)) row.className = "problem";
     cell(row, file.name);
-    cell(row, file.size ?? "-", "num");
-    cell(row, fileState(file));
+    cell(row, file.size === null ? "-" : bytesShown(file.size), "num");
+    cell(row, fileState(file)).title = [file.state, ...file.problems].join(" ");
     const action = row.insertCell();
     if (state.cut.has(file.name)) {
       action.append(button("downloadFile", { F: file.name }, () => offer(state.cut.get(file.name), file.name)));
     }
   }
-  $("zip").textContent = words("downloadAll", { N: state.cut.size, F: state.base + ".zip" });
+  $("zip").textContent = counted(state.cut.size, "downloadAllOne", "downloadAll", { F: state.base + ".zip" });
   $("zip").disabled = state.cut.size === 0;
 }
 
 // ---- the map of the disk --------------------------------------------------
 
-const CELL = 16;
+// Cells big enough for a finger on a touch screen or a phone's width.
+const cellSize = () => (window.matchMedia("(pointer: coarse), (max-width: 40rem)").matches ? 24 : 16);
 const GAP = 2;
 const LABEL_HEIGHT = 16;
 const SVG = "http://www.w3.org/2000/svg";
@@ -409,64 +496,134 @@ function pickCell(rect, detail) {
   $("map-detail").textContent = detail;
 }
 
-// One area as a picture: outlined, labelled, one cell a sector. The cells
-// are one stop for the keyboard, the arrows moving along them.
-function areaPicture(area, files) {
+// The mark drawn over a cell beside its colour: none, a slash, a cross.
+function markPath(kind, x, y, size) {
+  const a = 4;
+  const b = size - 4;
+  if (kind === "short") return `M${x + a} ${y + b}L${x + b} ${y + a}`;
+  if (kind === "missing") return `M${x + a} ${y + a}L${x + b} ${y + b}M${x + a} ${y + b}L${x + b} ${y + a}`;
+  return null;
+}
+
+// One area as a picture: outlined, labelled, one cell a sector, a row for
+// each track. Its cells join `cells`, and its rows `rows`, for the keys.
+function areaPicture(area, files, cells, rows) {
+  const size = cellSize();
   const sectors = area.sectors || [];
   const touched = holeFiles(area, files);
-  const rows = trackRows(sectors);
-  const columns = Math.max(1, ...rows.map((row) => row.length));
+  const tracks = trackRows(sectors);
+  const columns = Math.max(1, ...tracks.map((row) => row.length));
   // Wide enough for its label, whatever its cells.
-  const width = Math.max(columns * (CELL + GAP) + GAP, 8 * area.name.length + 4);
-  const height = LABEL_HEIGHT + rows.length * (CELL + GAP) + GAP;
+  const width = Math.max(columns * (size + GAP) + GAP, 8 * area.name.length + 4);
+  const height = LABEL_HEIGHT + tracks.length * (size + GAP) + GAP;
   const svg = svgElement("svg", { width, height, viewBox: `0 0 ${width} ${height}`, role: "group",
     "aria-label": words("mapArea", { A: area.name, D: area.delivered, L: area.length, S: sectors.length }) });
   svg.dataset.area = area.name;
   svgElement("text", { x: 0, y: LABEL_HEIGHT - 4 }, svg).textContent = area.name;
   svgElement("rect", { class: "outline", x: 0.5, y: LABEL_HEIGHT + 0.5, width: width - 1, height: height - LABEL_HEIGHT - 1 }, svg);
-  const cells = [];
-  const details = [];
-  rows.forEach((row, y) => row.forEach((sector, x) => {
-    const names = touched.get(cells.length) || [];
-    details.push(cellDetail(area, sector, names));
-    const rect = svgElement("rect", { x: GAP + x * (CELL + GAP), y: LABEL_HEIGHT + GAP + y * (CELL + GAP), width: CELL, height: CELL,
-      class: "cell " + sectorState(sector), tabindex: cells.length === 0 ? 0 : -1, role: "img" }, svg);
-    // Its name, and the tip on hover.
-    svgElement("title", {}, rect).textContent = details[details.length - 1];
-    Object.assign(rect.dataset, { c: sector.c, h: sector.h, r: sector.r, held: sector.held, needed: sector.needed, state: sectorState(sector) });
-    if (names.length) rect.dataset.files = names.join(" ");
-    cells.push(rect);
-  }));
-  const picked = (event) => {
-    const at = cells.indexOf(event.target);
-    if (at >= 0) pickCell(cells[at], details[at]);
-  };
-  for (const event of ["mouseover", "focusin", "click"]) svg.addEventListener(event, picked);
-  svg.addEventListener("keydown", (event) => {
-    const step = { ArrowRight: 1, ArrowDown: columns, ArrowLeft: -1, ArrowUp: -columns }[event.key];
-    const at = cells.indexOf(document.activeElement);
-    if (step === undefined || at < 0) return;
-    event.preventDefault();
-    const next = cells[Math.min(cells.length - 1, Math.max(0, at + step))];
-    cells[at].setAttribute("tabindex", -1);
-    next.setAttribute("tabindex", 0);
-    next.focus();
+  let index = 0;
+  tracks.forEach((track, y) => {
+    const row = [];
+    track.forEach((sector, x) => {
+      const names = touched.get(index++) || [];
+      const kind = sectorState(sector);
+      const left = GAP + x * (size + GAP);
+      const top = LABEL_HEIGHT + GAP + y * (size + GAP);
+      const rect = svgElement("rect", { x: left, y: top, width: size, height: size,
+        class: "cell " + kind, tabindex: cells.length === 0 ? 0 : -1, role: "img" }, svg);
+      const detail = cellDetail(area, sector, names);
+      // Its name, and the tip on hover.
+      svgElement("title", {}, rect).textContent = detail;
+      Object.assign(rect.dataset, { c: sector.c, h: sector.h, r: sector.r, held: sector.held, needed: sector.needed, state: kind });
+      if (names.length) rect.dataset.files = names.join(" ");
+      const mark = markPath(kind, left, top, size);
+      if (mark) svgElement("path", { class: "mark", d: mark }, svg);
+      cells.push({ rect, detail, row: rows.length, column: x });
+      row.push(cells.length - 1);
+    });
+    rows.push(row);
   });
   return svg;
 }
 
+// The whole map is one stop for Tab; the arrows move inside it, along a
+// track and from track to track, Home and End to its ends.
+const map = { cells: [], rows: [] };
+
+function mapKeys(event) {
+  const { cells, rows } = map;
+  const at = () => cells.findIndex((cell) => cell.rect === document.activeElement);
+  const moveTo = (from, to) => {
+    cells[from].rect.setAttribute("tabindex", -1);
+    cells[to].rect.setAttribute("tabindex", 0);
+    cells[to].rect.focus();
+  };
+  const nextRow = (from, step) => {
+    const row = rows[Math.min(rows.length - 1, Math.max(0, cells[from].row + step))];
+    return row[Math.min(row.length - 1, cells[from].column)];
+  };
+  const from = at();
+  if (from < 0) return;
+  const to = { ArrowRight: from + 1, ArrowLeft: from - 1, Home: 0, End: cells.length - 1,
+    ArrowDown: nextRow(from, 1), ArrowUp: nextRow(from, -1) }[event.key];
+  if (to === undefined) return;
+  event.preventDefault();
+  moveTo(from, Math.min(cells.length - 1, Math.max(0, to)));
+}
+
+function mapPicked(event) {
+  const found = map.cells.find((cell) => cell.rect === event.target);
+  if (found) pickCell(found.rect, found.detail);
+}
+
+// "MA001 to MA030, MB004": runs of an area's numbered items told by their ends.
+function namesInRuns(names) {
+  const runs = [];
+  for (const name of names) {
+    const last = runs[runs.length - 1];
+    const [, area, number] = /^(\D+)(\d+)$/.exec(name) || [null, name, null];
+    if (last && number !== null && last.area === area && Number(number) === last.number + 1) {
+      last.to = name;
+      last.number += 1;
+    } else runs.push({ area, number: number === null ? NaN : Number(number), from: name, to: name });
+  }
+  return runs.map((run) => (run.from === run.to ? run.from : words("runTo", { A: run.from, B: run.to }))).join(", ");
+}
+
+// What the missing sectors cost: the files they leave zeros in, and those
+// they kept from being cut at all.
+function holesCost(all, files, touched) {
+  if (!all.some((sector) => sector.held < sector.needed)) return "";
+  const noEntry = files.filter((file) => file.state === "no-table-entry").map((file) => file.name);
+  const notCut = files.filter((file) => file.state === "not-cut" || file.state === "not-reached").map((file) => file.name);
+  const said = [];
+  if (touched.size) said.push(words("holesTouch", { L: Array.from(touched).join(", ") }));
+  if (noEntry.length) said.push(words(noEntry.length === 1 ? "lostTableOne" : "lostTable", { L: namesInRuns(noEntry) }));
+  if (notCut.length) said.push(words("lostArea", { L: namesInRuns(notCut) }));
+  return said.length ? said.join(" ") : words("holesTouchNothing");
+}
+
+function swatch(kind) {
+  const size = 16;
+  const svg = svgElement("svg", { class: "swatch", width: size, height: size, viewBox: `0 0 ${size} ${size}`, "aria-hidden": "true" });
+  svgElement("rect", { class: "cell " + kind, x: 0, y: 0, width: size, height: size }, svg);
+  const mark = markPath(kind, 0, 0, size);
+  if (mark) svgElement("path", { class: "mark", d: mark }, svg);
+  return svg;
+}
+
 function renderMap(areas, files) {
-  $("map-areas").replaceChildren(...areas.map((area) => areaPicture(area, files)));
+  const cells = [];
+  const rows = [];
+  $("map-areas").replaceChildren(...areas.map((area) => areaPicture(area, files, cells, rows)));
+  Object.assign(map, { cells, rows });
   const all = areas.flatMap((area) => area.sectors || []);
   const touched = new Set(areas.flatMap((area) => Array.from(holeFiles(area, files).values()).flat()));
-  const holes = all.some((sector) => sector.held < sector.needed);
-  $("map-touched").textContent = !holes ? "" : touched.size ? words("holesTouch", { L: Array.from(touched).join(", ") }) : words("holesTouchNothing");
+  $("map-touched").textContent = holesCost(all, files, touched);
   const count = (kind) => all.filter((sector) => sectorState(sector) === kind).length;
   $("legend").replaceChildren(...["whole", "short", "missing"].map((kind) => {
     const item = document.createElement("li");
-    const swatch = document.createElement("span");
-    swatch.className = "swatch " + kind;
-    item.append(swatch, words("legend" + kind[0].toUpperCase() + kind.slice(1), { N: count(kind) }));
+    item.append(swatch(kind), words("legend" + kind[0].toUpperCase() + kind.slice(1), { N: count(kind) }));
     return item;
   }));
   $("map-detail").textContent = "";
@@ -482,6 +639,7 @@ function applyWords() {
   setStatus("status", state.status);
   setStatus("put-status", state.putStatus);
   if (state.edited) $("edited").textContent = words("editedLink", { F: state.edited });
+  if (state.shownName) $("image-file").setAttribute("aria-label", words("chooserLoaded", { F: state.shownName }));
   if (state.put) renderPutResult(state.put);
   if (state.document) {
     renderImages();
@@ -504,6 +662,7 @@ function offer(bytes, filename) {
 
 function clearPut() {
   state.edited = null;
+  state.editedTaken = false;
   state.put = null;
   $("edited").hidden = true;
   $("put-result").replaceChildren();
@@ -514,7 +673,7 @@ function reset() {
   state.document = null;
   state.chosen = null;
   state.cut = new Map();
-  for (const id of ["images", "master", "put"]) $(id).hidden = true;
+  for (const id of ["images", "master", "put", "disk"]) $(id).hidden = true;
   clearPut();
 }
 
@@ -527,16 +686,9 @@ function failed(error) {
   document.body.dataset.state = "error";
 }
 
-function isNotD88(document) {
-  const first = document.images[0];
-  return !first || first.kind === "unreadable" || (first.media_name === "unknown" && first.problems.length > 0);
-}
-
-function isDamaged(document) {
-  return document.images.some((image) => image.kind === "unreadable" || image.problems.length > 0 ||
-    (image.master && (image.master.areas.some((area) => area.delivered < area.length) ||
-      !image.master.files.every(isWhole))));
-}
+// Whether the shown image, or with none shown any image, needs the
+// person's eye: the status then says it in red.
+const imageDamaged = (image) => imageTroubles(image).length > 0;
 
 function masterOf(number) {
   return state.document.images.find((image) => image.number === number).master;
@@ -555,58 +707,143 @@ function chooseMaster(number) {
   }
   renderImages();
   renderMaster();
+  showStatus();
 }
 
-function openedStatus(file) {
-  const values = { F: file.name, N: state.document.images.length };
-  if (isDamaged(state.document)) {
-    const files = state.chosen === null ? [] : masterOf(state.chosen).files;
-    Object.assign(values, { C: state.cut.size, T: files.length, W: files.filter(isWhole).length });
-    return { key: state.chosen === null ? "loaded" : "damaged", values, error: true };
+// The status tells of the file and of the image shown: said again
+// whenever another image is shown.
+function imagesStatus() {
+  const images = state.document.images;
+  const F = state.shownName;
+  const parts = [{ key: images.length === 1 ? "countOne" : "countMany", values: { F, N: images.length } }];
+  const shown = images.find((image) => image.number === state.chosen);
+  const others = images.filter((image) => image !== shown && imageDamaged(image)).length;
+  if (!shown) {
+    if (others > 0) parts.push({ key: images.length === 1 ? "problemIt" : others === 1 ? "problemsOne" : "problemsMany", values: { P: others } });
+    parts.push({ key: "noMaster", values: { F } });
+    return { parts, error: others > 0 };
   }
-  return { key: state.chosen === null ? "noMaster" : "loaded", values };
+  const files = shown.master.files;
+  const values = { F, I: shown.number, C: state.cut.size, T: files.length, W: files.filter(isWhole).length };
+  if (images.length === 1) {
+    return imageDamaged(shown) ? { key: "damaged", values, error: true } : { parts };
+  }
+  if (others > 0) parts.push({ key: others === 1 ? "problemsOne" : "problemsMany", values: { P: others } });
+  if (imageDamaged(shown)) return { parts: [...parts, { key: "shownDamaged", values }], error: true };
+  return { parts: [...parts, { key: "shownWhole", values }] };
+}
+
+function showStatus() {
+  const status = imagesStatus();
+  setStatus("status", status);
+  document.body.dataset.state = status.error ? "damaged" : "loaded";
+}
+
+function notOpened(key, values) {
+  reset();
+  setStatus("status", { key, values, error: true });
+  document.body.dataset.state = "error";
+}
+
+// The chooser says which file is open, in its name too.
+function chooserSays(name) {
+  const chooser = $("image-file");
+  if (name === null) chooser.removeAttribute("aria-label");
+  else chooser.setAttribute("aria-label", words("chooserLoaded", { F: name }));
+  $("image-name").textContent = name ?? "";
 }
 
 async function openImage(file) {
   const started = performance.now();
   reset();
   $("lines").textContent = "";
-  $("image-name").textContent = file.name;
+  chooserSays(file.name);
   document.body.dataset.state = "busy";
   const values = { F: file.name };
   if (file.size === 0 || file.size > MAX_BYTES) {
-    setStatus("status", { key: file.size === 0 ? "empty" : "tooLarge", values, error: true });
-    document.body.dataset.state = "error";
+    notOpened(file.size === 0 ? "empty" : "tooLarge", values);
     return;
   }
   setStatus("status", { key: "reading", values });
   try {
     const bytes = new Uint8Array(await file.arrayBuffer());
     state.module ??= await moduleReady();
-    const FS = state.module.FS;
-    emptyFolder(FS, "/in");
-    // The name as the person knows it, so that the tool's lines read as on
-    // the command line; a slash cannot stand in it.
-    state.file = file.name.replace(/\//g, "_");
-    state.base = state.file.replace(/\.d88$/i, "");
-    FS.writeFile("/in/" + state.file, bytes);
-    state.document = listDocument(state.module, state.file);
-    if (isNotD88(state.document)) {
-      reset();
-      setStatus("status", { key: "notD88", values, error: true });
-      document.body.dataset.state = "error";
-      return;
-    }
-    const master = state.document.images.find((image) => image.master);
-    if (master) chooseMaster(master.number);
-    else renderImages();
-    const status = openedStatus(file);
-    setStatus("status", status);
-    document.body.dataset.state = status.error ? "damaged" : "loaded";
+    openBytes(file.name, file.name, bytes, true);
   } catch (error) {
     failed(error);
   }
   window.d88cutTimings.open = performance.now() - started;
+}
+
+// The bytes of a file as the tool lists them: what it calls no image is
+// "not a D88 disk image" here too, or, for a zip, the .d88 inside it.
+function openBytes(name, shownName, bytes, mayBeZip) {
+  const FS = state.module.FS;
+  emptyFolder(FS, "/in");
+  // The name as the person knows it, so that the tool's lines read as on
+  // the command line; a slash cannot stand in it.
+  state.file = name.replace(/\//g, "_");
+  state.base = state.file.replace(/\.d88$/i, "");
+  state.shownName = shownName;
+  FS.writeFile("/in/" + state.file, bytes);
+  state.document = listDocument(state.module, state.file);
+  if (state.document.images.length === 0) {
+    const entries = mayBeZip ? zipEntries(bytes) : null;
+    if (entries) openFromZip(name, bytes, entries);
+    else notOpened("notD88", { F: shownName });
+    return;
+  }
+  const master = state.document.images.find((image) => image.master);
+  if (master) chooseMaster(master.number);
+  else renderImages();
+  showStatus();
+}
+
+function openFromZip(name, bytes, entries) {
+  const dumps = entries.filter((entry) => /\.d88$/i.test(entry.path) && !entry.refusal);
+  if (dumps.length !== 1) {
+    const list = entries.map((entry) => entry.path).filter((path) => !path.endsWith("/"));
+    notOpened("zipInside", { F: name, L: list.slice(0, 12).join(", ") + (list.length > 12 ? ", …" : "") });
+    return;
+  }
+  const inner = fflate.unzipSync(bytes, { filter: (file) => file.name === dumps[0].path })[dumps[0].path];
+  const innerName = baseName(dumps[0].path);
+  chooserSays(words("fromZip", { E: innerName, F: name }));
+  openBytes(innerName, words("fromZip", { E: innerName, F: name }), inner, false);
+}
+
+// An edited image not yet downloaded is left only when the person says so.
+function unlessEditedWaits(ask, go, action) {
+  if (!state.edited || state.editedTaken) {
+    action();
+    return;
+  }
+  const dialog = $("ask");
+  $("ask-text").textContent = words(ask.key, { E: state.edited, ...ask.values });
+  $("ask-keep").textContent = words("askKeep");
+  $("ask-go").textContent = words(go.key, go.values);
+  const answered = (leave) => {
+    $("ask-keep").onclick = null;
+    $("ask-go").onclick = null;
+    dialog.onclose = null;
+    dialog.close();
+    if (leave) action();
+  };
+  $("ask-keep").onclick = () => answered(false);
+  $("ask-go").onclick = () => answered(true);
+  dialog.onclose = () => answered(false);
+  dialog.showModal();
+  $("ask-keep").focus();
+}
+
+function openAsking(file) {
+  unlessEditedWaits({ key: "askOpen", values: { F: file.name } }, { key: "askGoOpen", values: { F: file.name } },
+    () => openImage(file));
+}
+
+function showAsking(number) {
+  unlessEditedWaits({ key: "askShow", values: { N: number } }, { key: "askGoShow", values: { N: number } },
+    () => chooseMaster(number));
 }
 
 function downloadZip() {
@@ -621,43 +858,98 @@ const baseName = (path) => path.split(/[\\/]/).pop();
 
 class NotZip extends Error {}
 
-// Every file chosen or dropped, a zip's entries in its place: name and bytes.
+// A put that cannot be made as chosen, and why, in words.
+class PutRefusal extends Error {
+  constructor(reasons) {
+    super("refused");
+    this.reasons = reasons;
+  }
+}
+
+const ZIP_METHODS = new Set([0, 8]);
+const readU16 = (bytes, at) => bytes[at] | (bytes[at + 1] << 8);
+const readU32 = (bytes, at) => (readU16(bytes, at) | (readU16(bytes, at + 2) << 16)) >>> 0;
+
+// A zip's entries from its central directory: each one's path, and why
+// the page cannot read it (encrypted, or packed by a method other than
+// stored or deflated); null where the bytes are no zip.
+function zipEntries(bytes) {
+  const last = bytes.length - 22;
+  let end = -1;
+  for (let at = last; at >= 0 && at >= last - 65535; --at) {
+    if (readU32(bytes, at) === 0x06054b50) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) return null;
+  const count = readU16(bytes, end + 10);
+  let at = readU32(bytes, end + 16);
+  const entries = [];
+  for (let i = 0; i < count; ++i) {
+    if (at + 46 > bytes.length || readU32(bytes, at) !== 0x02014b50) return null;
+    const flags = readU16(bytes, at + 8);
+    const method = readU16(bytes, at + 10);
+    const nameLength = readU16(bytes, at + 28);
+    const path = utf8.decode(bytes.subarray(at + 46, at + 46 + nameLength));
+    const refusal = flags & 1 ? "encrypted" : ZIP_METHODS.has(method) ? null : "unknownMethod";
+    entries.push({ path, method, refusal });
+    at += 46 + nameLength + readU16(bytes, at + 30) + readU16(bytes, at + 32);
+  }
+  return entries;
+}
+
+function zipEdits(file, bytes) {
+  const entries = zipEntries(bytes);
+  if (!entries) throw new NotZip(file.name);
+  const refused = entries.filter((entry) => entry.refusal);
+  if (refused.length > 0) {
+    throw new PutRefusal(refused.map((entry) => ({ key: entry.refusal, values: { N: entry.path, F: file.name, M: entry.method } })));
+  }
+  let contents;
+  try {
+    contents = fflate.unzipSync(bytes);
+  } catch {
+    throw new NotZip(file.name);
+  }
+  return Object.entries(contents).filter(([path]) => !path.endsWith("/"))
+    .map(([path, content]) => ({ name: baseName(path), from: file.name + ": " + path, bytes: content }));
+}
+
+// Every file chosen or dropped, a zip's entries in its place: its name,
+// where it came from, and its bytes. Two that come to one name are refused,
+// both named: which one was meant cannot be told.
 async function editedFiles(files) {
   const edits = [];
   for (const file of files) {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (/\.zip$/i.test(file.name)) {
-      let entries;
-      try {
-        entries = fflate.unzipSync(bytes);
-      } catch {
-        throw new NotZip(file.name);
-      }
-      for (const [path, content] of Object.entries(entries)) {
-        if (!path.endsWith("/")) edits.push([baseName(path), content]);
-      }
-    } else {
-      edits.push([baseName(file.name), bytes]);
-    }
+    if (/\.zip$/i.test(file.name)) edits.push(...zipEdits(file, bytes));
+    else edits.push({ name: baseName(file.name), from: file.webkitRelativePath || file.name, bytes });
   }
-  return edits.filter(([name]) => name !== "" && name !== "." && name !== "..");
+  const named = edits.filter(({ name }) => name !== "" && name !== "." && name !== "..");
+  const byName = new Map();
+  for (const edit of named) byName.set(edit.name, [...(byName.get(edit.name) || []), edit.from]);
+  const clashes = Array.from(byName).filter(([, froms]) => froms.length > 1);
+  if (clashes.length > 0) {
+    throw new PutRefusal(clashes.map(([name, froms]) => ({ key: "sameName", values: { N: name, L: froms.join(", ") } })));
+  }
+  return named;
 }
 
 // What the put did to each file, from its own lines: those it put back,
-// and for the others why not.
-function putOutcome(edits, result) {
-  const names = new Set(masterOf(state.chosen).files.map((file) => file.name));
+// and for the others why not. Many unchanged files are counted, not listed.
+function putOutcome(edits, notNames, result) {
   const out = utf8.decode(result.out);
   // "putting ... NAME", in whichever language the tool writes it.
   const back = Array.from(out.matchAll(/^.+ \.\.\. (\S+)$/gm), (match) => match[1]);
   const items = back.map((name) => ({ key: "wentBack", values: { F: name } }));
-  for (const name of new Set(edits.map(([name]) => name))) {
-    if (!names.has(name)) items.push({ key: "notName", values: { F: name, N: names.size }, className: "not-taken" });
-    else if (result.status === 0 && !back.includes(name)) items.push({ key: "sameAsImage", values: { F: name } });
-  }
+  for (const edit of notNames) items.push({ key: "notName", values: { F: edit.name, N: 62 }, className: "not-taken" });
+  const same = result.status === 0 ? edits.map((edit) => edit.name).filter((name) => !back.includes(name)) : [];
+  if (same.length > 3) items.push({ key: "unchanged", values: { N: same.length } });
+  else for (const name of same) items.push({ key: "sameAsImage", values: { F: name } });
   const refusal = utf8.decode(result.err).split("\n").filter((line) => line !== "");
   for (const line of refusal) items.push({ line, className: "refused" });
-  return { back, items, refusal };
+  return { back, same, items, refusal };
 }
 
 function renderPutResult(outcome) {
@@ -672,45 +964,59 @@ function renderPutResult(outcome) {
   }
 }
 
-function offerEdited(bytes, target, back) {
+function offerEdited(bytes, target, outcome) {
   const link = $("edited");
   if (link.href) URL.revokeObjectURL(link.href);
   link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
   link.download = target;
   state.edited = target;
+  state.editedTaken = false;
   link.textContent = words("editedLink", { F: target });
   link.hidden = false;
-  setStatus("put-status", { key: "putDone", values: { F: target, L: back.join(", ") }, done: true });
+  const values = { F: target, L: outcome.back.join(", "), U: outcome.same.length };
+  setStatus("put-status", { key: outcome.same.length > 0 ? "putDoneRest" : "putDone", values, done: true });
 }
 
-function putBack(edits) {
-  if (edits.length === 0) {
+function putBack(all) {
+  if (all.length === 0) {
     setStatus("put-status", { key: "putNothing", error: true });
+    document.body.dataset.put = "refused";
+    return;
+  }
+  // Only the cut's own names go to the tool: any other is told here.
+  const names = new Set(masterOf(state.chosen).files.map((file) => file.name));
+  const edits = all.filter((edit) => names.has(edit.name));
+  const notNames = all.filter((edit) => !names.has(edit.name));
+  if (edits.length === 0) {
+    state.put = { back: [], same: [], refusal: [], items: notNames.map((edit) => ({ key: "notName", values: { F: edit.name, N: names.size }, className: "not-taken" })) };
+    renderPutResult(state.put);
+    setStatus("put-status", { key: "putNamesRefused", error: true });
     document.body.dataset.put = "refused";
     return;
   }
   const FS = state.module.FS;
   emptyFolder(FS, "/edit");
-  for (const [name, bytes] of edits) FS.writeFile("/edit/" + name, bytes);
+  for (const edit of edits) FS.writeFile("/edit/" + edit.name, edit.bytes);
   const target = state.base + "-edited.d88";
   const result = runTool(state.module, [...LINES_OPTIONS(), "-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
   showLines(`-i ${state.chosen} --put=${target} -d /edit ${state.file}`, result);
   const written = FS.analyzePath("/in/" + target).exists;
   const bytes = written ? FS.readFile("/in/" + target) : null;
   if (written) FS.unlink("/in/" + target);
-  state.put = putOutcome(edits, result);
+  state.put = putOutcome(edits, notNames, result);
+  renderPutResult(state.put);
   if (result.status !== 0 || !written) {
-    if (state.put.refusal.length === 0) state.put.refusal.push("status " + result.status);
-    renderPutResult(state.put);
+    if (state.put.refusal.length === 0) {
+      state.put.refusal.push("status " + result.status);
+      renderPutResult(state.put);
+    }
     document.body.dataset.put = "refused";
   } else if (state.put.back.length === 0) {
     // The copy would be the image itself: nothing is offered.
-    renderPutResult(state.put);
-    setStatus("put-status", { key: "putUnchanged", error: true });
+    setStatus("put-status", { key: notNames.length ? "putUnchangedNames" : "putUnchanged", error: true });
     document.body.dataset.put = "unchanged";
   } else {
-    renderPutResult(state.put);
-    offerEdited(bytes, target, state.put.back);
+    offerEdited(bytes, target, state.put);
     document.body.dataset.put = "done";
   }
 }
@@ -718,13 +1024,15 @@ function putBack(edits) {
 async function putFiles(files) {
   clearPut();
   document.body.dataset.put = "busy";
-  setStatus("put-status", { key: "putReading", values: { N: files.length } });
+  setStatus("put-status", { key: files.length === 1 ? "putReadingOne" : "putReadingMany", values: { N: files.length } });
   try {
     putBack(await editedFiles(files));
   } catch (error) {
     clearPut();
     if (error instanceof NotZip) setStatus("put-status", { key: "notZip", values: { F: error.message }, error: true });
-    else setStatus("put-status", { key: "failed", values: { D: String(error && error.message ? error.message : error) }, error: true });
+    else if (error instanceof PutRefusal) {
+      setStatus("put-status", { key: "putRefused", reasons: error.reasons, error: true });
+    } else setStatus("put-status", { key: "failed", values: { D: String(error && error.message ? error.message : error) }, error: true });
     document.body.dataset.put = "refused";
   }
 }
@@ -776,7 +1084,8 @@ async function onDrop(event) {
   try {
     files = await droppedFiles(event.dataTransfer);
   } catch (error) {
-    const message = { key: error instanceof FolderUnread ? "folderFailed" : "uncaught", values: { D: error.message }, error: true };
+    // The browser's own words for a folder it will not give are no help.
+    const message = error instanceof FolderUnread ? { key: "folderFailed", error: true } : { key: "uncaught", values: { D: error.message }, error: true };
     if (intoPut) {
       clearPut();
       setStatus("put-status", message);
@@ -787,7 +1096,7 @@ async function onDrop(event) {
     return;
   }
   if (intoPut) putFiles(files);
-  else if (files.length > 0) openImage(files[0]);
+  else if (files.length > 0) openAsking(files[0]);
   else setStatus("status", { key: "dropNothing", error: true });
 }
 
@@ -810,7 +1119,7 @@ function start() {
     applyWords();
   });
   $("image-file").addEventListener("change", (event) => {
-    if (event.target.files.length > 0) openImage(event.target.files[0]);
+    if (event.target.files.length > 0) openAsking(event.target.files[0]);
     event.target.value = "";
   });
   for (const id of ["edit-files", "edit-folder"]) {
@@ -820,6 +1129,9 @@ function start() {
     });
   }
   $("zip").addEventListener("click", downloadZip);
+  $("map-areas").addEventListener("keydown", mapKeys);
+  for (const event of ["mouseover", "focusin", "click"]) $("map-areas").addEventListener(event, mapPicked);
+  $("edited").addEventListener("click", () => { state.editedTaken = true; });
   let depth = 0;
   const zone = () => $("put-zone");
   document.addEventListener("dragenter", (event) => {

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Saves pictures of the page for the README and doc/: the demo's sample
 and a damaged master disk with its map, in English and in Japanese, at a
-desktop's width and at a phone's.
+desktop's width and at a phone's; a file of several images with its
+damaged one shown; and the map as a person with deuteranopia sees it.
 
     web/screenshot.py [--build build-web] [--output doc]
 
-writes doc/page-{sample,damaged}-{en,ja}-{desktop,phone}.png. Run after
+writes doc/page-{sample,damaged}-{en,ja}-{desktop,phone}.png,
+doc/page-several-en-desktop.png and doc/page-map-deuteranopia-en-desktop.png. Run after
 `cmake --workflow --preset web`. It needs what the page's tests need
 (chromium, chromium-driver, python3-selenium), and a CJK font so that the
 Japanese words show as text (Debian: apt-get install fonts-noto-cjk).
@@ -64,6 +66,33 @@ def shoot(browser, page, image, language, size, path):
     browser.save_screenshot(str(path))
 
 
+def shoot_several(browser, page, image, path):
+    """The file of several images, its damaged second image shown."""
+    width, height = SIZES["desktop"]
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+    browser.get(page.resolve().as_uri())
+    wait_for(browser, "ready")
+    browser.find_element(By.ID, "image-file").send_keys(str(image))
+    wait_for(browser, "loaded", "damaged")
+    browser.find_element(By.CSS_SELECTOR, '#image-table button[data-number="2"]').click()
+    wait_for(browser, "damaged")
+    browser.execute_script("window.scrollTo(0, 0)")
+    browser.save_screenshot(str(path))
+
+
+def shoot_deuteranopia(browser, page, image, path):
+    """The damaged disk's map under an emulated deuteranopia: the marks,
+    not the colours, tell whole from short and missing."""
+    browser.execute_cdp_cmd("Emulation.setEmulatedVisionDeficiency", {"type": "deuteranopia"})
+    try:
+        shoot(browser, page, image, "en", "desktop", path)
+        browser.execute_script("document.getElementById('disk').scrollIntoView()")
+        browser.save_screenshot(str(path))
+    finally:
+        browser.execute_cdp_cmd("Emulation.setEmulatedVisionDeficiency", {"type": "none"})
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build-web"))
@@ -87,6 +116,15 @@ def main():
                         path = pathlib.Path(args.output) / ("page-%s-%s-%s.png" % (image.stem, language, size))
                         shoot(browser, page, image, language, size, path)
                         print("screenshot: wrote " + str(path))
+            several = pathlib.Path(scratch) / "several.d88"
+            blank = pathlib.Path(scratch) / "blank.d88"
+            subprocess.run([str(sample_maker), "hd", "3", str(blank)], check=True)
+            several.write_bytes(images[0].read_bytes() + images[1].read_bytes() + blank.read_bytes())
+            for name, make, image in (("page-several-en-desktop.png", shoot_several, several),
+                                      ("page-map-deuteranopia-en-desktop.png", shoot_deuteranopia, images[1])):
+                path = pathlib.Path(args.output) / name
+                make(browser, page, image, path)
+                print("screenshot: wrote " + str(path))
         finally:
             browser.quit()
 

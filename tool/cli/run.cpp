@@ -49,7 +49,9 @@ int RunMode(int argc, const char* const* argv, const Workspace* workspace) {
     Options options;
     switch (ParseOptions(argc, argv, options)) {
     case ParseResult::UsageLine:
-        ReportError(Line::Usage, ShownPath(ProgramName(argc, argv)));
+        // The program's name as it was invoked, the usage line's bytes of
+        // old on any stream, escapes aside.
+        ReportError(Line::Usage, ShownPathIn(ProgramName(argc, argv), ShownEncoding::Utf8));
         ReportError(Line::TryHelp);
         return EXIT_FAILED;
     case ParseResult::Failed: return EXIT_FAILED;

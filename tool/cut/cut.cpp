@@ -63,12 +63,20 @@ public:
         // said to hold nothing of the title only when the whole file was
         // looked at.
         if (!anyOfTheTitle_ && request_.imageNumber == 0) {
-            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+            SayNoDiskOfTheTitle();
         }
         return failed_ ? EXIT_FAILED : EXIT_OK;
     }
 
 private:
+    void SayNoDiskOfTheTitle() const {
+        if (imageCount_ == 1) {
+            ReportError(Line::NoDiskOfTitleInOneImage, ShownPath(request_.image));
+        } else {
+            ReportError(Line::NoDiskOfTitle, ShownPath(request_.image), imageCount_);
+        }
+    }
+
     // A later master disk's files are written over those of the one before
     // under the same names: said, so that the loss is not silent.
     void SayIfReplacingEarlierMaster(int index) {

@@ -125,16 +125,20 @@ SectorNames NameDamagedSectors(const AreaHoles& holes, const CutFile& file, Sect
     return names;
 }
 
+// "MA002: whole from 2 dumps": a whole file whose bytes came from more
+// than one of several dumps.
+void SayDumpsOfWholeFile(const MasterModel& model, const CutFile& file) {
+    const AreaState& area = model.Area(file.area);
+    const int inArea = std::min(file.offset + file.size, area.area->length) - file.offset;
+    const int dumps = inArea > 0 ? area.holes->DumpsIn(file.offset, inArea) : 0;
+    if (dumps > 1) {
+        ReportError(Line::WholeFromDumps, file.name.text, dumps);
+    }
+}
+
 // What a salvage gives less than whole of the file, said before it is cut.
 void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
     const AreaState& area = model.Area(file.area);
-    if (area.holes->anyFromOtherDumps && file.missing == 0 && file.withErrors == 0) {
-        const int inArea = std::min(file.offset + file.size, area.area->length) - file.offset;
-        const int dumps = inArea > 0 ? area.holes->DumpsIn(file.offset, inArea) : 0;
-        if (dumps > 1) {
-            ReportError(Line::WholeFromDumps, file.name.text, dumps);
-        }
-    }
     if (file.pastArea > 0) {
         ReportError(Line::SalvagePastArea, file.name.text, file.pastArea, file.size, area.area->name);
     }
@@ -163,8 +167,10 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
     }
-    if (file.salvaged) {
+    if ((file.pastArea | file.missing | file.withErrors) != 0) {
         SaySalvageProblems(model, file);
+    } else if (file.salvaged && model.Area(file.area).holes->anyFromOtherDumps) {
+        SayDumpsOfWholeFile(model, file);
     }
     return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
@@ -175,7 +181,7 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
 class SalvageHint {
 public:
     void Note(const MasterModel& model, const CutFile& file) {
-        if (model.Salvaging() || file.state != FileState::Cut || !LacksOnDisk(model, file)) {
+        if (file.state != FileState::Cut || !LacksOnDisk(model, file)) {
             return;
         }
         const int written = std::snprintf(names_ + used_, sizeof names_ - used_, "%s%s", used_ > 0 ? ", " : "",
@@ -195,12 +201,14 @@ public:
 private:
     static bool LacksOnDisk(const MasterModel& model, const CutFile& file) {
         const AreaHoles* holes = model.Area(file.area).holes;
-        const bool damaged = holes != nullptr && holes->DamagedIn(file.offset, file.size, nullptr, 0) > 0;
+        const bool damaged =
+            holes != nullptr && holes->damagedCount > 0 && holes->DamagedIn(file.offset, file.size, nullptr, 0) > 0;
         return (file.problems & AREA_SHORT) != 0 || damaged;
     }
 
     // Every name of a disk's files, each at most 15 bytes, and their commas.
-    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18] = {};
+    // Written only as far as `used_`, so left uncleared.
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
     std::size_t used_ = 0;
 };
 
@@ -250,7 +258,9 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         if (result == WriteResult::DirectoryUnusable) {
             return MasterResult::DirectoryUnusable;
         }
-        hint.Note(model, file);
+        if (!model.Salvaging()) {
+            hint.Note(model, file);
+        }
         outputOk &= result == WriteResult::Written;
         whole &= !file.Lacking();
     }

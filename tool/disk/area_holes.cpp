@@ -24,7 +24,7 @@ int AreaHoles::MissingIn(int start, int length) const {
 int AreaHoles::ErrorBytesIn(int start, int length) const {
     const std::int64_t end = std::int64_t{start} + length;
     std::int64_t bytes = 0;
-    for (int i = 0; damagedCount > 0 && i < sectorCount && sectors[i].place < end; ++i) {
+    for (int i = 0; damagedCount > 0 && i < sectorCount; ++i) {
         const SectorReading& sector = sectors[i];
         if (sector.condition != SectorCondition::ReadWithErrors) {
             continue;
@@ -38,7 +38,13 @@ int AreaHoles::ErrorBytesIn(int start, int length) const {
 
 void AreaHoles::AddSector(const SectorReading& sector) {
     if (sectorCount < MAX_AREA_SECTORS) {
-        sectors[sectorCount++] = sector;
+        // Kept in the order of the run: a sector found held twice once the
+        // run left its track goes before those read after it.
+        int at = sectorCount++;
+        for (; at > 0 && sectors[at - 1].place > sector.place; --at) {
+            sectors[at] = sectors[at - 1];
+        }
+        sectors[at] = sector;
         damagedCount += sector.condition == SectorCondition::Whole ? 0 : 1;
         anyCopiesDiffer |= sector.copiesDiffer;
     }
@@ -61,12 +67,17 @@ int AreaHoles::DamagedIn(int start, int length, const SectorReading** found, int
 
 int AreaHoles::DumpsIn(int start, int length) const {
     unsigned seen = 0;
+    std::int64_t kept = 0;
     for (int i = 0; i < sectorCount; ++i) {
         const SectorReading& sector = sectors[i];
-        if (sector.held > 0 && sector.Overlaps(start, length)) {
-            seen |= 1U << sector.dump;
+        if (sector.Overlaps(start, length)) {
+            kept += std::min<std::int64_t>(std::int64_t{start} + length, sector.place + sector.needed) -
+                    std::max(start, sector.place);
+            seen |= sector.held > 0 ? 1U << sector.dump : 0U;
         }
     }
+    // The sectors that the first dump gave whole are not kept.
+    seen |= kept < length ? 1U : 0U;
     int dumps = 0;
     for (; seen != 0; seen &= seen - 1) {
         ++dumps;

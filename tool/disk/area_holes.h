@@ -45,13 +45,14 @@ struct SectorReading {
 };
 
 // The holes of one area, counted from its start, in order and apart: at
-// most one for each sector; and its sectors in the order of its run.
+// most one for each sector; and, in the order of its run, its sectors that
+// did not come out whole or are held twice: a whole area keeps none.
 struct AreaHoles {
     int count;
     ByteRange spans[MAX_AREA_SECTORS];
     int sectorCount;
     SectorReading sectors[MAX_AREA_SECTORS];
-    int damagedCount;  // of them, those not whole: a whole area asks nothing more
+    int damagedCount;  // of them, those not whole
     bool anyCopiesDiffer;
     // Of several dumps, set by their read: two whole copies differ; some
     // bytes came from a dump after the first.
@@ -77,7 +78,8 @@ struct AreaHoles {
     // `room` that were read with errors or missing by their status, in
     // order, into `found`; returns how many there are in all.
     int DamagedIn(int start, int length, const SectorReading** found, int room) const;
-    // How many dumps gave the bytes of [start, start + length) that arrived.
+    // How many dumps gave the bytes of [start, start + length) that arrived:
+    // those of the sectors kept, and the first where some lie in none.
     int DumpsIn(int start, int length) const;
 };
 

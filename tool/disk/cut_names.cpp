@@ -69,6 +69,25 @@ bool IsSeriesNumber(const char* text, std::size_t length, const MasterArea& seri
     return true;
 }
 
+// Which item of `series` the `length` bytes at `text` name as the cut names
+// them, without case: its prefix and three digits, 001 to the last item;
+// -1 for none. Read, not formatted and compared item by item, since a
+// folder's every name is asked.
+int ItemNamed(const char* text, std::size_t length, const MasterArea& series, int items) {
+    const std::size_t prefix = std::strlen(series.name);
+    if (length != prefix + 3 || !SameWithoutCase(text, prefix, series.name)) {
+        return -1;
+    }
+    int number = 0;
+    for (std::size_t i = prefix; i < length; ++i) {
+        if (!IsDigit(text[i])) {
+            return -1;
+        }
+        number = number * 10 + (text[i] - '0');
+    }
+    return number >= 1 && number <= items ? number - 1 : -1;
+}
+
 // Whether the `length` bytes at `text`, without case, are one of the
 // layout's names, which goes to `cutName`; a series' number of another
 // form counts only where `anyNumber` says so.
@@ -83,11 +102,10 @@ bool MatchesLayout(const char* text, std::size_t length, const MasterLayout& lay
             }
             continue;
         }
-        for (int j = 0; j < layout.itemsPerSeries; ++j) {
-            cutName = NameOfItem(area, j);
-            if (SameWithoutCase(text, length, cutName.text)) {
-                return true;
-            }
+        const int item = ItemNamed(text, length, area, layout.itemsPerSeries);
+        if (item >= 0) {
+            cutName = NameOfItem(area, item);
+            return true;
         }
         if (anyNumber && IsSeriesNumber(text, length, area)) {
             return true;

@@ -19,15 +19,6 @@ void WalkArea(const MasterArea& area, const SectorRange& sectors, Visit visit) {
                  [&](const d88::RunPosition& at, int needed) { return visit(AddressAt(at, start.n), needed); });
 }
 
-// The bytes a sector holds of the `needed` that the area needs, as a read of
-// it would deliver them, and where it lies.
-int HeldBytes(D88Reader& reader, const SectorAddress& at, int needed, D88Reader::RecordPlace& place) {
-    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
-        return 0;
-    }
-    return std::min(place.dataLength, needed);
-}
-
 }  // namespace
 
 int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
@@ -53,22 +44,31 @@ SectorCondition ConditionOf(std::uint8_t status) {
 
 std::uint8_t CountOf(int copies) { return static_cast<std::uint8_t>(std::min(copies, 255)); }
 
-// The sector's copy that a salvage takes, read into `into`: a copy whose
-// bytes are not the sector's gives none.
+// How a sector that is not simply whole came out: missing, read with
+// errors, or held twice; `held` is for the caller to fill in.
+SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const SectorAddress& at, int place,
+                        int needed) {
+    if (!there) {
+        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
+    }
+    return SectorReading{at,
+                         place,
+                         needed,
+                         0,
+                         copies.status,
+                         CountOf(copies.copies),
+                         CountOf(copies.copy),
+                         copies.wholeCopiesDiffer,
+                         ConditionOf(copies.status)};
+}
+
+// The copy of the sector that a salvage takes, read into `into`: a copy
+// whose bytes are not the sector's gives none.
 SectorReading TakeSector(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into) {
-    SectorReading reading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
     D88Reader::SectorCopies copies{};
-    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies)) {
-        return reading;
-    }
-    reading.status = copies.status;
-    reading.copies = CountOf(copies.copies);
-    reading.copy = CountOf(copies.copy);
-    reading.copiesDiffer = copies.wholeCopiesDiffer;
-    reading.condition = ConditionOf(copies.status);
-    if (reading.condition != SectorCondition::Missing) {
-        reading.held = reader.ReadChosen(copies, into, needed);
-    }
+    const bool there = reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    SectorReading reading = ReadingOf(there, copies, at, place, needed);
+    reading.held = reading.condition != SectorCondition::Missing ? reader.ReadChosen(copies, into, needed) : 0;
     return reading;
 }
 
@@ -128,25 +128,37 @@ SectorReading TakeSectorOfDumps(const DumpSet& dumps, const SectorAddress& at, i
 
 namespace {
 
-// Each sector of the area's run, as `take(at, place, needed, into)` gives
-// it, into its place in `buffer`; the rest of a sector that gives less is
-// zeros and a hole.
-template <typename Take>
-int SalvageEachSector(const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer, AreaHoles& holes,
-                      Take take) {
-    holes.Clear();
+// A sector read from the copy a salvage takes into `into`, and kept in
+// `holes` unless it is simply whole; returns the bytes read.
+int TakeOtherCopy(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into,
+                  AreaHoles& holes) {
+    const SectorReading reading = TakeSector(reader, at, place, needed, into);
+    if (reading.condition != SectorCondition::Whole || reading.copies > 1) {
+        holes.AddSector(reading);
+    }
+    return reading.held;
+}
+
+}  // namespace
+
+namespace {
+
+// Each sector of the run read from its first copy, as a plain read takes
+// it: zeros and a hole where it is missing or short. Returns the bytes
+// that arrived; `lastTrack` is where the run ends.
+int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                    AreaHoles& holes, int& lastTrack) {
     int place = 0;
     int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         std::uint8_t* const into = buffer + place;
-        const SectorReading reading = take(at, place, needed, into);
-        const int got = reading.held;
+        const int got = reader.ReadSector(at.Track(), at.c, at.h, at.r, at.n, into, needed);
         if (got < needed) {
             // Whatever an earlier read left there is no byte of this area.
             std::fill(into + got, into + needed, std::uint8_t{0});
             holes.Add(place + got, needed - got);
         }
-        holes.AddSector(reading);
+        lastTrack = at.Track();
         place += needed;
         arrived += got;
         return true;
@@ -156,21 +168,32 @@ int SalvageEachSector(const MasterArea& area, const SectorRange& sectors, std::u
 
 }  // namespace
 
-int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
-                AreaHoles& holes) {
-    return SalvageEachSector(area, sectors, buffer, holes, [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
-        return TakeSector(reader, at, place, needed, into);
-    });
-}
-
 int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes) {
-    return SalvageEachSector(area, sectors, buffer, holes, [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
+    holes.Clear();
+    int place = 0;
+    int arrived = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        std::uint8_t* const into = buffer + place;
         const SectorReading reading = TakeSectorOfDumps(dumps, at, place, needed, into);
+        const int got = reading.held;
+        if (got < needed) {
+            std::fill(into + got, into + needed, std::uint8_t{0});
+            holes.Add(place + got, needed - got);
+        }
+        // A sector whole in the first dump is all a read of one takes; any
+        // other is kept, with where it came from.
+        const bool fromOther = reading.dump > 0 || reading.differingDump > 0;
+        if (reading.condition != SectorCondition::Whole || reading.copies > 1 || fromOther) {
+            holes.AddSector(reading);
+        }
         holes.anyDumpsDiffer |= reading.differingDump > 0;
-        holes.anyFromOtherDumps |= reading.dump > 0 && reading.held > 0;
-        return reading;
+        holes.anyFromOtherDumps |= reading.dump > 0 && got > 0;
+        place += needed;
+        arrived += got;
+        return true;
     });
+    return arrived;
 }
 
 DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout& layout) {
@@ -192,17 +215,64 @@ DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout
     return likeness;
 }
 
-void NoteFirstMatches(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, AreaHoles& holes) {
+namespace {
+
+// Each sector of the run read from the copy a salvage takes, and kept in
+// `holes` where it is not simply whole.
+int ReadChosenCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                     AreaHoles& holes) {
     holes.Clear();
     int place = 0;
+    int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
-        const int status = reader.StatusOf(at.Track(), at.c, at.h, at.r, at.n);
-        if (status > 0 && !d88::StatusIsWhole(static_cast<std::uint8_t>(status))) {
-            const auto byte = static_cast<std::uint8_t>(status);
-            holes.AddSector(SectorReading{at, place, needed, needed, byte, 1, 1, false, ConditionOf(byte)});
+        std::uint8_t* const into = buffer + place;
+        const int got = TakeOtherCopy(reader, at, place, needed, into, holes);
+        if (got < needed) {
+            std::fill(into + got, into + needed, std::uint8_t{0});
+            holes.Add(place + got, needed - got);
         }
         place += needed;
+        arrived += got;
         return true;
+    });
+    return arrived;
+}
+
+}  // namespace
+
+// Most dumps record no damage: the first copies are read as a plain read
+// reads them, and only where the reader saw a status that is not whole, or
+// a track that may hold a sector twice, is the area read again copy by
+// copy.
+int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    holes.Clear();
+    reader.ClearDamageSeen();
+    int lastTrack = -1;
+    const int arrived = ReadFirstCopies(reader, area, sectors, buffer, holes, lastTrack);
+    if (!reader.DamageSeen() && !reader.MayHoldCopies(lastTrack)) {
+        return arrived;
+    }
+    return ReadChosenCopies(reader, area, sectors, buffer, holes);
+}
+
+void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, const SectorRange& sectors,
+                     AreaHoles& holes) {
+    holes.Clear();
+    if (notes.count == 0) {
+        return;
+    }
+    int chunk = 0;
+    int place = 0;
+    int next = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        if (next < notes.count && next < D88Reader::MAX_RUN_NOTES && notes.chunks[next] == chunk) {
+            const std::uint8_t status = notes.statuses[next++];
+            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status)});
+        }
+        ++chunk;
+        place += needed;
+        return next < notes.count && next < D88Reader::MAX_RUN_NOTES;
     });
 }
 
@@ -257,9 +327,10 @@ const AreaState& MasterModel::Read(int area) {
     } else if (salvaging) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
+        reader.ClearDamageSeen();
         state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
         if (state.holes != nullptr) {
-            NoteFirstMatches(reader, *state.area, layout.sectors, *state.holes);
+            NoteRunStatuses(reader.GetRunNotes(), *state.area, layout.sectors, *state.holes);
         }
     }
     itemsReached = EverySeriesDelivered();
@@ -325,8 +396,11 @@ CutFile MasterModel::ItemFile(int area, int item) const {
 
 // The bytes of the file inside its area that a salvage found no bytes for.
 void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const {
-    const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
     file.salvaged = true;
+    if (state.holes->count == 0 && state.holes->damagedCount == 0) {
+        return;
+    }
+    const int inArea = std::min(file.offset + file.size, state.area->length) - file.offset;
     file.missing = inArea > 0 ? state.holes->MissingIn(file.offset, inArea) : 0;
     file.withErrors = inArea > 0 ? state.holes->ErrorBytesIn(file.offset, inArea) : 0;
     if (file.missing > 0) {
@@ -337,28 +411,56 @@ void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const 
     }
 }
 
-// A sector as a plain read takes it: its first match.
+// A sector as a plain read takes it: its first match. Its copies are
+// counted only where its track may hold one twice.
 SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
     D88Reader::RecordPlace place{};
-    const int held = HeldBytes(reader, at, needed, place);
+    if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
+        return SectorLack{at, 0, needed, 0, 0, 0};
+    }
+    const int held = std::min(place.dataLength, needed);
+    D88Reader::SectorCopies copies{1, 1, place.status, false, -1};
+    if (reader.MayHoldCopies(at.Track())) {
+        reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    }
+    return SectorLack{at, held, needed, copies.copies, 1, place.status};
+}
+
+// A sector as a salvage takes it from `reader`: its first whole copy, else
+// its first.
+SectorLack MasterModel::ChosenCopy(D88Reader& from, const SectorAddress& at, int needed) {
     D88Reader::SectorCopies copies{};
-    reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
-    return SectorLack{at, held, needed, copies.copies, copies.copies > 0 ? 1 : 0, place.status};
+    D88Reader::RecordPlace place{};
+    if (!from.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !from.LocateChosen(copies, place)) {
+        return SectorLack{at, 0, needed, 0, 0, 0};
+    }
+    const int held = d88::StatusKeepsBytes(copies.status) ? std::min(place.dataLength, needed) : 0;
+    return SectorLack{at, held, needed, copies.copies, copies.copy, copies.status};
+}
+
+// A sector as a salvage of several dumps takes it: the first whole copy
+// among them; where none is whole, the first dump's, unless it keeps no
+// bytes and a later one does.
+SectorLack MasterModel::ChosenCopyOfDumps(const SectorAddress& at, int needed) {
+    const auto keepsBytes = [](const SectorLack& lack) { return lack.copies > 0 && d88::StatusKeepsBytes(lack.status); };
+    SectorLack taken = ChosenCopy(*dumps->readers[0], at, needed);
+    for (int d = 1; d < dumps->count && !(taken.copies > 0 && d88::StatusIsWhole(taken.status)); ++d) {
+        SectorLack lack = ChosenCopy(*dumps->readers[d], at, needed);
+        lack.from = d;
+        const bool whole = lack.copies > 0 && d88::StatusIsWhole(lack.status);
+        if (whole || (!keepsBytes(taken) && keepsBytes(lack))) {
+            taken = lack;
+        }
+    }
+    return taken;
 }
 
 void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
     survey.lackCount = 0;
-    const AreaHoles* salvaged = salvaging ? areas[area].holes : nullptr;
-    int index = 0;
     WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
-        SectorLack lack{};
-        if (salvaged != nullptr && index < salvaged->sectorCount) {
-            const SectorReading& taken = salvaged->sectors[index];
-            lack = SectorLack{at, taken.held, needed, taken.copies, taken.copy, taken.status, taken.dump};
-        } else {
-            lack = FirstMatch(at, needed);
-        }
-        ++index;
+        const SectorLack lack = !salvaging                             ? FirstMatch(at, needed)
+                                : dumps != nullptr && dumps->count > 1 ? ChosenCopyOfDumps(at, needed)
+                                                                       : ChosenCopy(reader, at, needed);
         if (everySector || lack.held < needed || lack.copies > 1 || lack.ReadWithError()) {
             survey.lacks[survey.lackCount++] = lack;
         }
@@ -378,6 +480,20 @@ int MasterModel::LocateSectors(int area, SectorSpan* spans) {
         return whole && count < MAX_AREA_SECTORS;
     });
     return count;
+}
+
+bool MasterModel::SurelyWhole(int area) {
+    const AreaState& state = areas[area];
+    if (state.delivered != state.area->length || state.holes == nullptr || state.holes->count != 0 ||
+        state.holes->sectorCount != 0 || reader.DamageSeen()) {
+        return false;
+    }
+    int lastTrack = -1;
+    WalkArea(*state.area, layout.sectors, [&](const SectorAddress& at, int) {
+        lastTrack = at.Track();
+        return true;
+    });
+    return !reader.MayHoldCopies(lastTrack);
 }
 
 void MasterModel::MarkTracks(int area, bool* touched) const {

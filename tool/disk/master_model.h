@@ -63,9 +63,9 @@ struct AreaState {
     const MasterArea* area;
     std::uint8_t* bytes;  // its buffer
     int delivered;        // what the read delivered; -1 before it is read
-    // A salvage's: where the read found no bytes and how each sector came
-    // out; a plain read's: its sectors whose status is not whole. Null
-    // where the storage keeps none.
+    // A salvage's: where the read found no bytes, and each sector that did
+    // not come out whole or is held twice; a plain read's: its sectors
+    // whose status is not whole. Null where the storage keeps none.
     AreaHoles* holes;
 };
 
@@ -153,6 +153,9 @@ public:
     // The sectors a cut reads of `area`, up to the first that fails; returns
     // how many.
     int LocateSectors(int area, SectorSpan* spans);
+    // Right after `area` was read: whether it surely holds every sector
+    // whole and once, so that a survey would find nothing to tell.
+    bool SurelyWhole(int area);
     // Every track index that the run of `area` passes through, marked.
     void MarkTracks(int area, bool* touched) const;
 
@@ -162,6 +165,8 @@ private:
     CutFile ItemFile(int area, int item) const;
     void SalvagedProblems(const AreaState& state, CutFile& file) const;
     SectorLack FirstMatch(const SectorAddress& at, int needed);
+    SectorLack ChosenCopy(D88Reader& from, const SectorAddress& at, int needed);
+    SectorLack ChosenCopyOfDumps(const SectorAddress& at, int needed);
 
     D88Reader& reader;
     const MasterLayout& layout;
@@ -203,8 +208,10 @@ struct DumpLikeness {
 };
 DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout& layout);
 
-// Notes in `holes` each sector of `area`'s run whose first match, which a
-// plain read takes, has a status that is not whole; it marks no hole.
-void NoteFirstMatches(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, AreaHoles& holes);
+// Notes in `holes` each sector of `area`'s run that the reader's last run
+// of sectors, a plain read of the area, found with a status that is not
+// whole; it marks no hole.
+void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, const SectorRange& sectors,
+                     AreaHoles& holes);
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "d88format.h"
+#include "imageheader.h"
 #include "platform/platform.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
@@ -40,14 +41,19 @@ public:
         return copied_ == end;
     }
 
-    // The image header at the end of the copy, copied whole: the size it
-    // gives its image, or -1 where it cannot start an image.
+    // The header at the end of the copy, copied whole so that the reader
+    // finds there what the file would hold: the size it gives its image,
+    // or -1 where it is no image's (as the reader's scan takes them) or
+    // not there whole.
     std::int64_t CopyHeader() {
         if (copied_ + d88::D88_HEADER_SIZE > COPY_LIMIT) {
             CopyUpTo(COPY_LIMIT);
             return -1;
         }
         if (CopyBlock(d88::D88_HEADER_SIZE) < static_cast<std::size_t>(d88::D88_HEADER_SIZE)) {
+            return -1;
+        }
+        if (!d88::IsImageHeader(room_.block)) {
             return -1;
         }
         return d88::GetU32Le(room_.block + d88::DISK_SIZE_OFFSET);
@@ -87,9 +93,9 @@ private:
 };
 
 // The images lie back to back, each header giving where the next begins;
-// the scan stops at a header that the stream does not hold whole, at a size
-// that cannot hold its own header, after MAX_DISKS images, and at the
-// limit. Past the last image, a whole header tells that more would follow.
+// the scan stops at a header that the stream does not hold whole, at one
+// that is no image's, after MAX_DISKS images, and at the limit. Past the
+// last image, a whole header tells what would follow.
 void CopyImageChain(StreamCopy& stream) {
     std::int64_t position = 0;
     for (int images = 0; images < d88::MAX_DISKS; ++images) {
@@ -97,7 +103,7 @@ void CopyImageChain(StreamCopy& stream) {
             return;
         }
         const std::int64_t size = stream.CopyHeader();
-        if (size < d88::D88_HEADER_SIZE) {
+        if (size < 0) {
             return;
         }
         position += size;

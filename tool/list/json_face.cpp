@@ -7,15 +7,7 @@
 
 namespace {
 
-const char* ProblemName(ProblemKind kind) {
-    switch (kind) {
-    case ProblemKind::SizeBelowHeader: return "size-below-header";
-    case ProblemKind::SizePastFileEnd: return "size-past-file-end";
-    case ProblemKind::PastLimit: return "past-2gib";
-    case ProblemKind::TracksPastSize: break;
-    }
-    return "tracks-past-size";
-}
+const char* ProblemName(ProblemKind kind) { return kind == ProblemKind::SizePastFileEnd ? "size-past-file-end" : "past-2gib"; }
 
 // A file's number, null for a file that no cut makes.
 void IntegerIfCut(JsonWriter& json, bool cut, int value) {
@@ -143,27 +135,8 @@ void JsonFace::Problem(int, const ImageProblem& problem) {
     json_.BeginObject();
     json_.Key("what");
     json_.String(ProblemName(problem.kind));
-    switch (problem.kind) {
-    case ProblemKind::SizeBelowHeader:
-        json_.Key("size");
-        json_.Integer(problem.value);
-        break;
-    case ProblemKind::SizePastFileEnd:
-        json_.Key("held");
-        json_.Integer(problem.value);
-        break;
-    case ProblemKind::PastLimit:
-        json_.Key("read");
-        json_.Integer(problem.value);
-        break;
-    case ProblemKind::TracksPastSize:
-        json_.Key("tracks");
-        json_.BeginArray();
-        for (int i = 0; i < problem.trackCount; ++i) {
-            json_.Integer(problem.tracks[i]);
-        }
-        json_.EndArray();
-    }
+    json_.Key(problem.kind == ProblemKind::SizePastFileEnd ? "held" : "read");
+    json_.Integer(problem.value);
     json_.EndObject();
 }
 

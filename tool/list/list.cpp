@@ -20,33 +20,16 @@ const char* KindName(const Recognition& recognition) {
     return recognition.label->listed;
 }
 
-void TellTracksPastSize(const D88Reader& reader, int number, ListFace& face) {
-    int tracks[d88::MAX_TRACKS];
-    int count = 0;
-    for (int track = 0; track < d88::MAX_TRACKS; ++track) {
-        if (reader.GetTrackOffset(track) > reader.GetDiskSize()) {
-            tracks[count++] = track;
-        }
-    }
-    if (count > 0) {
-        face.Problem(number, ImageProblem{ProblemKind::TracksPastSize, 0, tracks, count});
-    }
-}
-
 void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int64_t fileSize, ListFace& face) {
     const int number = image.index + 1;
     const std::uint32_t size = reader.GetDiskSize();
-    if (size < static_cast<std::uint32_t>(d88::D88_HEADER_SIZE)) {
-        face.Problem(number, ImageProblem{ProblemKind::SizeBelowHeader, size, nullptr, 0});
-    }
     const std::int64_t held = fileSize - reader.GetDiskOffset();
     if (fileSize >= 0 && held < static_cast<std::int64_t>(size)) {
-        face.Problem(number, ImageProblem{ProblemKind::SizePastFileEnd, held, nullptr, 0});
+        face.Problem(number, ImageProblem{ProblemKind::SizePastFileEnd, held});
     }
-    TellTracksPastSize(reader, number, face);
     if (image.reachesPastLimit) {
         const std::int64_t read = d88::MAX_POSITION + 1 - reader.GetDiskOffset();
-        face.Problem(number, ImageProblem{ProblemKind::PastLimit, read, nullptr, 0});
+        face.Problem(number, ImageProblem{ProblemKind::PastLimit, read});
     }
 }
 
@@ -67,6 +50,9 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
     const AreaState& area = model.Read(index);
     face.Area(area);
     const bool every = face.TellsEverySector();
+    if (!every && model.SurelyWhole(index)) {
+        return;
+    }
     AreaSurvey survey;
     model.Survey(index, survey, every);
     for (int i = 0; i < survey.lackCount; ++i) {
@@ -113,10 +99,11 @@ bool ListMasterDisk(MasterModel& model, ListFace& face) {
 }
 
 void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
-    if (beyond == FileBeyond::MoreThanMaxImages) {
-        face.FileProblem(FileProblemKind::MoreThanMaxImages);
-    } else if (beyond == FileBeyond::ImagePastLimit) {
-        face.FileProblem(FileProblemKind::ImagePastLimit);
+    switch (beyond) {
+    case FileBeyond::MoreThanMaxImages: face.FileProblem(FileProblemKind::MoreThanMaxImages); break;
+    case FileBeyond::ImagePastLimit: face.FileProblem(FileProblemKind::ImagePastLimit); break;
+    case FileBeyond::NotAnImage: face.FileProblem(FileProblemKind::NotAnImage); break;
+    case FileBeyond::Nothing: break;
     }
 }
 
@@ -201,8 +188,8 @@ int ListImageFile(const Request& request, const Workspace& workspace) {
         JsonFace face;
         return ListWith(request, workspace, face);
     }
-    RecordFace face(OutputTakesUtf8()    ? NameForm::Utf8
-                    : OutputIsTerminal() ? NameForm::Escaped
-                                         : NameForm::Stored);
+    RecordFace face(OutputTakesUtf8()          ? NameForm::Utf8
+                    : OutputAskedForShiftJis() ? NameForm::ShiftJis
+                                               : NameForm::Ascii);
     return ListWith(request, workspace, face);
 }

@@ -13,10 +13,22 @@ bool AlwaysEscaped(const char* name, unsigned char byte) {
     return byte < 0x20 || byte == 0x7F || byte == '\\' || (name[0] == '-' && name[1] == '\0');
 }
 
+// Whether the character at `p`, `character` as code page 932 reads it, is
+// written as a character in `form`, rather than as escaped bytes.
+bool IsWrittenWhole(const char* p, const Cp932Character& character, NameForm form) {
+    switch (form) {
+    case NameForm::Utf8: return character.length != 0;
+    case NameForm::ShiftJis: return character.length != 0 && IsPlainShiftJis(static_cast<unsigned char>(*p));
+    case NameForm::Ascii: return character.length == 1 && character.codePoint < 0x80;
+    }
+    return false;
+}
+
 }  // namespace
 
 // An empty name is "-", and a name "-" is escaped to tell the two apart.
-// Each of the sixteen bytes is at most four bytes as shown.
+// Each of the sixteen bytes is at most four bytes as shown. The second
+// byte of a character goes with it, a backslash too.
 void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE]) {
     std::size_t used = 0;
     if (name[0] == '\0') {
@@ -24,10 +36,8 @@ void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE
     }
     for (const char* p = name; *p != '\0' && used + 4 < sizeof shown;) {
         const auto byte = static_cast<unsigned char>(*p);
-        // In UTF-8 the second byte of a character goes with it, a backslash
-        // too; elsewhere each byte stands alone.
-        const Cp932Character character = form == NameForm::Utf8 ? DecodeCp932(p) : Cp932Character{byte, 1};
-        if (AlwaysEscaped(name, byte) || (byte >= 0x80 && (form == NameForm::Escaped || character.length == 0))) {
+        const Cp932Character character = DecodeCp932(p);
+        if (AlwaysEscaped(name, byte) || !IsWrittenWhole(p, character, form)) {
             std::snprintf(shown + used, sizeof shown - used, "\\x%02x", byte);
             used += 4;
             ++p;
@@ -35,14 +45,21 @@ void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE
             used += static_cast<std::size_t>(PutUtf8(character.codePoint, shown + used));
             p += character.length;
         } else {
-            shown[used++] = *p++;
+            for (int k = 0; k < character.length; ++k) {
+                shown[used++] = *p++;
+            }
         }
     }
     shown[used] = '\0';
 }
 
 const char* FileProblemName(FileProblemKind kind) {
-    return kind == FileProblemKind::MoreThanMaxImages ? "more-than-64-images" : "past-2gib";
+    switch (kind) {
+    case FileProblemKind::MoreThanMaxImages: return "more-than-64-images";
+    case FileProblemKind::ImagePastLimit: return "past-2gib";
+    case FileProblemKind::NotAnImage: break;
+    }
+    return "not-an-image";
 }
 
 const char* MediaName(int mediaType) {

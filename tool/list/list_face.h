@@ -18,25 +18,23 @@ struct ListedImage {
     bool master;       // its areas and files follow
 };
 
-enum class ProblemKind { SizeBelowHeader,
-                         SizePastFileEnd,
-                         TracksPastSize,
+// A size that cannot hold the header, or a track entry past the size, make
+// a header that is no image's: the scan takes none.
+enum class ProblemKind { SizePastFileEnd,
                          PastLimit };
 
-// Something about an image that looks wrong, and its detail: the size for
-// SizeBelowHeader, the bytes held for SizePastFileEnd, the track indexes for
-// TracksPastSize, the bytes of it before MAX_POSITION's end, which alone
-// are read, for PastLimit.
+// Something about an image that looks wrong, and its detail: the bytes held
+// for SizePastFileEnd, the bytes of it before MAX_POSITION's end, which
+// alone are read, for PastLimit.
 struct ImageProblem {
     ProblemKind kind;
     std::int64_t value;
-    const int* tracks;
-    int trackCount;
 };
 
 // What the file holds past the images listed.
 enum class FileProblemKind { MoreThanMaxImages,
-                             ImagePastLimit };
+                             ImagePastLimit,
+                             NotAnImage };
 
 class ListFace {
 public:
@@ -73,12 +71,14 @@ protected:
     ~ListFace() = default;
 };
 
-// How a disk name is written: as stored to a file or pipe; on a terminal
-// that does not show UTF-8 (nor is asked to by --encoding), with every byte
-// beyond ASCII escaped; and converted from code page 932 where the
-// standard output takes UTF-8, with a byte that makes no character escaped.
-enum class NameForm { Stored,
-                      Escaped,
+// How a disk name is written: converted from code page 932 where the
+// standard output takes UTF-8; as stored where it is Shift_JIS because
+// --encoding asked for it; elsewhere (a file, a pipe, a terminal that does
+// not show UTF-8) in ASCII alone, every byte beyond it escaped, so that the
+// records read as text in any locale. A byte that makes no character of
+// the form is escaped.
+enum class NameForm { Ascii,
+                      ShiftJis,
                       Utf8 };
 
 // A disk name as a record line shows it, written into `shown` with its

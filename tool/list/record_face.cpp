@@ -25,26 +25,9 @@ void RecordFace::Image(const ListedImage& image) {
     SayLine(shown);
 }
 
-// One line for all the tracks past the size, since a header of another
-// format may have every entry out of range.
 void RecordFace::Problem(int number, const ImageProblem& problem) {
-    switch (problem.kind) {
-    case ProblemKind::SizeBelowHeader:
-        Say("problem %d size-below-header %lld\n", number, static_cast<long long>(problem.value));
-        return;
-    case ProblemKind::SizePastFileEnd:
-        Say("problem %d size-past-file-end %lld\n", number, static_cast<long long>(problem.value));
-        return;
-    case ProblemKind::PastLimit:
-        Say("problem %d past-2gib %lld\n", number, static_cast<long long>(problem.value));
-        return;
-    case ProblemKind::TracksPastSize:
-        Say("problem %d tracks-past-size ", number);
-        for (int i = 0; i < problem.trackCount; ++i) {
-            Say(i > 0 ? ",%d" : "%d", problem.tracks[i]);
-        }
-        SayText("\n");
-    }
+    const char* word = problem.kind == ProblemKind::SizePastFileEnd ? "size-past-file-end" : "past-2gib";
+    Say("problem %d %s %lld\n", number, word, static_cast<long long>(problem.value));
 }
 
 void RecordFace::Area(const AreaState& area) {

@@ -140,6 +140,8 @@ struct ImageBeingCut {
     // earlier one): each name is then looked at first, which saves a
     // failed creation per file.
     bool namesTaken = false;
+    // The user the process acts as, once a taken name asked it (-1 before).
+    long long user = -1;
 };
 
 enum class OutputOpen {

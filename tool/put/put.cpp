@@ -114,7 +114,7 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Request& request, const PutPlan& plan) {
-    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownPath(request.putTarget));
+    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownOutputPath(request.putTarget));
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];

@@ -122,6 +122,14 @@ constexpr LineText LINES[] = {
      "B\x83X\x83N\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1 (\x83"
      "C\x83\x81\x81[\x83W %d \x8c\xc2)\n",
      false},
+    // d88cut: %s にはこのタイトルのディスクがありません (イメージ 1 個)\n
+    {"d88cut: no disk of the title in %s (1 image)\n",
+     "d88cut: %s \x82\xc9\x82\xcd\x82\xb1\x82\xcc\x83^\x83"
+     "C\x83g\x83\x8b\x82\xcc\x83"
+     "f\x83"
+     "B\x83X\x83N\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1 (\x83"
+     "C\x83\x81\x81[\x83W 1 \x8c\xc2)\n",
+     false},
     // d88cut: %s には 64 を超えるイメージがあります. 最初の 64 個だけを読みます\n
     {"d88cut: %s holds more than 64 images; only the first 64 are read\n",
      "d88cut: %s \x82\xc9\x82\xcd 64 \x82\xf0\x92\xb4\x82\xa6\x82\xe9\x83"

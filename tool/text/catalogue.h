@@ -41,6 +41,7 @@ enum class Line {
     CannotOpen,
     NoD88Image,
     NoDiskOfTitle,
+    NoDiskOfTitleInOneImage,
     MoreThanMaxImages,
     ImagePastLimit,
     ImageReachesPastLimit,

@@ -26,12 +26,13 @@ struct StreamText {
     TextForm form;
     Wording wording;
     bool terminal;
+    bool formAskedFor;  // by --encoding
 };
 
 // The state of the two streams for the whole process, in one place.
 struct StreamState {
-    StreamText outputText{TextForm::ShiftJis, Wording::AsEver, false};
-    StreamText errorText{TextForm::ShiftJis, Wording::AsEver, false};
+    StreamText outputText{TextForm::ShiftJis, Wording::AsEver, false, false};
+    StreamText errorText{TextForm::ShiftJis, Wording::AsEver, false, false};
     // Whether a write to the standard output failed, and errno then: a
     // later flush may succeed or fail for another reason, but the lines
     // were lost at the first.
@@ -66,11 +67,12 @@ void LoseStandardOutput(int reason) {
 StreamText TextOfStream(std::FILE* stream, Encoding encoding, Language language) {
     const bool console = StreamIsConsole(stream);
     const bool terminal = console || StreamIsTerminal(stream);
-    StreamText text{TextForm::ShiftJis, Wording::AsEver, terminal};
+    StreamText text{TextForm::ShiftJis, Wording::AsEver, terminal, false};
     if (console) {
         text.form = TextForm::Console;
     } else if (encoding != Encoding::Auto) {
         text.form = encoding == Encoding::Utf8 ? TextForm::Utf8 : TextForm::ShiftJis;
+        text.formAskedFor = true;
     } else if (terminal && TerminalShowsUtf8()) {
         text.form = TextForm::Utf8;
     }
@@ -144,7 +146,9 @@ void BufferStandardOutput() { streams.bufferWanted = true; }
 
 bool OutputTakesUtf8() { return streams.outputText.form != TextForm::ShiftJis; }
 
-bool OutputIsTerminal() { return streams.outputText.terminal; }
+bool ErrorTakesUtf8() { return streams.errorText.form != TextForm::ShiftJis; }
+
+bool OutputAskedForShiftJis() { return streams.outputText.form == TextForm::ShiftJis && streams.outputText.formAskedFor; }
 
 const char* DescribeError(int error) {
     if (error == FOREIGN_LINK) {

@@ -41,13 +41,15 @@ void ChooseTextForms(Encoding encoding, Language language);
 // for one of its own does not call it.
 void BufferStandardOutput();
 
-// Whether the standard output is a terminal (a console on Windows), as
-// found when the forms were chosen.
-bool OutputIsTerminal();
-
-// Whether the standard output shows the characters of UTF-8 text: UTF-8 is
-// its form, or it is a Windows console.
+// Whether the standard output, or the standard error stream, shows the
+// characters of UTF-8 text: UTF-8 is its form, or it is a Windows console.
+// Otherwise its form is Shift_JIS.
 bool OutputTakesUtf8();
+bool ErrorTakesUtf8();
+
+// Whether the standard output is Shift_JIS because --encoding asked for it,
+// not by default.
+bool OutputAskedForShiftJis();
 
 // The system's wording of errno value `error`, in the language and form of
 // the standard error stream, for its lines. Not every C library sets errno

@@ -9,17 +9,23 @@
 
 namespace {
 
-// Whether the file holds a whole image header where the scan stopped, and
-// why the scan did not take it.
+// Whether the file holds a whole header where the scan stopped, and why
+// the scan did not take it.
 FileBeyond WhatLiesBeyond(const D88Reader& reader, std::int64_t fileSize) {
+    switch (reader.GetScanStop()) {
+    case D88Reader::ScanStop::AnotherImage: return FileBeyond::MoreThanMaxImages;
+    // A first header that is no image's makes a file of no image, as an
+    // empty one: the line that says so is all there is to tell.
+    case D88Reader::ScanStop::NotAnImage:
+        return reader.GetDiskCount() > 0 ? FileBeyond::NotAnImage : FileBeyond::Nothing;
+    case D88Reader::ScanStop::NoWholeHeader: break;
+    }
+    // A header that the limit keeps the reader from reading.
     const std::int64_t next = reader.GetScanEnd();
-    if (next < 0 || fileSize < next + d88::D88_HEADER_SIZE) {
+    if (fileSize < next + d88::D88_HEADER_SIZE || next + d88::D88_HEADER_SIZE <= d88::MAX_POSITION + 1) {
         return FileBeyond::Nothing;
     }
-    if (reader.GetDiskCount() == d88::MAX_DISKS) {
-        return FileBeyond::MoreThanMaxImages;
-    }
-    return next + d88::D88_HEADER_SIZE > d88::MAX_POSITION + 1 ? FileBeyond::ImagePastLimit : FileBeyond::Nothing;
+    return reader.GetDiskCount() == d88::MAX_DISKS ? FileBeyond::MoreThanMaxImages : FileBeyond::ImagePastLimit;
 }
 
 // Opens the image file through `reader` and checks that -i names an image

@@ -14,7 +14,8 @@
 // cut tell it.
 enum class FileBeyond { Nothing,
                         MoreThanMaxImages,  // another image after the 64th
-                        ImagePastLimit };   // an image header past MAX_POSITION
+                        ImagePastLimit,     // an image header past MAX_POSITION
+                        NotAnImage };       // a header that is no image's
 
 struct OpenedImages {
     int count;          // of the images the file holds

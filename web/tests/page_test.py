@@ -9,6 +9,7 @@ same file, as doc/list-json.md gives it.
 """
 import argparse
 import base64
+import gzip
 import io
 import json
 import os
@@ -23,12 +24,25 @@ import zipfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 ARGS = None
 WAIT_SECONDS = 20
 LOCAL_SCHEMES = ("file:", "data:", "blob:")
+
+
+# The tool's keywords as the English page words them.
+WORDS = {"master": "master disk", "data": "data disk", "user": "user disk", "no-label-sector": "no label sector",
+         "other-label": "another label", "unreadable": "unreadable", "not-cut": "not cut", "not-reached": "not reached",
+         "no-table-entry": "not cut: its table entry is missing", "ok": "whole", "area-short": "its area is short",
+         "past-area": "runs past its area", "item-cut": "cut short at its area's end"}
+
+
+def in_bytes(count):
+    return "-" if count is None else "1 byte" if count == 1 else "%d bytes" % count
 
 
 def name_shown(name):
@@ -39,13 +53,13 @@ def name_shown(name):
 def tables(document, chosen):
     """The native --list --json, as the rows of the page's three tables:
     images, and the areas and files of master disk `chosen`."""
-    images = [[str(image["number"]), image["kind"], name_shown(image["name"]), image["media_name"] or "-",
-               "-" if image["size"] is None else str(image["size"])] for image in document["images"]]
+    images = [[str(image["number"]), WORDS[image["kind"]], name_shown(image["name"]), image["media_name"] or "-",
+               in_bytes(image["size"])] for image in document["images"]]
     master = next(image["master"] for image in document["images"] if image["number"] == chosen)
-    areas = [[area["name"], "%d / %d" % (area["delivered"], area["length"]),
-              "; ".join("%d/%d/%d: %d / %d" % (m["c"], m["h"], m["r"], m["held"], m["needed"])
+    areas = [[area["name"], "%d of %d bytes" % (area["delivered"], area["length"]),
+              "; ".join("%d/%d/%d: %d of %d bytes" % (m["c"], m["h"], m["r"], m["held"], m["needed"])
                         for m in area["missing"])] for area in master["areas"]]
-    files = [[file["name"], "-" if file["size"] is None else str(file["size"]), file_state(file)]
+    files = [[file["name"], in_bytes(file["size"]), file_state(file)]
              for file in master["files"]]
     return images, areas, files
 
@@ -54,8 +68,8 @@ def file_state(file):
     """A file's state as the page shows it: the tool's words, and the bytes
     a salvage found missing."""
     if file["state"] != "cut":
-        return file["state"]
-    words = ",".join(file["problems"]) or "ok"
+        return WORDS[file["state"]]
+    words = ", ".join(WORDS[problem] for problem in file["problems"]) or "whole"
     return words + (" (%d bytes missing)" % file["missing"] if file.get("missing") else "")
 
 
@@ -281,11 +295,23 @@ class PageTest(unittest.TestCase):
         for name in ("MA007.bin", "ma007"):
             shutil.copy(self.scratch / "edit" / "MA007", wrong / name)
         self.choose("edit-files", wrong / "MA007.bin", wrong / "ma007")
-        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "unchanged")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "refused")
         self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
-        self.assertIn("Nothing was put back", self.status("put-status"))
+        self.assertIn("Nothing was put back: the files chosen were refused for their names.", self.status("put-status"))
+        self.assertNotIn("differs", self.status("put-status"))
         result = self.browser.find_element(By.ID, "put-result").text.splitlines()
         self.assertEqual(sorted(result), ["MA007.bin is not one of the 62 names", "ma007 is not one of the 62 names"])
+        # With one of the cut's names, the same as the image's: neither is called a change.
+        cut = self.scratch / "cut"
+        shutil.copy(cut / "MA008", wrong / "MA008")
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", wrong / "MA007.bin", wrong / "MA008")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "unchanged")
+        self.assertTrue(self.status("put-status").startswith(
+            "Nothing was put back: of the files chosen, those with the cut's names are the same as the image's, "
+            "and the others were refused for their names"), self.status("put-status"))
+        self.assertEqual(sorted(self.browser.find_element(By.ID, "put-result").text.splitlines()),
+                         ["MA007.bin is not one of the 62 names", "MA008 is the same as the image's"])
         # A file that only looks like a zip.
         (wrong / "edits.zip").write_bytes(b"these are not the bytes of a zip")
         self.browser.execute_script("document.body.dataset.put = ''")
@@ -317,11 +343,13 @@ class PageTest(unittest.TestCase):
     def test_bad_input_messages(self):
         cases = {
             "empty.d88": (b"", "empty.d88 is empty"),
-            "notes.d88": (b"these are just some notes, not a disk\n" * 30, "notes.d88 is not a D88 disk image"),
+            "notes.d88": (b"these are just some notes, not a disk\n" * 30, None),
             "short.d88": (self.sample.read_bytes()[:100000], "short.d88 is a damaged image"),
         }
         for name, (content, message) in cases.items():
             (self.scratch / name).write_bytes(content)
+        # Text is no D88 image where the tool says so, and the page says what the tool says.
+        cases["notes.d88"] = (None, self.verdict(self.scratch / "notes.d88"))
         huge = self.scratch / "huge.d88"
         with open(huge, "wb") as sparse:
             sparse.truncate(256 * 1024 * 1024 + 1)
@@ -339,6 +367,15 @@ class PageTest(unittest.TestCase):
                 self.choose("image-file", self.sample)
                 self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
 
+    def verdict(self, path):
+        """What the page must say of a file, from what the native tool lists:
+        "not a D88 disk image" where the tool finds no image in it."""
+        listed = json.loads(self.native("--list", "--json", "--salvage", str(path)).stdout)
+        count = len(listed["images"])
+        if count == 0:
+            return path.name + " is not a D88 disk image"
+        return "%s: %d image%s." % (path.name, count, "" if count == 1 else "s")
+
     def test_japanese_switch(self):
         heading = self.browser.find_element(By.ID, "open-title")
         self.assertEqual(heading.text, "Open a disk image")
@@ -353,7 +390,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual({row[2] for row in self.rows("file-table", 3)}, {"正常"})
         self.browser.find_element(By.ID, "language").click()
         self.assertIn("1 image", self.status())
-        self.assertEqual(self.rows("image-table", 2)[0][1], "master")
+        self.assertEqual(self.rows("image-table", 2)[0][1], "master disk")
 
     def five_disks(self):
         """A file of five images: two master disks and three blank ones."""
@@ -488,6 +525,338 @@ class PageTest(unittest.TestCase):
         policy = self.browser.execute_script(
             "return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
         self.assertTrue(policy.startswith("default-src 'none'"), policy)
+
+    # ---- what the page says of what it shows ---------------------------
+
+    def several(self):
+        """The sample, a damaged master disk and three blank disks in one file."""
+        blank = self.scratch / "blank.d88"
+        subprocess.run([ARGS.sample, "hd", "3", str(blank)], check=True)
+        several = self.scratch / "several.d88"
+        several.write_bytes(self.sample.read_bytes() + self.damaged().read_bytes() + blank.read_bytes())
+        return several
+
+    def marked_rows(self):
+        return self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#image-table tbody tr"),
+                (row) => [row.dataset.number, row.classList.contains("problem"), row.cells[5].textContent.startsWith("⚠ ")]);""")
+
+    def test_status_tells_of_the_image_shown(self):
+        several = self.several()
+        self.choose("image-file", several)
+        # A whole master disk shown is not called damaged for another's sake.
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        self.assertEqual(self.status(), "several.d88: 5 images. 1 of them has a problem, marked in its row. "
+                                        "Image 1, a master disk, is shown: its 62 files are all whole.")
+        self.assertEqual(self.marked_rows(), [["1", False, False], ["2", True, True]] + [[str(n), False, False] for n in (3, 4, 5)])
+        self.assertIn("3 sectors missing or short", self.rows("image-table", 6)[1][5])
+        # Shown by the keyboard: the status then tells of image 2.
+        self.browser.find_element(By.CSS_SELECTOR, '#image-table button[data-number="2"]').send_keys(Keys.ENTER)
+        self.assertEqual(self.wait_for("damaged"), "damaged")
+        master = json.loads(self.native("--list", "--json", "--salvage", "-i", "2", str(several)).stdout)["images"][0]["master"]
+        whole = sum(1 for file in master["files"] if file["state"] == "cut" and not file["problems"] and not file["missing"])
+        self.assertEqual(self.status(), "several.d88: 5 images. Image 2, a damaged master disk, is shown and marked in its row. "
+                                        "What can be cut is cut: 62 of its 62 files, %d of them whole; the bytes a file lacks are zeros." % whole)
+        self.check_tables(several, chosen=2)
+        # One image: "1 image", never "1 image(s)".
+        self.choose("image-file", self.sample)
+        WebDriverWait(self.browser, WAIT_SECONDS).until(lambda b: self.status() == "sample.d88: 1 image.")
+
+    def test_lost_table_says_what_it_cost(self):
+        # The sample without the first track of its MA area, where the table lies.
+        lost = self.scratch / "lost.d88"
+        image = bytearray(self.sample.read_bytes())
+        image[0x20 + 24 * 4:0x20 + 25 * 4] = bytes(4)
+        lost.write_bytes(bytes(image))
+        master = json.loads(self.native("--list", "--json", "--salvage", str(lost)).stdout)["images"][0]["master"]
+        self.assertEqual([file["name"] for file in master["files"] if file["state"] == "no-table-entry"],
+                         ["MA%03d" % n for n in range(1, 31)])
+        self.choose("image-file", lost)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "damaged")
+        self.assertEqual(self.browser.find_element(By.ID, "map-touched").text,
+                         "MA001 to MA030 could not be cut: their table was in the missing sectors.")
+        self.assertIn("What can be cut is cut: 32 of its 62 files", self.status())
+        self.check_tables(lost)
+
+    def test_words_for_the_tool_keywords(self):
+        short = self.scratch / "short.d88"
+        short.write_bytes(self.sample.read_bytes()[:100000])
+        keywords = ("area-short", "past-area", "item-cut", "no-table-entry", "size-past-file-end", "no-label-sector",
+                    "tracks-past-size", "image(s)")
+        for name, language, line in (("en", "en", "its size runs past the file's end, which holds 100000 of its bytes"),
+                                     ("ja", "ja", "サイズがファイルの末尾を超えています (ファイルにあるのは 100000 バイト)")):
+            with self.subTest(name):
+                if language == "ja":
+                    self.browser.find_element(By.ID, "language").click()
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", short)
+                self.assertEqual(self.wait_for("loaded", "damaged", "error"), "damaged")
+                shown = self.browser.execute_script(
+                    "return ['status', 'images', 'master', 'disk'].map((id) => document.getElementById(id).textContent).join('\\n')")
+                for keyword in keywords:
+                    self.assertNotIn(keyword, shown)
+                self.assertIn(line, self.rows("image-table", 6)[0][5])
+                size = self.rows("file-table", 2)[0][1]
+                self.assertEqual(size, "17408 bytes" if language == "en" else "17408 バイト")
+                if language == "ja":
+                    # The zeros are what fills the missing bytes, not their count.
+                    self.assertNotIn("欠けたバイトは 0 です", self.status())
+                    self.assertIn("欠けたバイトは 0 で埋めてあります", self.status())
+
+    def test_wrong_files_get_the_tools_verdict(self):
+        random_bytes = bytes((n * 7919 + 13) % 251 for n in range(5000))
+        inside = io.BytesIO()
+        with zipfile.ZipFile(inside, "w", zipfile.ZIP_STORED) as archive:
+            archive.writestr("notes.bin", random_bytes)
+        png = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de") + bytes(700)
+        rows = {
+            "text": ("notes.txt", b"these are just some notes, not a disk\n" * 30),
+            "random bytes": ("random.bin", random_bytes),
+            "zeros": ("zeros.bin", bytes(5000)),
+            "a zip": ("notes.zip", inside.getvalue()),
+            "a gzip": ("sample.d88.gz", gzip.compress(self.sample.read_bytes(), mtime=0)),
+            "a PNG": ("picture.png", png),
+            "a truncated header": ("cut-off.d88", self.sample.read_bytes()[:200]),
+        }
+        for row, (name, content) in rows.items():
+            with self.subTest(row):
+                path = self.scratch / name
+                path.write_bytes(content)
+                self.browser.execute_script("document.body.dataset.state = ''")
+                self.choose("image-file", path)
+                self.wait_for("loaded", "damaged", "error")
+                verdict = self.verdict(path)
+                self.assertTrue(self.status().startswith(verdict), (self.status(), verdict))
+                if "is not a D88" in verdict:
+                    self.assertFalse(self.browser.find_element(By.ID, "images").is_displayed())
+                else:
+                    listed = json.loads(self.native("--list", "--json", "--salvage", str(path)).stdout)
+                    self.assertEqual([row[0] for row in self.rows("image-table", 1)],
+                                     [str(image["number"]) for image in listed["images"]])
+
+    def test_zipped_dump_opens_the_image_inside(self):
+        one = self.scratch / "dump.zip"
+        with zipfile.ZipFile(one, "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.write(self.sample, "disks/sample.d88")
+        two = self.scratch / "two.zip"
+        with zipfile.ZipFile(two, "w", zipfile.ZIP_DEFLATED) as archive:
+            archive.write(self.sample, "a.d88")
+            archive.write(self.sample, "b.d88")
+        if json.loads(self.native("--list", "--json", str(one)).stdout)["images"]:
+            self.skipTest("this tool takes a zip's bytes for an image")
+        self.real_drop(one)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        self.assertEqual(self.status(), "sample.d88 in dump.zip: 1 image.")
+        self.check_tables(self.sample)
+        self.browser.find_element(By.ID, "zip").click()
+        self.assertEqual(len(zipfile.ZipFile(io.BytesIO(self.downloaded("sample.zip"))).namelist()), 62)
+        self.browser.execute_script("document.body.dataset.state = ''")
+        self.choose("image-file", two)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "error")
+        self.assertEqual(self.status(), "two.zip is not a D88 disk image: it is a zip file, which holds a.d88, b.d88.")
+
+    # ---- the put --------------------------------------------------------
+
+    def put_zip(self, name, entries, method=zipfile.ZIP_DEFLATED, encrypted=()):
+        """A zip of `entries` (path: bytes); the paths in `encrypted` marked
+        encrypted, as a zip tool with a password marks them."""
+        path = self.scratch / name
+        with zipfile.ZipFile(path, "w", method) as archive:
+            for entry, content in entries.items():
+                archive.writestr(zipfile.ZipInfo(entry), content, compress_type=method)
+        data = bytearray(path.read_bytes())
+        for signature, flags in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
+            at = data.find(signature)
+            while at >= 0:
+                length = int.from_bytes(data[at + (26 if flags == 6 else 28):][:2], "little")
+                start = at + (30 if flags == 6 else 46)
+                if data[start:start + length].decode() in encrypted:
+                    data[at + flags] |= 1
+                at = data.find(signature, at + 4)
+        path.write_bytes(bytes(data))
+        return path
+
+    def test_zip_entries_the_page_cannot_take(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        self.edited_ma007()
+        edited = (self.scratch / "edit" / "MA007").read_bytes()
+        rows = {
+            "encrypted": (lambda: self.put_zip("locked.zip", {"MA007": edited}, encrypted=("MA007",)),
+                          "The put was refused: MA007 is encrypted in the zip locked.zip"),
+            "another method": (lambda: self.put_zip("bzip.zip", {"MA007": edited}, method=zipfile.ZIP_BZIP2),
+                               "The put was refused: MA007 is packed in the zip bzip.zip by a method the page cannot read (12)"),
+            "two entries, one name": (lambda: self.put_zip("both.zip", {"../MA007": edited, "x/MA007": edited[::-1]}),
+                                      "The put was refused: both.zip: ../MA007, both.zip: x/MA007 all come to the name MA007"),
+        }
+        for row, (make, reason) in rows.items():
+            with self.subTest(row):
+                self.browser.execute_script("document.body.dataset.put = ''")
+                self.choose("edit-files", make())
+                self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "refused")
+                self.assertTrue(self.status("put-status").startswith(reason), self.status("put-status"))
+                self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
+
+    def test_put_of_many_counts_the_unchanged(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        expected = self.edited_ma007()
+        cut = self.scratch / "cut"
+        shutil.copy(self.scratch / "edit" / "MA007", cut / "MA007")
+        with zipfile.ZipFile(self.scratch / "all.zip", "w") as archive:
+            for path in sorted(cut.iterdir()):
+                archive.write(path, "sample/" + path.name)
+        self.choose("edit-files", self.scratch / "all.zip")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "done")
+        self.assertEqual(self.browser.find_element(By.ID, "put-result").text.splitlines(), ["MA007 went back", "61 unchanged"])
+        self.assertEqual(self.status("put-status"),
+                         "sample-edited.d88 is ready, with MA007 put back; 61 unchanged. The file you opened is unchanged.")
+        self.browser.find_element(By.ID, "edited").click()
+        self.assertEqual(self.downloaded("sample-edited.d88"), expected)
+
+    def put_ready(self, image):
+        self.choose("image-file", image)
+        self.wait_for("loaded", "damaged")
+        if not (self.scratch / "edit" / "MA007").exists():
+            self.edited_ma007()
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", self.scratch / "edit" / "MA007")
+        self.assertEqual(self.wait_for("done", "refused", attribute="put"), "done")
+
+    def test_an_edited_image_is_left_only_when_asked(self):
+        damaged = self.damaged()
+        five = self.five_disks()
+        rows = {
+            "drop outside, keep": ("drop", "ask-keep"), "drop outside, open": ("drop", "ask-go"),
+            "show image 2, keep": ("show", "ask-keep"), "show image 2, show": ("show", "ask-go"),
+        }
+        for row, (action, answer) in rows.items():
+            with self.subTest(row):
+                self.browser.get(pathlib.Path(ARGS.page).resolve().as_uri())
+                self.wait_for("ready")
+                self.put_ready(five)
+                if action == "drop":
+                    self.real_drop(damaged, "#open")
+                else:
+                    self.browser.find_element(By.CSS_SELECTOR, '#image-table button[data-number="2"]').click()
+                WebDriverWait(self.browser, WAIT_SECONDS).until(lambda b: b.find_element(By.ID, "ask").is_displayed())
+                question = self.browser.find_element(By.ID, "ask-text").text
+                self.assertIn("five-edited.d88 is ready but not downloaded", question)
+                self.browser.find_element(By.ID, answer).click()
+                self.assertFalse(self.browser.find_element(By.ID, "ask").is_displayed())
+                if answer == "ask-keep":
+                    self.assertTrue(self.browser.find_element(By.ID, "edited").is_displayed())
+                    self.assertEqual(self.browser.find_element(By.ID, "master-title").text, "Master disk: image 1")
+                    self.assertIn("five.d88", self.status())
+                elif action == "drop":
+                    self.assertEqual(self.wait_for("damaged"), "damaged")
+                    self.assertIn("damaged.d88 is a damaged image", self.status())
+                    self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
+                else:
+                    WebDriverWait(self.browser, WAIT_SECONDS).until(
+                        lambda b: b.find_element(By.ID, "master-title").text == "Master disk: image 2")
+                    self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
+        # Once downloaded, it is the person's: nothing is asked.
+        self.browser.find_element(By.ID, "image-file")
+        self.put_ready(self.sample)
+        self.browser.find_element(By.ID, "edited").click()
+        self.downloaded("sample-edited.d88")
+        self.real_drop(damaged, "#open")
+        self.assertEqual(self.wait_for("damaged"), "damaged")
+
+    def test_put_zone_is_near_and_shows_while_dragging(self):
+        for size, (width, height) in (("desktop", (1000, 900)), ("phone", (390, 844))):
+            with self.subTest(size):
+                self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                             {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": size == "phone"})
+                self.browser.get(pathlib.Path(ARGS.page).resolve().as_uri())
+                self.wait_for("ready")
+                self.put_ready(self.sample)
+                zone, status, link = self.browser.execute_script("""
+                    const top = (id) => document.getElementById(id).getBoundingClientRect().top + window.scrollY;
+                    return [top("put-zone"), top("status"), top("edited")];""")
+                # Within the first two screens, the download within one of the status.
+                self.assertLess(zone, 2 * height)
+                self.assertLess(link - status, height)
+                look = lambda: self.browser.execute_script("""
+                    const zone = getComputedStyle(document.getElementById("put-zone"));
+                    return [zone.backgroundColor, zone.borderTopStyle, getComputedStyle(document.body).backgroundColor,
+                            getComputedStyle(document.querySelector("#put-zone .drop-here")).display];""")
+                idle = look()
+                x, y = self.browser.execute_script("""
+                    const box = document.getElementById("open").getBoundingClientRect();
+                    return [Math.round(box.left + 20), Math.round(box.top + 10)];""")
+                data = {"items": [], "files": [str(self.damaged())], "dragOperationsMask": 1}
+                for kind in ("dragEnter", "dragOver"):
+                    self.browser.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+                dragging = look()
+                self.browser.execute_cdp_cmd("Input.dispatchDragEvent", {"type": "dragCancel", "x": x, "y": y, "data": data})
+                self.assertEqual(idle[3], "none")
+                self.assertEqual(dragging[3], "block")
+                self.assertNotEqual(dragging[:2], idle[:2])
+                self.assertNotEqual(dragging[0], dragging[2])
+
+    def test_dropped_folder_says_use_a_folder(self):
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        folder = self.scratch / "edits folder"
+        folder.mkdir()
+        (folder / "MA007").write_bytes(b"x" * 10)
+        self.real_drop(folder, "#put-zone")
+        self.assertEqual(self.wait_for("done", "refused", "unchanged", attribute="put"), "refused")
+        self.assertEqual(self.status("put-status"), "A folder cannot be dropped on this page when it is opened from a file. "
+                                                    "Choose the folder with the “A folder” button instead.")
+
+    def test_chooser_names_the_file_open(self):
+        for name, how in (("chosen", lambda: self.choose("image-file", self.sample)), ("dropped", lambda: self.real_drop(self.sample))):
+            with self.subTest(name):
+                self.browser.execute_script("document.body.dataset.state = ''")
+                how()
+                self.wait_for("loaded")
+                self.assertIn("Choose a .d88 file (sample.d88 is open)", self.accessible_nodes("button"))
+
+    # ---- the map --------------------------------------------------------
+
+    def test_map_without_colour_and_by_keyboard(self):
+        damaged = self.damaged()
+        self.choose("image-file", damaged)
+        self.wait_for("damaged")
+        # Each cell that is not whole carries a mark, each whole one none.
+        marks = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas svg"), (svg) => [
+                svg.querySelectorAll("rect.cell:not(.whole)").length, svg.querySelectorAll("path.mark").length,
+                svg.querySelectorAll("rect.cell").length]);""")
+        self.assertEqual([shown for _, shown, _ in marks], [short for short, _, _ in marks])
+        self.assertEqual(sum(short for short, _, _ in marks), 3)
+        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "#legend path.mark")), 2)
+        # One Tab stop for the whole map; the arrows move inside it.
+        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, '#map-areas [tabindex="0"]')), 1)
+        self.browser.execute_script("document.getElementById('edit-folder').focus()")
+        active = lambda: self.browser.execute_script(
+            "const a = document.activeElement; return [a.closest('#map-areas') !== null, a.dataset.c, a.dataset.h, a.dataset.r]")
+        ActionChains(self.browser).send_keys(Keys.TAB).perform()
+        self.assertEqual(active(), [True, "1", "0", "2"])
+        ActionChains(self.browser).send_keys(Keys.ARROW_RIGHT).perform()
+        self.assertEqual(active(), [True, "1", "0", "3"])
+        self.assertTrue(self.browser.find_element(By.ID, "map-detail").text.startswith("DRIVER sector C 1 H 0 R 3"))
+        ActionChains(self.browser).send_keys(Keys.END).perform()
+        self.assertEqual(active()[0], True)
+        self.assertEqual(self.browser.find_element(By.ID, "map-detail").text.split(":")[0].split(" sector")[0], "MB")
+        ActionChains(self.browser).send_keys(Keys.TAB).perform()
+        self.assertEqual(active()[0], False)
+        ActionChains(self.browser).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(self.browser.find_element(By.ID, "map-detail").text.split(" sector")[0], "MB")
+        # A finger's cells at a phone's width.
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                     {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        self.browser.get(pathlib.Path(ARGS.page).resolve().as_uri())
+        self.wait_for("ready")
+        self.choose("image-file", damaged)
+        self.wait_for("damaged")
+        smallest = self.browser.execute_script("""
+            return Math.min(...Array.from(document.querySelectorAll("#map-areas rect.cell"),
+                (cell) => Math.min(cell.getBoundingClientRect().width, cell.getBoundingClientRect().height)));""")
+        self.assertGreaterEqual(smallest, 24)
 
 
 def main():

@@ -10,12 +10,14 @@
 
 namespace {
 
-// The name to remove, set only while the temporary file exists. A signal
-// hands its handler nothing, so this is the one thing that it reaches by
-// name; an atomic that is free of locks, as a handler may read.
-// Its folder is set with it, before it.
-std::atomic<const char*> toRemove{nullptr};
-std::atomic<int> folderOfRemoved{-1};
+// The name to remove and its folder, set only while the temporary file has
+// that name. A signal hands its handler nothing, so this is the one thing
+// that it reaches by name; atomics that are free of locks, as a handler may
+// read, the folder set before the name.
+struct {
+    std::atomic<const char*> name{nullptr};
+    std::atomic<int> folder{-1};
+} toRemove;
 static_assert(std::atomic<const char*>::is_always_lock_free, "a signal handler reads it");
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads it");
 
@@ -56,9 +58,9 @@ constexpr int ENDING_SIGNALS[] = {
 // that the process ends as the signal would have ended it (a shell shows
 // 128 + N, and a core is dumped where the signal dumps one).
 extern "C" void RemoveAndRaise(int signal) {
-    const char* name = toRemove.load();
+    const char* name = toRemove.name.load();
     if (name != nullptr) {
-        unlinkat(folderOfRemoved.load(), name, 0);
+        unlinkat(toRemove.folder.load(), name, 0);
     }
     raise(signal);
 }
@@ -104,12 +106,12 @@ void Install() {
 // The handlers are installed by each call, once in a run, so that no flag
 // need say whether they are.
 void RemoveOnSignal(int folder, const char* name) {
-    folderOfRemoved.store(folder);
-    toRemove.store(name);
+    toRemove.folder.store(folder);
+    toRemove.name.store(name);
     Install();
 }
 
-void KeepOnSignal() { toRemove.store(nullptr); }
+void KeepOnSignal() { toRemove.name.store(nullptr); }
 
 SignalsHeld::SignalsHeld() : before_{} {
     sigset_t held;

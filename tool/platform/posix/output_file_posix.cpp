@@ -25,17 +25,20 @@ int CreateNew(const NameInFolder& at) {
     return openat(at.folder, at.name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-// The user this process acts as, asked once.
-uid_t User() {
-    static const uid_t user = geteuid();
-    return user;
+// The user this process acts as, asked the first time a taken name is
+// looked at.
+uid_t User(ImageBeingCut& image) {
+    if (image.user < 0) {
+        image.user = static_cast<long long>(geteuid());
+    }
+    return static_cast<uid_t>(image.user);
 }
 
 // Whether this process could open the file for writing, which it may
 // replace only then: a file its owner may write is, and the system is
 // asked about any other.
-bool MayWrite(const NameInFolder& at, const struct stat& status) {
-    if (status.st_uid == User() && (status.st_mode & S_IWUSR) != 0) {
+bool MayWrite(const NameInFolder& at, const struct stat& status, ImageBeingCut& image) {
+    if (status.st_uid == User(image) && (status.st_mode & S_IWUSR) != 0) {
         return true;
     }
     return faccessat(at.folder, at.name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
@@ -67,7 +70,7 @@ OutputFile ReplaceTaken(const NameInFolder& at, const struct stat& status, Image
     if (IsImage(status, image)) {
         return OutputRefused(OutputOpen::IsTheImage);
     }
-    return MayWrite(at, status) ? Replace(at) : OutputFailed(EACCES);
+    return MayWrite(at, status, image) ? Replace(at) : OutputFailed(EACCES);
 }
 
 // The name went, or was taken again, between a look and the next step.
