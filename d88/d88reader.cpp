@@ -118,10 +118,10 @@ bool D88Reader::SelectDisk(int index) {
     }
     std::uint8_t header[D88_HEADER_SIZE];
     // The file may have changed since the scan.
-    if (!ReadHeaderAt(diskOffsets[index], header) || !IsImageHeader(header)) {
+    const int entries = ReadHeaderAt(diskOffsets[index], header) ? ImageTrackEntries(header) : 0;
+    if (entries == 0) {
         return false;
     }
-    const int entries = TrackEntries(header);
     for (int i = 0; i < MAX_TRACKS; ++i) {
         trackOffsets[i] = i < entries ? GetU32Le(header + TRACK_TABLE_OFFSET + TRACK_OFFSET_SIZE * i) : 0;
     }

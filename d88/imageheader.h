@@ -20,6 +20,10 @@ bool IsImageHeader(const std::uint8_t* header);
 // whose last four entries are then that track's first bytes.
 int TrackEntries(const std::uint8_t* header);
 
+// Both in one look: the entries of an image's header, or 0 where the
+// header is no image's.
+int ImageTrackEntries(const std::uint8_t* header);
+
 }  // namespace d88
 
 #endif

@@ -26,6 +26,7 @@
 #include "d88builder.h"
 #include "disk/master_model.h"
 #include "disk/recognition.h"
+#include "disk/salvage_record.h"
 #include "fuzz_input.h"
 #include "put/put.h"
 #include "put_files.h"
@@ -157,13 +158,15 @@ struct Memory {
 };
 Memory memory;
 
-// The edited files of a put, held in memory.
+// The edited files of a put, held in memory, and a salvage's record of
+// their holes where there is one.
 class MemoryFiles final : public EditedFiles {
 public:
-    explicit MemoryFiles(const Files& edited) : files(edited) {}
+    MemoryFiles(const Files& edited, const Bytes* holes) : files(edited), record(holes) {}
     const char* PathOf(const char* name) override { return name; }
     FileRead Read(const char* path, std::uint8_t* bytes) override {
-        const Bytes* found = files.Find(Files::PlaceOf(path));
+        const bool isRecord = std::strcmp(path, SALVAGE_RECORD_NAME) == 0;
+        const Bytes* found = isRecord ? record : files.Find(Files::PlaceOf(path));
         if (found == nullptr) {
             return FileRead{false, 0, nullptr, 0};
         }
@@ -174,6 +177,7 @@ public:
 
 private:
     const Files& files;
+    const Bytes* record;
 };
 
 // A stream of `bytes` for the reader, from one file of the scratch folder
@@ -230,12 +234,13 @@ void CutInMemory(Files& files) {
 
 // The put of `files` into the open master disk, planned in memory: false
 // when the put is refused, the new image in `after` otherwise.
-bool PutInMemory(const Bytes& image, const Files& files, Bytes& after) {
+bool PutInMemory(const Bytes& image, const Files& files, Bytes& after, const Bytes* record = nullptr) {
     PutPlan& plan = memory.plan;
     plan.target = TargetFile{};
     plan.faults = 0;
     plan.imageCount = 1;
     plan.master = 0;
+    plan.imagePath = "image.d88";
     plan.images[0] = ImageRange{memory.reader.GetDiskOffset(), memory.reader.GetDiskSize()};
     std::uint8_t* areas[TITLE_LAYOUT.areaCount];
     std::uint8_t* staging[TITLE_LAYOUT.areaCount];
@@ -244,7 +249,7 @@ bool PutInMemory(const Bytes& image, const Files& files, Bytes& after) {
         staging[k] = memory.staging[k];
     }
     MasterModel model = ModelOf();
-    MemoryFiles source(files);
+    MemoryFiles source(files, record);
     PlanPut(model, source, PutStorage{areas, staging, memory.scratch, &plan, nullptr}, plan);
     if (plan.faults > 0) {
         return false;
@@ -304,6 +309,43 @@ bool OnFiles(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+// What a record's lines are made of, for text that reads as far as a record.
+constexpr char RECORD_WORDS[] = "file missing errors 0123456789abcdef MA001 \n";
+
+// A salvage's record for the cut: one of its files cut with a hole of zeros
+// and named, as a salvage names it, in `holed`; or text of the recipe's
+// bytes, most of them after the record's first line. False for neither.
+bool MakeRecord(ArgumentSource& recipe, const Files& cut, Files& holed, Bytes& record) {
+    holed = cut;
+    const int kind = recipe.Byte() % 3;
+    if (kind == 0 || cut.Count() == 0) {
+        return false;
+    }
+    std::string text = recipe.Byte() % 4 == 0 ? "" : "d88cut-salvage 1\n";
+    if (kind == 2) {
+        for (int i = recipe.Range(0, 200); i > 0; --i) {
+            const bool word = recipe.Byte() % 3 == 0;
+            text += static_cast<char>(word ? RECORD_WORDS[recipe.Range(0, sizeof RECORD_WORDS - 2)] : recipe.Byte());
+        }
+    } else {
+        const int place = cut.NthPlace(recipe.Range(0, cut.Count() - 1));
+        Bytes& bytes = holed.At(place);
+        const int size = static_cast<int>(bytes.size());
+        const int start = recipe.Range(0, size);
+        const int length = recipe.Range(0, size - start);
+        std::fill_n(bytes.begin() + start, length, std::uint8_t{0});
+        char line[96];
+        std::snprintf(line, sizeof line, "file %s %d %016llx\n", Files::NameAt(place).c_str(), size,
+                      static_cast<unsigned long long>(Fnv1a64(bytes.data(), bytes.size())));
+        text += line;
+        if (length > 0) {
+            text += "missing " + std::to_string(start) + " " + std::to_string(length) + "\n";
+        }
+    }
+    record.assign(text.begin(), text.end());
+    return true;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzing::WorkInScratchFolder("d88fuzz-put-");
     return 0;
@@ -318,6 +360,9 @@ struct Images {
     Files cut;
     Files edited;
     Files again;  // the cut of `changed`
+    Files holed;  // the cut with a salvage's hole in a file
+    Bytes record;
+    Bytes filled;  // `holed` put back with `record`
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -342,6 +387,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edited = cut;
     Edit(recipe, edited);
     const bool changed = master && PutInMemory(image, edited, images.changed);
+    if (master && MakeRecord(recipe, cut, images.holed, images.record)) {
+        // A record that cannot be used refuses the put; one that holds is
+        // filled from the image, so the holed cut comes back unchanged.
+        if (PutInMemory(image, images.holed, images.filled, &images.record) && same) {
+            Check(images.filled == image, "a salvage's holes put back are taken from the image");
+        }
+    }
     memory.reader.Open(nullptr);
     if (OnFiles(data, size)) {
         Check(fuzzing::BuiltImage(disk) == image, "the image made in place is the builder's");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -191,6 +193,7 @@ struct Expected {
     int status = 0;
     std::map<std::string, Bytes> files;
     std::set<std::string> records;  // the list's error and twice records
+    std::string holes;              // the salvage record's lines of each file
 
     void Cut(const std::string& name, const Bytes& bytes) {
         out += "cutting ... " + name + "\n";
@@ -220,6 +223,37 @@ void AddRecords(Expected& e, const AreaModel& model, bool salvage) {
             e.records.insert("twice " + id + " " + N(copy));
         }
     }
+}
+
+// The salvage record's lines of a file cut from [offset, end) of the area:
+// its name, size and FNV-1a 64 checksum, then each run of its bytes, inside
+// the area, that is missing or read with errors.
+std::string RecordLines(const AreaModel& model, const std::string& name, int offset, int end) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (int at = offset; at < end; ++at) {
+        hash = (hash ^ model.salvaged[static_cast<std::size_t>(at)]) * 1099511628211ULL;
+    }
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
+    std::string lines;
+    const auto kindAt = [&](int at) -> std::string {
+        const std::uint8_t status = model.SectorAt(at).ChosenStatus();
+        return IsWhole(status) ? "" : KeepsBytes(status) ? "errors"
+                                                         : "missing";
+    };
+    const int inArea = std::min(end, model.area->length);
+    for (int at = offset; at < inArea;) {
+        const std::string kind = kindAt(at);
+        int run = 1;
+        while (at + run < inArea && kindAt(at + run) == kind) {
+            ++run;
+        }
+        if (!kind.empty()) {
+            lines += kind + " " + N(at - offset) + " " + N(run) + "\n";
+        }
+        at += run;
+    }
+    return lines.empty() ? "" : "file " + name + " " + N(end - offset) + " " + sum + "\n" + lines;
 }
 
 // One file of the salvage: its lines, then its bytes.
@@ -252,6 +286,7 @@ void AddSalvagedFile(Expected& e, const AreaModel& model, const std::string& nam
         e.status = 1;
     }
     e.Cut(name, Bytes(model.salvaged.begin() + offset, model.salvaged.begin() + end));
+    e.holes += RecordLines(model, name, offset, end);
 }
 
 struct Item {
@@ -291,6 +326,10 @@ Expected Salvaged(const std::vector<AreaModel>& areas) {
     }
     for (const AreaModel& area : areas) {
         AddRecords(e, area, true);
+    }
+    if (!e.holes.empty()) {
+        const std::string record = "d88cut-salvage 1\n" + e.holes;
+        e.files[".d88cut-salvage"] = Bytes(record.begin(), record.end());
     }
     return e;
 }

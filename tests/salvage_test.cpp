@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -108,6 +110,31 @@ struct Expected {
 
 std::string N(int value) { return std::to_string(value); }
 
+// The record's lines of a salvaged file whose bytes from `offset` in its
+// area are `bytes`: its name, size and FNV-1a 64 checksum, then each run of
+// bytes missing inside the area, from the file's start.
+std::string RecordLines(const std::string& name, const Bytes& bytes, const AreaRead& read, int offset) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 1099511628211ULL;
+    }
+    char sum[17];
+    std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(hash));
+    std::string lines = "file " + name + " " + N(static_cast<int>(bytes.size())) + " " + sum + "\n";
+    const int end = std::min(offset + static_cast<int>(bytes.size()), static_cast<int>(read.missing.size()));
+    for (int at = offset; at < end;) {
+        int run = 0;
+        while (at + run < end && read.missing[static_cast<std::size_t>(at + run)]) {
+            ++run;
+        }
+        if (run > 0) {
+            lines += "missing " + N(at - offset) + " " + N(run) + "\n";
+        }
+        at += std::max(run, 1);
+    }
+    return lines;
+}
+
 void AddSalvagedFile(Expected& e, const std::string& name, const Bytes& bytes, int missing) {
     if (missing > 0) {
         e.Complain("d88cut: " + name + ": " + N(missing) + " of " + N(static_cast<int>(bytes.size())) +
@@ -138,11 +165,16 @@ void AddItem(Expected& e, const std::string& name, const ItemCut& item) {
     }
 }
 
+// The salvage of one disk, which leaves beside its files the record of
+// their holes, or none where every file is whole.
 void AddSalvage(Expected& e, const MasterDisk& disk, const Held& held) {
     e.out += A_LINE;
+    std::string record;
     for (const MasterDisk::Area* area : {&MasterDisk::DRIVER, &MasterDisk::EFFECT}) {
         const AreaRead read = ReadArea(disk, *area, held, area->length, false);
-        AddSalvagedFile(e, area->name, read.bytes, read.MissingIn(0, area->length));
+        const int missing = read.MissingIn(0, area->length);
+        AddSalvagedFile(e, area->name, read.bytes, missing);
+        record += missing > 0 ? RecordLines(area->name, read.bytes, read, 0) : "";
     }
     const AreaRead ma = ReadArea(disk, MasterDisk::MA, held, BUFFER_SIZE, false);
     const AreaRead mb = ReadArea(disk, MasterDisk::MB, held, BUFFER_SIZE, false);
@@ -156,9 +188,16 @@ void AddSalvage(Expected& e, const MasterDisk& disk, const Held& held) {
             }
             const ItemCut item = CutItem(*read, j);
             AddItem(e, name, item);
-            AddSalvagedFile(e, name, item.bytes,
-                            read->MissingIn(item.offset, item.offset + static_cast<int>(item.bytes.size())));
+            const int missing = read->MissingIn(item.offset, item.offset + static_cast<int>(item.bytes.size()));
+            AddSalvagedFile(e, name, item.bytes, missing);
+            record += missing > 0 ? RecordLines(name, item.bytes, *read, item.offset) : "";
         }
+    }
+    if (record.empty()) {
+        e.files.erase(".d88cut-salvage");
+    } else {
+        const std::string text = "d88cut-salvage 1\n" + record;
+        e.files[".d88cut-salvage"] = Bytes(text.begin(), text.end());
     }
 }
 

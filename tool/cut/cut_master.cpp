@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "disk/salvage_record.h"
 #include "platform/platform.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
@@ -175,6 +176,118 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
 
+// Gathers a file's holes, in order: each run of the area's holes or of its
+// bytes read with errors that lies in the file, counted from its start, as
+// many as a record keeps; `found` counts them all.
+class FileHoles {
+public:
+    FileHoles(int offset, int end, RecordedFile& recorded) : offset_(offset), end_(end), recorded_(recorded) {
+        recorded_.holeCount = 0;
+    }
+
+    void Add(std::int64_t start, std::int64_t length, HoleKind kind) {
+        const auto from = static_cast<int>(std::max<std::int64_t>(start, offset_));
+        const auto to = static_cast<int>(std::min<std::int64_t>(start + length, end_));
+        if (from >= to) {
+            return;
+        }
+        const RecordedHole hole{from - offset_, to - from, kind};
+        if (recorded_.holeCount > 0 && found_ <= MAX_RECORDED_HOLES) {
+            RecordedHole& last = recorded_.holes[recorded_.holeCount - 1];
+            if (last.kind == kind && last.start + last.length == hole.start) {
+                last.length += hole.length;
+                return;
+            }
+        }
+        if (found_++ < MAX_RECORDED_HOLES) {
+            recorded_.holes[recorded_.holeCount++] = hole;
+        }
+    }
+
+    int Found() const { return found_; }
+
+private:
+    int offset_;
+    int end_;
+    RecordedFile& recorded_;
+    int found_ = 0;
+};
+
+// The file's holes into `recorded`, as many as it keeps; returns how many
+// there are. The area's holes and its sectors read with errors are each in
+// the order of its run, and share no byte.
+int FindFileHoles(const MasterModel& model, const CutFile& file, RecordedFile& recorded) {
+    const AreaHoles& holes = *model.Area(file.area).holes;
+    FileHoles found(file.offset, std::min(file.offset + file.size, model.Area(file.area).area->length), recorded);
+    int bad = 0;
+    for (int i = 0; i < holes.count; ++i) {
+        const ByteRange& span = holes.spans[i];
+        for (; bad < holes.sectorCount && holes.sectors[bad].place < span.start; ++bad) {
+            const SectorReading& sector = holes.sectors[bad];
+            if (sector.condition == SectorCondition::ReadWithErrors) {
+                found.Add(sector.place, sector.held, HoleKind::ReadWithErrors);
+            }
+        }
+        found.Add(span.start, span.length, HoleKind::Missing);
+    }
+    for (; bad < holes.sectorCount; ++bad) {
+        const SectorReading& sector = holes.sectors[bad];
+        if (sector.condition == SectorCondition::ReadWithErrors) {
+            found.Add(sector.place, sector.held, HoleKind::ReadWithErrors);
+        }
+    }
+    return found.Found();
+}
+
+// A salvaged file with holes noted in `record`, with the checksum of its
+// bytes as cut; one with more holes than a record keeps is left out, and
+// said.
+void NoteHoles(const MasterModel& model, const CutFile& file, SalvageRecord& record) {
+    if (!file.Lacking() || file.state != FileState::Cut || record.fileCount == MAX_RECORDED_FILES) {
+        return;
+    }
+    RecordedFile& recorded = record.files[record.fileCount];
+    const int holes = FindFileHoles(model, file, recorded);
+    if (holes > MAX_RECORDED_HOLES) {
+        ReportError(Line::SalvageTooManyHoles, file.name.text, holes, MAX_RECORDED_HOLES);
+        return;
+    }
+    if (recorded.holeCount == 0) {
+        return;
+    }
+    recorded.name = file.name;
+    recorded.size = file.size;
+    recorded.checksum = Fnv1a64(model.Area(file.area).bytes + file.offset, static_cast<std::size_t>(file.size));
+    ++record.fileCount;
+}
+
+// A record that no file of the folder holes any longer would have a later
+// put take bytes for files that now hold the disk's own: it goes.
+void RemoveStaleRecord(OutputFolder& folder) {
+    const NameInFolder at = folder.At(SALVAGE_RECORD_NAME);
+    if (at.path == nullptr || !IsRegularFileAt(at)) {
+        return;
+    }
+    const int removal = RemoveFileAt(at);
+    if (removal != 0) {
+        ReportError(Line::CannotRemove, ShownPath(at.path), DescribeError(removal));
+    }
+}
+
+// The salvage's record beside its files, or none where every file is whole.
+WriteResult WriteSalvageRecord(OutputFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
+    if (!folder.Prepare()) {
+        return WriteResult::DirectoryUnusable;
+    }
+    if (record.fileCount == 0) {
+        RemoveStaleRecord(folder);
+        return WriteResult::Written;
+    }
+    char text[MAX_RECORD_TEXT];
+    const std::size_t length = WriteRecordText(record, text);
+    return WriteNamedFile(folder, SALVAGE_RECORD_NAME, reinterpret_cast<const std::uint8_t*>(text),
+                          static_cast<int>(length), image);
+}
 // The files of a plain cut that lie past what its reads delivered or hold
 // bytes whose sectors have an error status, named once at the end of the
 // disk, with the way to get out what is there.
@@ -207,8 +320,7 @@ private:
     }
 
     // Every name of a disk's files, each at most 15 bytes, and their commas.
-    // Written only as far as `used_`, so left uncleared.
-    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18] = {};
     std::size_t used_ = 0;
 };
 
@@ -221,6 +333,11 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
     }
     SayText(OutputText(Line::Cutting));
     SayLine(name);
+    return WriteNamedFile(folder, name, data, length, image);
+}
+
+WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+                           ImageBeingCut& image) {
     const NameInFolder at = folder.At(name);
     if (at.path == nullptr) {
         return ReportWriteFailure(name, ENAMETOOLONG);
@@ -243,6 +360,9 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
 MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder) {
     bool outputOk = true;
     bool whole = true;
+    // Only a salvage's holes are noted; left uncleared past its count.
+    SalvageRecord record;
+    record.fileCount = 0;
     SalvageHint hint;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
@@ -263,6 +383,16 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         }
         outputOk &= result == WriteResult::Written;
         whole &= !file.Lacking();
+        if (model.Salvaging() && result == WriteResult::Written) {
+            NoteHoles(model, file, record);
+        }
+    }
+    if (model.Salvaging()) {
+        const WriteResult written = WriteSalvageRecord(folder, record, image);
+        if (written == WriteResult::DirectoryUnusable) {
+            return MasterResult::DirectoryUnusable;
+        }
+        outputOk &= written == WriteResult::Written;
     }
     hint.Say(false);
     if (!outputOk) {

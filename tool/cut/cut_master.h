@@ -24,6 +24,10 @@ enum class WriteResult { Written,
 WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
                       ImageBeingCut& image);
 
+// The same without the "cutting" line, into a folder already prepared.
+WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+                           ImageBeingCut& image);
+
 enum class MasterResult { Extracted,
                           OutputFailed,
                           Lacking,

@@ -192,6 +192,7 @@ private:
         MasterModel model(workspace_.reader, workspace_.layout,
                           AreaStorage{workspace_.put.areaBytes, workspace_.layout.areaCount, true});
         FolderFiles files(folder_);
+        plan_.imagePath = request_.image;
         PlanPut(model, files, workspace_.put, plan_);
         if (plan_.faults > 0) {
             return false;

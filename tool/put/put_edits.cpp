@@ -7,6 +7,7 @@
 
 #include "disk/byte_range.h"
 #include "disk/item_table.h"
+#include "disk/salvage_record.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -22,14 +23,49 @@ struct EditedFile {
     int stored;       // its first bytes copied, at most the room given
 };
 
+// What the put knows of a salvage's holes in the folder's files, and the
+// image the bytes of those holes come from.
+struct KnownHoles {
+    const SalvageRecord& record;
+    const char* image;
+};
+
+// A file as the salvage cut it takes the bytes of its holes from the
+// `expectedLength` bytes at `expected`, as far as they reach, and says so;
+// one changed since is left as it is, and said.
+void KeepHoles(const KnownHoles& known, const RecordedFile& recorded, const FileRead& read, std::uint8_t* bytes,
+               const std::uint8_t* expected, int expectedLength) {
+    const bool asCut = read.size == recorded.size &&
+                       Fnv1a64(bytes, static_cast<std::size_t>(recorded.size)) == recorded.checksum;
+    if (!asCut) {
+        ReportError(Line::HolesNotKept, recorded.name.text, recorded.HoleBytes());
+        return;
+    }
+    int taken = 0;
+    for (int i = 0; i < recorded.holeCount; ++i) {
+        const RecordedHole& hole = recorded.holes[i];
+        const int end = std::min(hole.start + hole.length, expectedLength);
+        if (hole.start < end) {
+            std::copy(expected + hole.start, expected + end, bytes + hole.start);
+            taken += end - hole.start;
+        }
+    }
+    ReportError(Line::HolesTaken, recorded.name.text, taken, ShownPath(known.image));
+}
+
 // Reads the file `name`, comparing it with the `expectedLength` bytes at `expected`
-// and copying what fits of it to `into` (room for `room` bytes).
-EditedFile ReadEdited(EditedFiles& files, const char* name, const std::uint8_t* expected, int expectedLength,
-                      std::uint8_t* into, int room, std::uint8_t* scratch) {
+// and copying what fits of it to `into` (room for `room` bytes). The holes
+// a salvage left in it are first filled from `expected`.
+EditedFile ReadEdited(EditedFiles& files, const KnownHoles& known, const char* name, const std::uint8_t* expected,
+                      int expectedLength, std::uint8_t* into, int room, std::uint8_t* scratch) {
     const FileRead read = files.Read(name, scratch);
     EditedFile file{read.present, read.error, read.why, read.size, false, 0};
     if (!read.present || read.error != 0 || read.why != nullptr) {
         return file;
+    }
+    const RecordedFile* recorded = known.record.Find(name);
+    if (recorded != nullptr) {
+        KeepHoles(known, *recorded, read, scratch, expected, expectedLength);
     }
     file.same = read.size == expectedLength &&
                 std::memcmp(scratch, expected, static_cast<std::size_t>(expectedLength)) == 0;
@@ -51,11 +87,11 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
 }
 
 // DRIVER or EFFECT: a file of exactly the area's length replaces its bytes.
-void ReadWholeFile(EditedFiles& files, PutPlan& plan, int index, std::uint8_t* scratch) {
+void ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, int index, std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[index];
     const char* path = files.PathOf(area.area->name);
-    const EditedFile file =
-        ReadEdited(files, area.area->name, area.bytes, area.area->length, area.staging, AREA_BUFFER_SIZE, scratch);
+    const EditedFile file = ReadEdited(files, known, area.area->name, area.bytes, area.area->length, area.staging,
+                                       AREA_BUFFER_SIZE, scratch);
     if (ReportUnreadable(plan, path, file)) {
         return;
     }
@@ -71,11 +107,12 @@ void ReadWholeFile(EditedFiles& files, PutPlan& plan, int index, std::uint8_t* s
     area.change = AreaChange::Whole;
 }
 
-void ReadItemFile(EditedFiles& files, PutPlan& plan, const CutFile& item, std::uint8_t* scratch) {
+void ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, const CutFile& item,
+                  std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[item.area];
     const char* path = files.PathOf(item.name.text);
     const int room = AREA_BUFFER_SIZE - area.stagedBytes;
-    const EditedFile file = ReadEdited(files, item.name.text, area.bytes + item.offset, item.size,
+    const EditedFile file = ReadEdited(files, known, item.name.text, area.bytes + item.offset, item.size,
                                        area.staging + area.stagedBytes, room, scratch);
     if (ReportUnreadable(plan, path, file)) {
         return;
@@ -202,9 +239,50 @@ void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
     Rebuild(plan, area, static_cast<int>(needed), scratch);
 }
 
+const char* RecordFaultWords(RecordFault fault) {
+    switch (fault) {
+    case RecordFault::TooLarge: return ErrorText(Line::RecordTooLarge);
+    case RecordFault::BadVersion: return ErrorText(Line::RecordBadVersion);
+    case RecordFault::TooMany: return ErrorText(Line::RecordTooMany);
+    case RecordFault::HolePastFile: return ErrorText(Line::RecordHolePastFile);
+    case RecordFault::None:
+    case RecordFault::BadLine: break;
+    }
+    return ErrorText(Line::RecordBadLine);
+}
+
+// The folder's salvage record into `record`, which stays empty where there
+// is none; false, after saying why, where it cannot be read or used.
+bool ReadSalvageRecord(EditedFiles& files, PutPlan& plan, SalvageRecord& record, std::uint8_t* scratch) {
+    record.Clear();
+    const char* path = files.PathOf(SALVAGE_RECORD_NAME);
+    const FileRead read = files.Read(SALVAGE_RECORD_NAME, scratch);
+    if (!read.present) {
+        return true;
+    }
+    if (ReportUnreadable(plan, path, EditedFile{true, read.error, read.why, read.size, false, 0})) {
+        return false;
+    }
+    int line = 0;
+    const RecordFault fault = ParseRecord(scratch, read.size, record, line);
+    if (fault != RecordFault::None) {
+        ReportError(Line::BadSalvageRecord, ShownPath(path), line, RecordFaultWords(fault));
+        record.Clear();
+        Fault(plan);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void PlanEdits(MasterModel& model, EditedFiles& files, PutPlan& plan, std::uint8_t* scratch) {
+    // Left uncleared past its count.
+    SalvageRecord record;
+    if (!ReadSalvageRecord(files, plan, record, scratch)) {
+        return;
+    }
+    const KnownHoles known{record, plan.imagePath != nullptr ? plan.imagePath : ""};
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
@@ -212,9 +290,9 @@ void PlanEdits(MasterModel& model, EditedFiles& files, PutPlan& plan, std::uint8
         }
         const CutFile file = model.File(step);
         if (file.item < 0) {
-            ReadWholeFile(files, plan, file.area, scratch);
+            ReadWholeFile(files, known, plan, file.area, scratch);
         } else {
-            ReadItemFile(files, plan, file, scratch);
+            ReadItemFile(files, known, plan, file, scratch);
         }
     }
     // A file that could not be read leaves its item as the image has it, so

@@ -54,6 +54,8 @@ struct PutPlan {
     TargetFile target;
     // Room for the path of the file that a link there finally names.
     char replacedFile[MAX_PATH_LENGTH + 1];
+    // The image file put into, as the put's lines name it.
+    const char* imagePath;
     int areaCount;
     int itemsPerSeries;
     AreaPlan areas[MAX_AREAS];
