@@ -962,6 +962,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.cell_words_by_keyboard(12, 0, 3), "MA sector C 12 H 0 R 3: 1024 of 1024 bytes (whole, from second.d88)")
         self.assertIn("2: from second.d88", self.browser.find_element(By.ID, "legend").text)
         self.assertTrue(self.browser.find_element(By.ID, "put").get_attribute("hidden"))
+        print("two dumps to table: %.1f ms" % self.timings()["open"])
         self.check_merged_offers(dumps)
 
     def test_several_dumps_dropped_together(self):
