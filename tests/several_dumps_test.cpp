@@ -356,28 +356,28 @@ TEST_P(SeveralDumpsTest, MergeWritesOneImageWhosePlainCutIsTheSalvage) {
 
 // A whole dump merged with itself is the same image, byte for byte.
 TEST(MergeTest, AWholeDumpWithItselfIsACopy) {
-    const fs::path scratch = testsupport::ScratchDir();
+    const Folders folders = Prepare(DumpsRow{"", {}});
     const Bytes dump = MasterDisk(21).ToImage().Serialize();
-    testimage::WriteFile((scratch / "dump.d88").string(), dump);
+    testimage::WriteFile((folders.dumps / "dump.d88").string(), dump);
     const testsupport::RunResult run =
-        testsupport::RunTool({"--merge=copy.d88", "dump.d88", "dump.d88"}, scratch.string());
+        testsupport::RunTool({"--merge=copy.d88", "../dump.d88", "../dump.d88"}, folders.work.string());
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "wrote copy.d88: 235 sectors from dump.d88, 0 sectors from dump.d88, 0 not whole\n");
+    EXPECT_EQ(run.out, "wrote copy.d88: 235 sectors from ../dump.d88, 0 sectors from ../dump.d88, 0 not whole\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(testsupport::SameBytes(dump, testimage::ReadFile((scratch / "copy.d88").string())));
+    EXPECT_TRUE(testsupport::SameBytes(dump, testimage::ReadFile((folders.work / "copy.d88").string())));
 }
 
 // One dump is no merge: a copy is cp's job.
 TEST(MergeTest, OneDumpIsRefused) {
-    const fs::path scratch = testsupport::ScratchDir();
-    testimage::WriteFile((scratch / "dump.d88").string(), MasterDisk(21).ToImage().Serialize());
-    const testsupport::RunResult run = testsupport::RunTool({"--merge=copy.d88", "dump.d88"}, scratch.string());
+    const Folders folders = Prepare(DumpsRow{"", {}});
+    testimage::WriteFile((folders.dumps / "dump.d88").string(), MasterDisk(21).ToImage().Serialize());
+    const testsupport::RunResult run = testsupport::RunTool({"--merge=copy.d88", "../dump.d88"}, folders.work.string());
     EXPECT_EQ(run.err,
               "d88cut: --merge takes two or more dumps of one disk; one is copied with cp\n"
               "Try 'd88cut --help' for more information.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.status, 1);
-    EXPECT_FALSE(fs::exists(scratch / "copy.d88"));
+    EXPECT_TRUE(fs::is_empty(folders.work));
 }
 
 // C 12 H 0 R 3 is MA's third sector (track index 24); C 18 H 0 R 2 MB's

@@ -320,8 +320,7 @@ private:
     }
 
     // Every name of a disk's files, each at most 15 bytes, and their commas.
-    // Written only as far as `used_`, so left uncleared.
-    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18] = {};
     std::size_t used_ = 0;
 };
 
