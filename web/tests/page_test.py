@@ -240,9 +240,9 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(salvage.returncode, 0 if state == "loaded" else 1)
                 self.browser.find_element(By.ID, "zip").click()
                 archive = zipfile.ZipFile(io.BytesIO(self.downloaded(image.stem + ".zip")))
-                # The files alone: the salvage's record of its holes is the
-                # command line's, for a put from its folder.
-                expected = sorted(p.name for p in cut.iterdir() if p.name != ".d88cut-salvage")
+                # All the salvage wrote: with a damaged disk's files, the record
+                # of their holes, for a put from the zip or its folder.
+                expected = sorted(p.name for p in cut.iterdir())
                 self.assertEqual(sorted(archive.namelist()), expected)
                 # The 62 files, and beside a damaged disk's the record of its holes.
                 self.assertEqual(len(expected), 62 if state == "loaded" else 63)
