@@ -35,9 +35,12 @@ struct SectorReading {
     bool copiesDiffer;    // two whole copies hold different bytes
     SectorCondition condition;
     // Of several dumps: the one the bytes came from, from 0, and a later
-    // one whose whole copy holds other bytes (0 where none does).
-    std::uint8_t dump = 0;
-    std::uint8_t differingDump = 0;
+    // one whose whole copy holds other bytes (0 where none does). No member
+    // has an initializer of its own, so that the run's static storage of
+    // them is zeros from the start, with nothing to construct; a value made
+    // with braces has zeros where it names none.
+    std::uint8_t dump;
+    std::uint8_t differingDump;
 
     // Missing because of what its dump recorded, not because it is not there.
     bool MissingByStatus() const { return condition == SectorCondition::Missing && copies > 0; }

@@ -49,7 +49,7 @@ std::uint8_t CountOf(int copies) { return static_cast<std::uint8_t>(std::min(cop
 SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const SectorAddress& at, int place,
                         int needed) {
     if (!there) {
-        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
+        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing, 0, 0};
     }
     return SectorReading{at,
                          place,
@@ -59,7 +59,9 @@ SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const
                          CountOf(copies.copies),
                          CountOf(copies.copy),
                          copies.wholeCopiesDiffer,
-                         ConditionOf(copies.status)};
+                         ConditionOf(copies.status),
+                         0,
+                         0};
 }
 
 // The copy of the sector that a salvage takes, read into `into`: a copy
@@ -268,7 +270,7 @@ void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, c
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         if (next < notes.count && next < D88Reader::MAX_RUN_NOTES && notes.chunks[next] == chunk) {
             const std::uint8_t status = notes.statuses[next++];
-            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status)});
+            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status), 0, 0});
         }
         ++chunk;
         place += needed;
