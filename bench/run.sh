@@ -3,11 +3,12 @@
 # same binary and input, whatever else the machine is doing) and system
 # calls with strace, where it is installed. The runs: the sample master disk,
 # cut plainly into an empty folder, over an earlier cut of it and with
-# --salvage; 1 and 64 blank high-density disks (about 1.28 MB each), whose
-# cost should grow with the number of images, not with their bytes; a
-# listing (as records and as JSON) and a put of the sample; and 1 and 64
-# master disks whose every track entry points at one track of 65,535 records
-# with the sectors read last, the most a lookup can be made to pass.
+# --salvage, alone and of two dumps of it, and a merge of those two; 1 and
+# 64 blank high-density disks (about 1.28 MB each), whose cost should grow
+# with the number of images, not with their bytes; a listing (as records
+# and as JSON) and a put of the sample; and 1 and 64 master disks whose
+# every track entry points at one track of 65,535 records with the sectors
+# read last, the most a lookup can be made to pass.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-demo"
@@ -32,6 +33,9 @@ mkdir -p put-files
 (cd put-files && "$build/d88cut" ../master.d88 >/dev/null)
 head -c "$(($(stat -c %s put-files/MA007) - 1))" put-files/MA007 >put-files/MA007.short
 mv put-files/MA007.short put-files/MA007
+
+# A second dump of the sample, for a salvage and a merge of two dumps.
+cp master.d88 master-again.d88
 
 # A folder that holds an earlier cut of the sample, for a cut over it.
 mkdir -p earlier
@@ -86,6 +90,8 @@ row "--salvage of the sample master disk" master.d88 --salvage
 row "--list of the sample master disk" master.d88 --list
 row "--list --json of the sample master disk" master.d88 --list --json
 row "--put into the sample, one item changed" master.d88 --put=new.d88 -d "$work/put-files"
+row "--salvage of two dumps of the sample" master.d88 --salvage "$work/master-again.d88"
+row "--merge of two dumps of the sample" master.d88 --merge=new.d88 "$work/master-again.d88"
 row "1 blank HD disk (1.28 MB)" hd1.d88
 row "64 blank HD disks (82 MB)" hd64.d88
 row "1 master, one track of 65,535 records" worst1.d88

@@ -144,6 +144,14 @@ public:
     // ReadSector copies its first match; returns the bytes copied.
     int ReadChosen(const SectorCopies& found, std::uint8_t* buffer, int length);
     bool LocateChosen(const SectorCopies& found, RecordPlace& place);
+    // The first `length` bytes of the chosen copy where the reader holds
+    // them, without a copy: valid until the reader's next call. `available`
+    // is how many there are (fewer where its data or the file ends first).
+    const std::uint8_t* ChosenBytes(const SectorCopies& found, int length, int& available);
+    // At most `length` bytes of the file from `position` on, into `buffer`,
+    // as the reads take them; returns the bytes copied. For a caller that
+    // copies records whole, headers and all.
+    int ReadAt(std::int64_t position, std::uint8_t* buffer, int length);
 
 private:
     // The walk through the records of the track at one offset of the selected

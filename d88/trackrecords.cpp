@@ -222,3 +222,22 @@ bool D88Reader::LocateChosen(const SectorCopies& found, RecordPlace& place) {
     place = PlaceOf(found.record);
     return true;
 }
+
+const std::uint8_t* D88Reader::ChosenBytes(const SectorCopies& found, int length, int& available) {
+    available = 0;
+    if (found.record < 0 || found.record >= walk.count || length <= 0) {
+        return nullptr;
+    }
+    const DataPlace& data = recordData[found.record];
+    return blocks.Fetch(data.position, std::min<int>(data.length, length), available);
+}
+
+int D88Reader::ReadAt(std::int64_t position, std::uint8_t* buffer, int length) {
+    if (file == nullptr || position < 0 || length <= 0) {
+        return 0;
+    }
+    int available = 0;
+    const std::uint8_t* bytes = blocks.Fetch(position, std::min(length, BlockReader::BLOCK_SIZE), available);
+    std::copy_n(bytes, available, buffer);
+    return available;
+}

@@ -5,9 +5,12 @@
 // tables read independently and against the list; then cuts and lists it
 // with --salvage.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <new>
@@ -302,6 +305,62 @@ void CheckSalvage(const char* path) {
     }
 }
 
+// The cut's files in the folder, by name, with their bytes.
+std::map<std::string, std::string> FilesOnDisk() {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, size] : OutputsOnDisk()) {
+        std::ifstream in(name, std::ios::binary);
+        files[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// What a salvage of `dumps` gives, in an emptied folder.
+struct Salvaged {
+    fuzzing::Run run;
+    std::map<std::string, std::string> files;
+};
+
+Salvaged SalvageOf(std::vector<const char*> dumps) {
+    RemoveEveryFile();
+    fuzzing::StartAsAFreshProcess();
+    dumps.insert(dumps.begin(), {"d88cut", "--salvage"});
+    const fuzzing::Run run = RunCapturingStreams(dumps);
+    return Salvaged{run, FilesOnDisk()};
+}
+
+// The input read as two dumps of one disk: a salvage of it twice over is
+// its salvage alone, lines, status and files; a merge of it with itself
+// either fails with a line or writes an image whose salvage gives the
+// files of the input's salvage.
+void CheckSeveralDumps(const char* path, std::size_t size) {
+    const Salvaged alone = SalvageOf({path});
+    const Salvaged twice = SalvageOf({path, path});
+    Check(twice.run.status == alone.run.status && twice.run.out == alone.run.out && twice.run.err == alone.run.err,
+          "a salvage of one dump twice over says what its salvage alone says");
+    Check(twice.files == alone.files, "and gives the same files");
+    // A merge looks up every record of a track among the others: the long
+    // tracks of the long corpus would take it minutes.
+    if (size > 300000) {
+        return;
+    }
+    RemoveEveryFile();
+    fuzzing::StartAsAFreshProcess();
+    const fuzzing::Run merge = RunCapturingStreams({"d88cut", "--merge=merged.d88", path, path});
+    Check(merge.status == EXIT_OK || merge.status == EXIT_FAILED, "the merge's status is 0 or 1");
+    Check(merge.status == EXIT_FAILED ? !merge.err.empty() : merge.err.empty(), "a merge fails exactly with a line");
+    Check((merge.status == EXIT_OK) == fs::exists("merged.d88"), "a merge writes its image exactly when it succeeds");
+    if (merge.status != EXIT_OK) {
+        return;
+    }
+    // Out of the folder that the salvage empties, beside the input.
+    const std::string image = (fuzzing::ScratchRoot() / ("d88fuzz-merged-" + std::to_string(::getpid()) + ".d88")).string();
+    fs::rename("merged.d88", image);
+    const Salvaged merged = SalvageOf({image.c_str()});
+    fs::remove(image);
+    Check(merged.files == alone.files, "the merged image's salvage gives the files of the dump's salvage");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -326,5 +385,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFiles(outputs, input.Path(), err);
     CheckListedSizes(listed, outputs);
     CheckSalvage(input.Path());
+    CheckSeveralDumps(input.Path(), size);
     return 0;
 }

@@ -208,7 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "--directory does not go with --list, which writes no file"),
         Refused("an option and no image", {"-l"}, "no image file named"),
         Refused("a lone -- and no image", {"--"}, "no image file named"),
-        Refused("an option and two images", {"-i", "1", "IMAGE", "IMAGE"}, "name only one image file")),
+        Refused("an option and two images", {"-i", "1", "IMAGE", "IMAGE"}, "name only one image file"),
+        Refused("a list of two images without --salvage", {"-l", "IMAGE", "IMAGE"}, "name only one image file"),
+        Refused("a salvage of nine dumps", {"-s", "IMAGE", "IMAGE", "IMAGE", "IMAGE", "IMAGE", "IMAGE", "IMAGE", "IMAGE", "IMAGE"},
+                "at most 8 dumps of one disk are read together"),
+        Refused("--merge with --list", {"--merge=new.d88", "-l", "IMAGE", "IMAGE"},
+                "--merge goes with none of --list, --put, --salvage and -d"),
+        Refused("--merge with --put", {"--merge=new.d88", "--put=other.d88", "IMAGE", "IMAGE"},
+                "--merge goes with none of --list, --put, --salvage and -d"),
+        Refused("--merge with --salvage", {"-s", "--merge=new.d88", "IMAGE", "IMAGE"},
+                "--merge goes with none of --list, --put, --salvage and -d"),
+        Refused("--merge with -d", {"--merge=new.d88", "-d", "out", "IMAGE", "IMAGE"},
+                "--merge goes with none of --list, --put, --salvage and -d"),
+        Refused("--merge without its value", {"IMAGE", "IMAGE", "--merge="}, "option '--merge' needs a value"),
+        Refused("--merge of one dump", {"--merge=new.d88", "IMAGE"},
+                "--merge takes two or more dumps of one disk; one is copied with cp")),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 // ---------------------------------------------------------------------------

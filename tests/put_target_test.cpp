@@ -103,6 +103,46 @@ private:
     mode_t mask_;
 };
 
+// The work folder after a run that writes `written` as the case says:
+// as it was, but for the file replaced.
+Tree ExpectedTree(const TargetCase& c, const Tree& before, const Tree& after, const std::string& imagePath,
+                  const Bytes& written) {
+    Tree expected = before;
+    if (!c.err.empty()) {
+        return expected;
+    }
+    Entry& replaced = expected[c.replaced];
+    // A new file has what the umask leaves; a Windows build keeps only
+    // the read-only attribute, which is refused.
+    if (before.count(c.replaced) == 0 || testsupport::ToolIsWindowsBuild()) {
+        replaced = after.count(c.replaced) > 0 ? after.at(c.replaced) : Entry{};
+    }
+    // A new file takes the image's permissions under the umask, as cp does.
+    if (before.count(c.replaced) == 0 && !testsupport::ToolIsWindowsBuild()) {
+        struct stat image {};
+        ::stat(imagePath.c_str(), &image);
+        replaced.permissions = image.st_mode & 0777 & ~UmaskKept::Now();
+    }
+    replaced.type = S_IFREG;
+    replaced.link.clear();
+    replaced.size = written.size();
+    replaced.hash = HashOf(written);
+    return expected;
+}
+
+// The run of a case as the user it names, where this system allows; why
+// not, or "".
+std::string SetUpRun(const TargetCase& c, testsupport::RunSetup& setup) {
+    if (c.asOtherUser && ::geteuid() == 0) {
+        const std::string why = testsupport::WhyNoOtherUser();
+        if (!why.empty()) {
+            return why;
+        }
+        setup.asOtherUser = true;
+    }
+    return "";
+}
+
 TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
     const TargetCase& c = GetParam();
     const UmaskKept kept;
@@ -122,16 +162,10 @@ TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
             }
         }
     } undo{c, work};
-    if (!cannot.empty()) {
-        GTEST_SKIP() << cannot;
-    }
     testsupport::RunSetup setup;
-    if (c.asOtherUser && ::geteuid() == 0) {
-        const std::string why = testsupport::WhyNoOtherUser();
-        if (!why.empty()) {
-            GTEST_SKIP() << why;
-        }
-        setup.asOtherUser = true;
+    const std::string noUser = cannot.empty() ? SetUpRun(c, setup) : cannot;
+    if (!noUser.empty()) {
+        GTEST_SKIP() << noUser;
     }
     const Tree before = Snapshot(work);
     const bool writes = c.err.empty();
@@ -149,27 +183,55 @@ TEST_P(PutTargetTest, ReplacesOnlyARegularFile) {
     EXPECT_EQ(put.out, putting + (writes ? "wrote " + c.target + ": MA area in place\n" : ""));
     EXPECT_EQ(put.status, writes ? 0 : 1);
     const Tree after = Snapshot(work);
-    Tree expected = before;
-    if (writes) {
-        Entry& replaced = expected[c.replaced];
-        // A new file has what the umask leaves; a Windows build keeps only
-        // the read-only attribute, which is refused.
-        if (before.count(c.replaced) == 0 || testsupport::ToolIsWindowsBuild()) {
-            replaced = after.count(c.replaced) > 0 ? after.at(c.replaced) : Entry{};
-        }
-        // A new file takes the image's permissions under the umask, as cp does.
-        if (before.count(c.replaced) == 0 && !testsupport::ToolIsWindowsBuild()) {
-            struct stat image {};
-            ::stat(imagePath.c_str(), &image);
-            replaced.permissions = image.st_mode & 0777 & ~UmaskKept::Now();
-        }
-        replaced.type = S_IFREG;
-        replaced.link.clear();
-        replaced.size = reference.size();
-        replaced.hash = HashOf(reference);
-    }
+    const Tree expected = ExpectedTree(c, before, after, imagePath, reference);
     EXPECT_TRUE(SameTree(expected, after));
     EXPECT_EQ(testimage::ReadFile(imagePath), testimage::MasterDisk(101).ToImage().Serialize()) << "the image is only read";
+}
+
+// The merge writes its new image as the put writes its own: the same
+// refusals of what stands at the name, with --dry-run too. The merge of a
+// whole image and its copy is the image.
+TEST_P(PutTargetTest, MergeReplacesOnlyARegularFile) {
+    const TargetCase& c = GetParam();
+    const UmaskKept kept;
+    const Bytes image = testimage::MasterDisk(101).ToImage().Serialize();
+    const std::string imagePath = testsupport::WriteScratchFile("image.d88", image);
+    testsupport::WriteScratchFile("copy.d88", image);
+    const fs::path work = fs::path(testsupport::ScratchDir()) / "work";
+    fs::create_directories(work);
+    const std::string cannot = c.make(work);
+    struct Undo {
+        const TargetCase& c;
+        fs::path work;
+        ~Undo() {
+            if (c.undo) {
+                c.undo(work);
+            }
+        }
+    } undo{c, work};
+    testsupport::RunSetup setup;
+    const std::string noUser = cannot.empty() ? SetUpRun(c, setup) : cannot;
+    if (!noUser.empty()) {
+        GTEST_SKIP() << noUser;
+    }
+    const Tree before = Snapshot(work);
+    const bool writes = c.err.empty();
+    const std::string summary = ": 235 sectors from ../image.d88, 0 sectors from ../copy.d88, 0 not whole\n";
+    const std::vector<std::string> args = {"--merge=" + c.target, "../image.d88", "../copy.d88"};
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin(), "-n");
+    const RunResult dry = testsupport::RunToolWith(dryArgs, work.string(), setup);
+    EXPECT_EQ(dry.err, c.err) << "the dry run checks the same";
+    EXPECT_EQ(dry.out, writes ? "would write " + c.target + summary : "");
+    EXPECT_EQ(dry.status, writes ? 0 : 1);
+    EXPECT_TRUE(SameTree(before, Snapshot(work))) << "the dry run writes nothing";
+    const RunResult merge = testsupport::RunToolWith(args, work.string(), setup);
+    EXPECT_EQ(merge.err, c.err);
+    EXPECT_EQ(merge.out, writes ? "wrote " + c.target + summary : "");
+    EXPECT_EQ(merge.status, writes ? 0 : 1);
+    const Tree after = Snapshot(work);
+    EXPECT_TRUE(SameTree(ExpectedTree(c, before, after, imagePath, image), after));
+    EXPECT_EQ(testimage::ReadFile(imagePath), image) << "the dumps are only read";
 }
 
 // The existing file's owner and group are set to others where the test

@@ -281,7 +281,7 @@ std::string Conversions(const std::string& format) {
 // Every line takes the same values in both languages, in the same order,
 // and the table has a row for each.
 TEST(JapaneseLines, TakeTheValuesOfTheirEnglish) {
-    ASSERT_EQ(LineCount(), static_cast<int>(Line::StatusOther) + 1);
+    ASSERT_EQ(LineCount(), static_cast<int>(Line::MergedNotWhole) + 1);
     for (int i = 0; i < LineCount(); ++i) {
         const LineText& text = TextOf(static_cast<Line>(i));
         SCOPED_TRACE(text.english);

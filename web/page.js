@@ -61,6 +61,16 @@ const WORDS = {
     sameAsImage: "%F is the same as the image's", editedLink: "Download %F", language: "日本語", languageCode: "ja",
     "more-than-64-images": "The file holds more than 64 images: only the first 64 are read, here as on the command line.",
     "past-2gib": "An image lies past the file's first 2 GiB, which is not read.",
+    legendError: "read with errors (%N)", cellError: "read with errors", errorsTouch: "The bytes read with errors fall in %L.",
+    status160: "ID CRC error", status176: "data CRC error", status224: "no address mark", status240: "no data mark", statusOther: "status %S",
+    heldTwice: "held twice on its track", heldTimes: "held %N times on its track", fromDump: "from %F",
+    legendFromFirst: "no number: from %F", legendFrom: "%N: from %F",
+    sectorError: "1 sector read with errors", sectorsError: "%N sectors read with errors",
+    dumpsHint: "Several dumps of one disk, chosen or dropped together, are read as one.",
+    dumpsRead: "%N dumps of one disk read together: %L.", dumpsWhole: "Together they give image %I whole: its %T files.",
+    dumpsDamaged: "Together they still leave image %I damaged. What can be cut is cut: %C of its %T files, %W of them whole; the bytes a file lacks are zeros.",
+    notSameDisk: "%B is not a dump of the same disk as %A, so the dumps were not read together.",
+    mergedImage: "Download the merged image as %F", toolSays: "%L",
   },
   ja: {
     offline: "すべてこのページの中、このコンピューターの上で行われます。ファイルはアップロードされず、ページはネットワークに一切アクセスしません。",
@@ -117,6 +127,16 @@ const WORDS = {
     sameAsImage: "%F はイメージのものと同じです", editedLink: "%F をダウンロード", language: "English", languageCode: "en",
     "more-than-64-images": "このファイルには 64 個を超えるイメージがあります。コマンドラインと同じく、最初の 64 個だけを読みます。",
     "past-2gib": "ファイルの先頭 2 GiB より後ろにイメージがあります。そこは読みません。",
+    legendError: "読み取りエラー (%N)", cellError: "読み取りエラー", errorsTouch: "読み取りエラーのバイトがあるファイル: %L。",
+    status160: "ID の CRC エラー", status176: "データの CRC エラー", status224: "アドレスマークなし", status240: "データマークなし", statusOther: "状態 %S",
+    heldTwice: "トラックに 2 回記録", heldTimes: "トラックに %N 回記録", fromDump: "%F から",
+    legendFromFirst: "番号なし: %F から", legendFrom: "%N: %F から",
+    sectorError: "読み取りエラーのセクタ 1 個", sectorsError: "読み取りエラーのセクタ %N 個",
+    dumpsHint: "同じディスクのダンプを複数いっしょに選ぶかドロップすると、合わせて読みます。",
+    dumpsRead: "同じディスクのダンプ %N 個をいっしょに読みました: %L。", dumpsWhole: "合わせるとイメージ %I は完全です: ファイル %T 個。",
+    dumpsDamaged: "合わせてもイメージ %I は壊れています。切り出せるものは切り出しました: %T 個のうち %C 個、完全なものは %W 個です。欠けたバイトは 0 で埋めてあります。",
+    notSameDisk: "%B は %A と同じディスクのダンプではないため、いっしょには読みませんでした。",
+    mergedImage: "合わせたイメージを %F でダウンロード", toolSays: "%L",
   },
 };
 
@@ -128,12 +148,12 @@ const TOOL_WORDS = {
     master: "master disk", data: "data disk", user: "user disk", "no-label-sector": "no label sector", "other-label": "another label",
     unreadable: "unreadable", cut: "cut", "not-cut": "not cut", "not-reached": "not reached", "no-table-entry": "not cut: its table entry is missing",
     ok: "whole", "area-short": "its area is short", "past-area": "runs past its area", "item-cut": "cut short at its area's end",
-    unknown: "unknown",
+    "read-errors": "read with errors", unknown: "unknown",
   },
   ja: {
     master: "マスター", data: "データ", user: "ユーザー", "no-label-sector": "ラベルセクタなし", "other-label": "別のラベル",
     unreadable: "読めない", cut: "切り出し", "not-cut": "切り出さず", "not-reached": "届かず", "no-table-entry": "表の項目なし", ok: "正常",
-    "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", unknown: "不明",
+    "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", "read-errors": "読み取りエラーあり", unknown: "不明",
   },
 };
 const REFUSALS_JA = [
@@ -147,7 +167,7 @@ const REFUSALS_JA = [
 let language = (navigator.language || "").toLowerCase().startsWith("ja") ? "ja" : "en";
 // The tool's lines in the page's language, as UTF-8 for the pane.
 const LINES_OPTIONS = () => ["--lang=" + language, "--encoding=utf-8"];
-const state = { module: null, file: null, base: null, shownName: null, editedTaken: false, document: null, chosen: null, cut: new Map(), status: null, putStatus: null, put: null, edited: null };
+const state = { module: null, file: null, dumps: [], record: null, base: null, shownName: null, editedTaken: false, document: null, chosen: null, cut: new Map(), status: null, putStatus: null, put: null, edited: null };
 const $ = (id) => document.getElementById(id);
 
 function words(key, values = {}) {
@@ -371,6 +391,8 @@ function renderImages() {
 const isWhole = (file) => file.state === "cut" && file.problems.length === 0 && !(file.missing > 0);
 
 const shortSectors = (master) => master.areas.reduce((sum, area) => sum + area.missing.length, 0);
+const errorSectors = (master) =>
+  master.areas.reduce((sum, area) => sum + (area.sectors || []).filter((sector) => sectorState(sector) === "error").length, 0);
 
 // What is wrong with one image, in words: its header's problems, and for
 // a master disk the sectors it lacks; empty for a whole image.
@@ -379,8 +401,11 @@ function imageTroubles(image) {
   if (image.kind === "unreadable") troubles.push(toolWord("unreadable"));
   if (image.master) {
     const short = shortSectors(image.master);
+    const misread = errorSectors(image.master);
     if (short > 0) troubles.push(counted(short, "sectorShort", "sectorsShort"));
-    else if (!image.master.files.every(isWhole)) troubles.push(words("summaryDamaged", { W: image.master.files.filter(isWhole).length, T: image.master.files.length }));
+    if (misread > 0) troubles.push(counted(misread, "sectorError", "sectorsError"));
+    if (short > 0 || misread > 0) return troubles;
+    if (!image.master.files.every(isWhole)) troubles.push(words("summaryDamaged", { W: image.master.files.filter(isWhole).length, T: image.master.files.length }));
   }
   return troubles;
 }
@@ -395,6 +420,10 @@ function renderMaster() {
   const image = state.document.images.find((candidate) => candidate.number === state.chosen);
   for (const id of ["master", "put", "disk"]) $(id).hidden = !image;
   if (!image) return;
+  // Edits are put back into one dump; several are offered merged instead.
+  $("put").hidden = state.dumps.length > 1;
+  $("merged").hidden = state.dumps.length < 2;
+  $("merged").textContent = words("mergedImage", { F: mergedName() });
   const master = image.master;
   $("master-title").textContent = words("masterTitle", { N: image.number });
   const whole = master.files.filter(isWhole).length;
@@ -446,7 +475,14 @@ function svgElement(name, attributes, parent) {
   return element;
 }
 
-const sectorState = (sector) => (sector.held >= sector.needed ? "whole" : sector.held > 0 ? "short" : "missing");
+// The status bytes a dump records for a sector read whole: normal, and
+// deleted data read normally. Any other, on a sector whose bytes are there,
+// says the drive reported them bad.
+const WHOLE_STATUS = new Set([0, 16]);
+const readWithErrors = (sector) => typeof sector.status === "number" && !WHOLE_STATUS.has(sector.status);
+const sectorState = (sector) =>
+  sector.held >= sector.needed ? (readWithErrors(sector) ? "error" : "whole") : sector.held > 0 ? "short" : "missing";
+const statusShown = (status) => words(WORDS.en["status" + status] ? "status" + status : "statusOther", { S: "0x" + status.toString(16).padStart(2, "0") });
 
 // An area's sectors in the order they are read, a row for each track.
 function trackRows(sectors) {
@@ -469,11 +505,15 @@ const fileOfArea = (file, area) =>
 // those of the sectors before it, a file's run from its offset to its end
 // or the area's.
 function holeFiles(area, files) {
-  const own = files.filter((file) => typeof file.offset === "number" && fileOfArea(file, area));
+  // A file of no bytes lies in no sector.
+  const own = files.filter((file) => typeof file.offset === "number" && file.size > 0 && fileOfArea(file, area));
   const touched = new Map();
   let start = 0;
   (area.sectors || []).forEach((sector, index) => {
-    if (sector.held < sector.needed) {
+    if (sectorState(sector) === "error") {
+      touched.set(index, own.filter((file) => file.offset < start + sector.needed && Math.min(file.offset + file.size, area.length) > start)
+        .map((file) => file.name));
+    } else if (sector.held < sector.needed) {
       const from = start + sector.held;
       const to = start + sector.needed;
       touched.set(index, own.filter((file) => file.offset < to && Math.min(file.offset + file.size, area.length) > from)
@@ -484,10 +524,17 @@ function holeFiles(area, files) {
   return touched;
 }
 
+// A cell's words: its sector, its state with the status that made it so,
+// the copies its track holds, the dump it came from, the files it touches.
 function cellDetail(area, sector, names) {
   const kind = sectorState(sector);
+  const said = [words("cell" + kind[0].toUpperCase() + kind.slice(1))];
+  if (kind !== "whole" && readWithErrors(sector)) said[0] += ": " + statusShown(sector.status);
+  if (sector.copies > 1) said.push(sector.copies === 2 ? words("heldTwice") : words("heldTimes", { N: sector.copies }));
+  if (state.dumps.length > 1 && sector.from) said.push(words("fromDump", { F: state.dumps[sector.from - 1] }));
+  if (names.length) said.push(words("touches", { L: names.join(", ") }));
   return words("cellDetail", { A: area.name, C: sector.c, H: sector.h, R: sector.r, B: sector.held, E: sector.needed }) +
-    " (" + words("cell" + kind[0].toUpperCase() + kind.slice(1)) + (names.length ? ", " + words("touches", { L: names.join(", ") }) : "") + ")";
+    " (" + said.join(", ") + ")";
 }
 
 function pickCell(rect, detail) {
@@ -496,10 +543,13 @@ function pickCell(rect, detail) {
   $("map-detail").textContent = detail;
 }
 
-// The mark drawn over a cell beside its colour: none, a slash, a cross.
+// The mark drawn over a cell beside its colour: none, a slash, a cross,
+// a ring for bytes read with errors.
 function markPath(kind, x, y, size) {
   const a = 4;
   const b = size - 4;
+  const r = (b - a) / 2;
+  if (kind === "error") return `M${x + a} ${y + a + r}a${r} ${r} 0 1 0 ${2 * r} 0a${r} ${r} 0 1 0 ${-2 * r} 0`;
   if (kind === "short") return `M${x + a} ${y + b}L${x + b} ${y + a}`;
   if (kind === "missing") return `M${x + a} ${y + a}L${x + b} ${y + b}M${x + a} ${y + b}L${x + b} ${y + a}`;
   return null;
@@ -535,9 +585,18 @@ function areaPicture(area, files, cells, rows) {
       // Its name, and the tip on hover.
       svgElement("title", {}, rect).textContent = detail;
       Object.assign(rect.dataset, { c: sector.c, h: sector.h, r: sector.r, held: sector.held, needed: sector.needed, state: kind });
+      if (typeof sector.status === "number") rect.dataset.status = sector.status;
+      if (sector.copies > 1) rect.dataset.copies = sector.copies;
       if (names.length) rect.dataset.files = names.join(" ");
       const mark = markPath(kind, left, top, size);
       if (mark) svgElement("path", { class: "mark", d: mark }, svg);
+      if (state.dumps.length > 1 && sector.from) {
+        rect.dataset.from = sector.from;
+        // A sector from a later dump carries that dump's number.
+        if (sector.from > 1) {
+          svgElement("text", { class: "from", x: left + size / 2, y: top + size / 2, "aria-hidden": "true" }, svg).textContent = sector.from;
+        }
+      }
       cells.push({ rect, detail, row: rows.length, column: x });
       row.push(cells.length - 1);
     });
@@ -618,14 +677,28 @@ function renderMap(areas, files) {
   $("map-areas").replaceChildren(...areas.map((area) => areaPicture(area, files, cells, rows)));
   Object.assign(map, { cells, rows });
   const all = areas.flatMap((area) => area.sectors || []);
-  const touched = new Set(areas.flatMap((area) => Array.from(holeFiles(area, files).values()).flat()));
-  $("map-touched").textContent = holesCost(all, files, touched);
+  const touchedBy = (wanted) => new Set(areas.flatMap((area) => Array.from(holeFiles(area, files))
+    .filter(([index]) => wanted(sectorState(area.sectors[index]))).flatMap(([, names]) => names)));
+  const touched = touchedBy((kind) => kind !== "error");
+  const misread = touchedBy((kind) => kind === "error");
+  $("map-touched").textContent = [holesCost(all, files, touched),
+    misread.size ? words("errorsTouch", { L: Array.from(misread).join(", ") }) : ""].filter(Boolean).join(" ");
   const count = (kind) => all.filter((sector) => sectorState(sector) === kind).length;
-  $("legend").replaceChildren(...["whole", "short", "missing"].map((kind) => {
+  const kinds = ["whole", "short", "missing", ...(count("error") > 0 ? ["error"] : [])];
+  const legend = kinds.map((kind) => {
     const item = document.createElement("li");
     item.append(swatch(kind), words("legend" + kind[0].toUpperCase() + kind.slice(1), { N: count(kind) }));
     return item;
-  }));
+  });
+  if (state.dumps.length > 1) {
+    state.dumps.forEach((name, i) => {
+      const item = document.createElement("li");
+      item.className = "from-dump";
+      item.textContent = i === 0 ? words("legendFromFirst", { F: name }) : words("legendFrom", { N: i + 1, F: name });
+      legend.push(item);
+    });
+  }
+  $("legend").replaceChildren(...legend);
   $("map-detail").textContent = "";
   $("map").hidden = all.length === 0;
 }
@@ -671,8 +744,10 @@ function clearPut() {
 
 function reset() {
   state.document = null;
+  state.dumps = [];
   state.chosen = null;
   state.cut = new Map();
+  state.record = null;
   for (const id of ["images", "master", "put", "disk"]) $(id).hidden = true;
   clearPut();
 }
@@ -700,11 +775,12 @@ function chooseMaster(number) {
   clearPut();
   const FS = state.module.FS;
   emptyFolder(FS, "/cut");
-  showLines(`--salvage -i ${number} -d /cut ${state.file}`,
-    runTool(state.module, [...LINES_OPTIONS(), "--salvage", "-i", String(number), "-d", "/cut", "--", state.file]));
+  showLines(`--salvage -i ${number} -d /cut ${state.dumps.join(" ")}`,
+    runTool(state.module, [...LINES_OPTIONS(), "--salvage", "-i", String(number), "-d", "/cut", "--", ...state.dumps]));
   for (const file of masterOf(number).files) {
     if (FS.analyzePath("/cut/" + file.name).exists) state.cut.set(file.name, FS.readFile("/cut/" + file.name));
   }
+  state.record = FS.analyzePath("/cut/" + HOLES_RECORD).exists ? FS.readFile("/cut/" + HOLES_RECORD) : null;
   renderImages();
   renderMaster();
   showStatus();
@@ -725,6 +801,11 @@ function imagesStatus() {
   }
   const files = shown.master.files;
   const values = { F, I: shown.number, C: state.cut.size, T: files.length, W: files.filter(isWhole).length };
+  if (state.dumps.length > 1) {
+    const read = { key: "dumpsRead", values: { N: state.dumps.length, L: state.dumps.join(", ") } };
+    const damaged = imageDamaged(shown);
+    return { parts: [read, { key: damaged ? "dumpsDamaged" : "dumpsWhole", values }], error: damaged };
+  }
   if (images.length === 1) {
     return imageDamaged(shown) ? { key: "damaged", values, error: true } : { parts };
   }
@@ -753,26 +834,85 @@ function chooserSays(name) {
   $("image-name").textContent = name ?? "";
 }
 
-async function openImage(file) {
+// One file, or several dumps of one disk chosen or dropped together.
+async function openImage(files) {
   const started = performance.now();
   reset();
   $("lines").textContent = "";
-  chooserSays(file.name);
+  const shown = files.map((file) => file.name).join(", ");
+  chooserSays(shown);
   document.body.dataset.state = "busy";
-  const values = { F: file.name };
-  if (file.size === 0 || file.size > MAX_BYTES) {
-    notOpened(file.size === 0 ? "empty" : "tooLarge", values);
+  const unread = files.find((file) => file.size === 0 || file.size > MAX_BYTES);
+  if (unread) {
+    notOpened(unread.size === 0 ? "empty" : "tooLarge", { F: unread.name });
     return;
   }
-  setStatus("status", { key: "reading", values });
+  setStatus("status", { key: "reading", values: { F: shown } });
   try {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    const read = await Promise.all(files.map(async (file) => ({ name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) })));
     state.module ??= await moduleReady();
-    openBytes(file.name, file.name, bytes, true);
+    if (read.length === 1) openBytes(read[0].name, read[0].name, read[0].bytes, true);
+    else openDumps(read);
   } catch (error) {
     failed(error);
   }
   window.d88cutTimings.open = performance.now() - started;
+}
+
+// Names as the module's folder can hold them: no slash, none twice.
+function dumpNames(names) {
+  const taken = new Set();
+  return names.map((name) => {
+    let unique = name.replace(/\//g, "_");
+    for (let n = 2; taken.has(unique); ++n) unique = name.replace(/\//g, "_").replace(/(\.d88)?$/i, `-${n}$1`);
+    taken.add(unique);
+    return unique;
+  });
+}
+
+// Several dumps, listed and cut together as the tool's salvage of them
+// takes them; dumps of another disk get the tool's refusal, in words.
+function openDumps(dumps) {
+  const FS = state.module.FS;
+  emptyFolder(FS, "/in");
+  state.dumps = dumpNames(dumps.map((dump) => dump.name));
+  dumps.forEach((dump, i) => FS.writeFile("/in/" + state.dumps[i], dump.bytes));
+  state.file = state.dumps[0];
+  state.base = state.file.replace(/\.d88$/i, "");
+  state.shownName = state.dumps.join(", ");
+  const listed = runTool(state.module, ["--list", "--json", "--salvage", "--", ...state.dumps]);
+  const said = utf8.decode(listed.err);
+  const refusal = /^d88cut: (.+) is not a dump of the same disk as (.+)$/m.exec(said);
+  if (refusal || listed.out.length === 0) {
+    showLines("--list --salvage " + state.dumps.join(" "), runTool(state.module, [...LINES_OPTIONS(), "--list", "--salvage", "--", ...state.dumps]));
+    const dumpsShown = state.dumps;
+    if (refusal) notOpened("notSameDisk", { A: refusal[2], B: refusal[1] });
+    else notOpened("toolSays", { L: said.trim() });
+    chooserSays(dumpsShown.join(", "));
+    return;
+  }
+  state.document = JSON.parse(utf8.decode(listed.out));
+  const master = state.document.images.find((image) => image.master);
+  if (master) chooseMaster(master.number);
+  else renderImages();
+  showStatus();
+}
+
+// The salvage's record of its holes, beside its files: in the zip, and
+// taken by a put, so that the holes are filled from the image put into.
+const HOLES_RECORD = ".d88cut-salvage";
+
+const mergedName = () => state.base + "-merged.d88";
+
+// The merged image of the dumps, made when asked for, as --merge makes it.
+function downloadMerged() {
+  const FS = state.module.FS;
+  const target = "/edit/" + mergedName();
+  showLines(`--merge=${target} -i ${state.chosen} ${state.dumps.join(" ")}`,
+    runTool(state.module, [...LINES_OPTIONS(), "--merge=" + target, "-i", String(state.chosen), "--", ...state.dumps]));
+  if (!FS.analyzePath(target).exists) return;
+  offer(FS.readFile(target), mergedName());
+  FS.unlink(target);
 }
 
 // The bytes of a file as the tool lists them: what it calls no image is
@@ -785,6 +925,7 @@ function openBytes(name, shownName, bytes, mayBeZip) {
   state.file = name.replace(/\//g, "_");
   state.base = state.file.replace(/\.d88$/i, "");
   state.shownName = shownName;
+  state.dumps = [state.file];
   FS.writeFile("/in/" + state.file, bytes);
   state.document = listDocument(state.module, state.file);
   if (state.document.images.length === 0) {
@@ -836,9 +977,9 @@ function unlessEditedWaits(ask, go, action) {
   $("ask-keep").focus();
 }
 
-function openAsking(file) {
-  unlessEditedWaits({ key: "askOpen", values: { F: file.name } }, { key: "askGoOpen", values: { F: file.name } },
-    () => openImage(file));
+function openAsking(files) {
+  const F = files.map((file) => file.name).join(", ");
+  unlessEditedWaits({ key: "askOpen", values: { F } }, { key: "askGoOpen", values: { F } }, () => openImage(files));
 }
 
 function showAsking(number) {
@@ -848,7 +989,9 @@ function showAsking(number) {
 
 function downloadZip() {
   const started = performance.now();
-  offer(fflate.zipSync(Object.fromEntries(state.cut)), state.base + ".zip");
+  const entries = Object.fromEntries(state.cut);
+  if (state.record) entries[HOLES_RECORD] = state.record;
+  offer(fflate.zipSync(entries), state.base + ".zip");
   window.d88cutTimings.zip = performance.now() - started;
 }
 
@@ -986,7 +1129,8 @@ function putBack(all) {
   // Only the cut's own names go to the tool: any other is told here.
   const names = new Set(masterOf(state.chosen).files.map((file) => file.name));
   const edits = all.filter((edit) => names.has(edit.name));
-  const notNames = all.filter((edit) => !names.has(edit.name));
+  const record = all.find((edit) => edit.name === HOLES_RECORD);
+  const notNames = all.filter((edit) => !names.has(edit.name) && edit !== record);
   if (edits.length === 0) {
     state.put = { back: [], same: [], refusal: [], items: notNames.map((edit) => ({ key: "notName", values: { F: edit.name, N: names.size }, className: "not-taken" })) };
     renderPutResult(state.put);
@@ -997,6 +1141,7 @@ function putBack(all) {
   const FS = state.module.FS;
   emptyFolder(FS, "/edit");
   for (const edit of edits) FS.writeFile("/edit/" + edit.name, edit.bytes);
+  if (record) FS.writeFile("/edit/" + HOLES_RECORD, record.bytes);
   const target = state.base + "-edited.d88";
   const result = runTool(state.module, [...LINES_OPTIONS(), "-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
   showLines(`-i ${state.chosen} --put=${target} -d /edit ${state.file}`, result);
@@ -1096,7 +1241,7 @@ async function onDrop(event) {
     return;
   }
   if (intoPut) putFiles(files);
-  else if (files.length > 0) openAsking(files[0]);
+  else if (files.length > 0) openAsking(files);
   else setStatus("status", { key: "dropNothing", error: true });
 }
 
@@ -1119,7 +1264,7 @@ function start() {
     applyWords();
   });
   $("image-file").addEventListener("change", (event) => {
-    if (event.target.files.length > 0) openAsking(event.target.files[0]);
+    if (event.target.files.length > 0) openAsking(Array.from(event.target.files));
     event.target.value = "";
   });
   for (const id of ["edit-files", "edit-folder"]) {
@@ -1129,6 +1274,7 @@ function start() {
     });
   }
   $("zip").addEventListener("click", downloadZip);
+  $("merged").addEventListener("click", downloadMerged);
   $("map-areas").addEventListener("keydown", mapKeys);
   for (const event of ["mouseover", "focusin", "click"]) $("map-areas").addEventListener(event, mapPicked);
   $("edited").addEventListener("click", () => { state.editedTaken = true; });

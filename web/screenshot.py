@@ -2,12 +2,14 @@
 """Saves pictures of the page for the README and doc/: the demo's sample
 and a damaged master disk with its map, in English and in Japanese, at a
 desktop's width and at a phone's; a file of several images with its
-damaged one shown; and the map as a person with deuteranopia sees it.
+damaged one shown; the map as a person with deuteranopia sees it; and the
+map of a dump that recorded a sector read with errors.
 
     web/screenshot.py [--build build-web] [--output doc]
 
 writes doc/page-{sample,damaged}-{en,ja}-{desktop,phone}.png,
-doc/page-several-en-desktop.png and doc/page-map-deuteranopia-en-desktop.png. Run after
+doc/page-several-en-desktop.png, doc/page-map-deuteranopia-en-desktop.png and
+doc/page-errors-en-desktop.png. Run after
 `cmake --workflow --preset web`. It needs what the page's tests need
 (chromium, chromium-driver, python3-selenium), and a CJK font so that the
 Japanese words show as text (Debian: apt-get install fonts-noto-cjk).
@@ -19,12 +21,14 @@ import subprocess
 import sys
 import tempfile
 
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "web" / "tests"))
+
+from recorded_damage import dump_of  # noqa: E402
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
-
-ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
 SIZES = {"desktop": (1000, 900), "phone": (390, 844)}
@@ -93,6 +97,15 @@ def shoot_deuteranopia(browser, page, image, path):
         browser.execute_cdp_cmd("Emulation.setEmulatedVisionDeficiency", {"type": "none"})
 
 
+def shoot_errors(browser, page, image, path):
+    """The map of a dump whose reader recorded a data CRC error, a sector
+    with no data mark and a sector held twice, the bad read's cell picked."""
+    shoot(browser, page, image, "en", "desktop", path)
+    browser.execute_script("document.getElementById('disk').scrollIntoView()")
+    browser.execute_script("document.querySelector('#map-areas rect[data-state=\"error\"]').focus()")
+    browser.save_screenshot(str(path))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=str(ROOT / "build-web"))
@@ -120,8 +133,11 @@ def main():
             blank = pathlib.Path(scratch) / "blank.d88"
             subprocess.run([str(sample_maker), "hd", "3", str(blank)], check=True)
             several.write_bytes(images[0].read_bytes() + images[1].read_bytes() + blank.read_bytes())
+            misread = dump_of(images[0], pathlib.Path(scratch) / "misread.d88",
+                              {(12, 0, 3): 0xB0, (13, 0, 3): 0xF0}, twice={(14, 0, 2)})
             for name, make, image in (("page-several-en-desktop.png", shoot_several, several),
-                                      ("page-map-deuteranopia-en-desktop.png", shoot_deuteranopia, images[1])):
+                                      ("page-map-deuteranopia-en-desktop.png", shoot_deuteranopia, images[1]),
+                                      ("page-errors-en-desktop.png", shoot_errors, misread)):
                 path = pathlib.Path(args.output) / name
                 make(browser, page, image, path)
                 print("screenshot: wrote " + str(path))

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ constexpr int MAX_IMAGE_NUMBER = d88::MAX_DISKS;
 constexpr int ENCODING_OPTION = 0x100;
 constexpr int JSON_OPTION = 0x101;
 constexpr int LANG_OPTION = 0x102;
+constexpr int MERGE_OPTION = 0x103;
 
 // "-": each operand comes back in order as option 1, so options may follow
 // the image while the parser never reorders the caller's arguments, whatever
@@ -37,6 +39,7 @@ const option LONG_OPTIONS[] = {
     {"json", no_argument, nullptr, JSON_OPTION},
     {"lang", required_argument, nullptr, LANG_OPTION},
     {"salvage", no_argument, nullptr, 's'},
+    {"merge", required_argument, nullptr, MERGE_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -89,7 +92,7 @@ ParseResult UnknownOption(const char* argument) {
 }
 
 ParseResult MissingValue(int letter) {
-    if (letter == ENCODING_OPTION || letter == LANG_OPTION) {
+    if (letter == ENCODING_OPTION || letter == LANG_OPTION || letter == MERGE_OPTION) {
         return OptionError(Line::LongOptionNeedsValue, LongName(letter));
     }
     const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
@@ -179,6 +182,9 @@ ParseResult TakeValue(int letter, Options& options) {
     case 'p':
         options.request.putTarget = optarg;
         break;
+    case MERGE_OPTION:
+        options.request.mergeTarget = optarg;
+        break;
     case ENCODING_OPTION:
         if (!ParseEncoding(optarg, options.encoding)) {
             return OptionError(Line::BadEncoding, ShownValue(optarg));
@@ -208,6 +214,7 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     case 'i':
     case 'p':
     case ENCODING_OPTION:
+    case MERGE_OPTION:
     case LANG_OPTION: return TakeValue(letter, options);
     case ':':
         // MinGW-w64's parser also comes here for a value given to an
@@ -220,13 +227,16 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     }
 }
 
-// The operands, wherever they stand among the options.
+// The operands, wherever they stand among the options: the first
+// MAX_DUMPS kept, in order.
 struct Operands {
     int count = 0;
-    const char* last = nullptr;  // the image, where there is only one
+    const char* kept[MAX_DUMPS] = {};
 
     void Add(const char* operand) {
-        last = operand;
+        if (count < MAX_DUMPS) {
+            kept[count] = operand;
+        }
         ++count;
     }
 };
@@ -269,7 +279,13 @@ ParseResult CheckCombination(Options& options) {
     if (options.mode == Mode::List && options.request.directory != nullptr) {
         return OptionError(Line::DirectoryWithList);
     }
-    if (options.request.putTarget != nullptr) {
+    if (options.request.mergeTarget != nullptr) {
+        if (options.mode != Mode::Cut || options.request.putTarget != nullptr || options.request.salvage ||
+            options.request.directory != nullptr) {
+            return OptionError(Line::MergeWithMode);
+        }
+        options.mode = Mode::Merge;
+    } else if (options.request.putTarget != nullptr) {
         if (options.mode != Mode::Cut) {
             return OptionError(Line::PutWithMode);
         }
@@ -286,9 +302,28 @@ ParseResult CheckCombination(Options& options) {
     return ParseResult::Run;
 }
 
-// The one image operand. Without any option (where "--" counts as one),
-// anything but one argument gives the usage line, as it always has.
+// Whether the mode reads several dumps of one disk together.
+bool TakesSeveralDumps(const Options& options) {
+    return options.mode == Mode::Merge || (options.request.salvage && options.mode != Mode::Put);
+}
+
+// The image operand, or with a salvage or a merge, the dumps. Without any
+// option (where "--" counts as one), anything but one argument gives the
+// usage line, as it always has.
 ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
+    if (operands.count > 1 && TakesSeveralDumps(options)) {
+        if (operands.count > MAX_DUMPS) {
+            static_assert(MAX_DUMPS == 8, "the line names the most dumps");
+            return OptionError(Line::TooManyDumps);
+        }
+        std::copy_n(operands.kept, operands.count, options.request.dumps);
+        options.request.dumpCount = operands.count;
+        options.request.image = operands.kept[0];
+        return ParseResult::Run;
+    }
+    if (options.mode == Mode::Merge && operands.count == 1) {
+        return OptionError(Line::MergeOneDump);
+    }
     if (operands.count != 1) {
         // Each argument that is no operand is an option, its value or "--".
         const bool anyOption = argc - 1 > operands.count;
@@ -297,7 +332,8 @@ ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
         }
         return OptionError(operands.count == 0 ? Line::NoImageNamed : Line::OnlyOneImage);
     }
-    options.request.image = operands.last;
+    options.request.image = operands.kept[0];
+    options.request.dumps[0] = operands.kept[0];
     return ParseResult::Run;
 }
 

@@ -9,6 +9,7 @@
 enum class Mode { Cut,
                   List,
                   Put,
+                  Merge,
                   Help,
                   Version };
 

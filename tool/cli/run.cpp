@@ -9,6 +9,7 @@
 #include "cli/run_storage.h"
 #include "cut/cut.h"
 #include "list/list.h"
+#include "merge/merge.h"
 #include "put/put.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
@@ -22,6 +23,9 @@ RunStorage runStorage;
 int RunOver(Command command, const Request& request, const Workspace& workspace) {
     const int status = command(request, workspace);
     workspace.reader.Open(nullptr);
+    if (workspace.otherDumps != nullptr) {
+        workspace.otherDumps->CloseAll();
+    }
     return status;
 }
 
@@ -31,6 +35,7 @@ Command CommandOf(Mode mode) {
     case Mode::Cut: return CutImageFile;
     case Mode::List: return ListImageFile;
     case Mode::Put: return PutImageFile;
+    case Mode::Merge: return MergeDumps;
     case Mode::Help:
     case Mode::Version: break;
     }
@@ -81,7 +86,8 @@ int RunCommand(Command command, const Request& request) {
         putStaging[k] = s.putStaging[k];
     }
     const Workspace workspace{s.reader, TITLE_LAYOUT, AreaStorage{shared, TITLE_SHARED_BUFFERS, false, s.holes},
-                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}, &s.inputCopy};
+                              PutStorage{putAreas, putStaging, s.putScratch, &s.putPlan, &s.putCopy}, &s.inputCopy,
+                              &s.otherDumps};
     return RunOver(command, request, workspace);
 }
 
@@ -97,6 +103,7 @@ void ResetRun() {
     D88Reader& reader = runStorage.reader;
     reader.~D88Reader();
     new (&reader) D88Reader();
+    runStorage.otherDumps.Reset();
     for (auto& buffer : runStorage.shared) {
         std::fill(std::begin(buffer), std::end(buffer), std::uint8_t{0});
     }

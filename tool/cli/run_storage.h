@@ -1,5 +1,5 @@
-// The state of the tool's run that lives for the whole process: the one
-// image reader and the block an image read only in order is copied
+// The state of the tool's run that lives for the whole process: the
+// image readers and the block an image read only in order is copied
 // through, the area buffers of the cut and the list with the holes of a
 // salvage's reads, and the put's areas, edits, plan and copy, all
 // zero-filled at start. Only the run holds it, and hands it to the walks; a
@@ -29,6 +29,9 @@ constexpr int TITLE_SHARED_BUFFERS = SeriesIn(TITLE_LAYOUT) > 0 ? SeriesIn(TITLE
 
 struct RunStorage {
     D88Reader reader;
+    // The other dumps of a salvage or a merge, made only where a run reads
+    // them.
+    DumpReaders otherDumps;
     // The cut's and the list's buffers: the label sector, the whole-file
     // areas and MA, each read to its start, in the first; MB in the second.
     std::uint8_t shared[TITLE_SHARED_BUFFERS][AREA_BUFFER_SIZE];

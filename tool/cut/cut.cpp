@@ -4,6 +4,7 @@
 #include "files/output_files.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
+#include "walk/dumps.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
 
@@ -23,7 +24,7 @@ public:
         SayWhatLiesBeyond(opened.beyond);
         imageCount_ = opened.count;
         image_.stream = workspace_.reader.GetStream();
-        return true;
+        return OpenOtherDumps(request_, workspace_, dumps_);
     }
 
     bool Wants(int index) const override { return ImageIsWanted(request_, index); }
@@ -39,12 +40,19 @@ public:
             return true;
         }
         anyOfTheTitle_ = true;
+        // Dumps of another disk are refused before a line of this one.
+        std::uint8_t labelRoom[LABEL_LENGTH];
+        if (image.IsMaster() && !SelectSameDisk(dumps_, workspace_.layout, image.index, workspace_.areas.buffers[0],
+                                                image.recognition.labelBytes, labelRoom)) {
+            return false;
+        }
         Say(label->message);
         if (!image.IsMaster()) {
             return true;
         }
         SayIfReplacingEarlierMaster(image.index);
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
+        model.UseDumps(&dumps_);
         const MasterResult result = ExtractMasterDisk(model, image_, folder_);
         failed_ |= result == MasterResult::OutputFailed || result == MasterResult::Lacking;
         return result != MasterResult::AreaUnreadable && result != MasterResult::DirectoryUnusable;
@@ -91,6 +99,7 @@ private:
     const Workspace& workspace_;
     OutputFolder folder_;
     ImageBeingCut image_;
+    DumpSet dumps_{};
     int imageCount_ = 0;
     int lastMaster_ = -1;  // the last master disk cut, from 0
     bool anyOfTheTitle_ = false;

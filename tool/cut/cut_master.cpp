@@ -47,13 +47,26 @@ WriteResult DiscardFailedFile(const NameInFolder& at, int reason) {
     return WriteResult::Failed;
 }
 
-// Each sector of the area whose whole copies differ, said once as the
-// area is read.
-void SayCopiesThatDiffer(const AreaHoles& holes) {
-    for (int i = 0; holes.anyCopiesDiffer && i < holes.sectorCount; ++i) {
+// "C 12 H 0 R 3 is held whole by A.d88 and B.d88, with different bytes".
+void SayDumpsDiffer(const DumpSet& dumps, const SectorReading& sector) {
+    // ShownPath keeps one path at a time.
+    char first[MAX_PATH_LENGTH + 64];
+    std::snprintf(first, sizeof first, "%s", ShownPath(dumps.paths[sector.dump]));
+    ReportError(Line::DumpsDiffer, sector.at.c, sector.at.h, sector.at.r, first,
+                ShownPath(dumps.paths[sector.differingDump]));
+}
+
+// Each sector of the area whose whole copies differ, on its track or
+// among the dumps, said once as the area is read.
+void SayCopiesThatDiffer(const AreaHoles& holes, const DumpSet* dumps) {
+    const bool anyDiffer = holes.anyCopiesDiffer || (holes.anyDumpsDiffer && dumps != nullptr);
+    for (int i = 0; anyDiffer && i < holes.sectorCount; ++i) {
         const SectorReading& sector = holes.sectors[i];
         if (sector.copiesDiffer) {
             ReportError(Line::HeldTwice, sector.at.c, sector.at.h, sector.at.r);
+        }
+        if (sector.differingDump > 0 && dumps != nullptr) {
+            SayDumpsDiffer(*dumps, sector);
         }
     }
 }
@@ -63,7 +76,7 @@ void SayCopiesThatDiffer(const AreaHoles& holes) {
 bool ReadStepArea(MasterModel& model, int index) {
     const AreaState& area = model.Read(index);
     if (model.Salvaging()) {
-        SayCopiesThatDiffer(*area.holes);
+        SayCopiesThatDiffer(*area.holes, model.Dumps());
         return true;
     }
     SayIfShort(*area.area, area.delivered, area.area->length);
@@ -113,6 +126,17 @@ SectorNames NameDamagedSectors(const AreaHoles& holes, const CutFile& file, Sect
     return names;
 }
 
+// "MA002: whole from 2 dumps": a whole file whose bytes came from more
+// than one of several dumps.
+void SayDumpsOfWholeFile(const MasterModel& model, const CutFile& file) {
+    const AreaState& area = model.Area(file.area);
+    const int inArea = std::min(file.offset + file.size, area.area->length) - file.offset;
+    const int dumps = inArea > 0 ? area.holes->DumpsIn(file.offset, inArea) : 0;
+    if (dumps > 1) {
+        ReportError(Line::WholeFromDumps, file.name.text, dumps);
+    }
+}
+
 // What a salvage gives less than whole of the file, said before it is cut.
 void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
     const AreaState& area = model.Area(file.area);
@@ -146,6 +170,8 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     }
     if ((file.pastArea | file.missing | file.withErrors) != 0) {
         SaySalvageProblems(model, file);
+    } else if (file.salvaged && model.Area(file.area).holes->anyFromOtherDumps) {
+        SayDumpsOfWholeFile(model, file);
     }
     return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
 }
@@ -294,7 +320,9 @@ private:
     }
 
     // Every name of a disk's files, each at most 15 bytes, and their commas.
-    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18] = {};
+    // Written only as far as `used_` (and its end), so left uncleared: the
+    // room is 9 KiB.
+    char names_[MAX_AREAS * (MAX_SERIES_ITEMS + 1) * 18];
     std::size_t used_ = 0;
 };
 
@@ -368,6 +396,7 @@ MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputF
         }
         outputOk &= written == WriteResult::Written;
     }
+    // cppcheck-suppress uninitvar
     hint.Say(false);
     if (!outputOk) {
         return MasterResult::OutputFailed;

@@ -64,3 +64,23 @@ int AreaHoles::DamagedIn(int start, int length, const SectorReading** found, int
     }
     return total;
 }
+
+int AreaHoles::DumpsIn(int start, int length) const {
+    unsigned seen = 0;
+    std::int64_t kept = 0;
+    for (int i = 0; i < sectorCount; ++i) {
+        const SectorReading& sector = sectors[i];
+        if (sector.Overlaps(start, length)) {
+            kept += std::min<std::int64_t>(std::int64_t{start} + length, sector.place + sector.needed) -
+                    std::max(start, sector.place);
+            seen |= sector.held > 0 ? 1U << sector.dump : 0U;
+        }
+    }
+    // The sectors that the first dump gave whole are not kept.
+    seen |= kept < length ? 1U : 0U;
+    int dumps = 0;
+    for (; seen != 0; seen &= seen - 1) {
+        ++dumps;
+    }
+    return dumps;
+}

@@ -34,6 +34,13 @@ struct SectorReading {
     std::uint8_t copy;    // the copy taken, from 1; 0 where there is none
     bool copiesDiffer;    // two whole copies hold different bytes
     SectorCondition condition;
+    // Of several dumps: the one the bytes came from, from 0, and a later
+    // one whose whole copy holds other bytes (0 where none does). No member
+    // has an initializer of its own, so that the run's static storage of
+    // them is zeros from the start, with nothing to construct; a value made
+    // with braces has zeros where it names none.
+    std::uint8_t dump;
+    std::uint8_t differingDump;
 
     // Missing because of what its dump recorded, not because it is not there.
     bool MissingByStatus() const { return condition == SectorCondition::Missing && copies > 0; }
@@ -50,12 +57,18 @@ struct AreaHoles {
     SectorReading sectors[MAX_AREA_SECTORS];
     int damagedCount;  // of them, those not whole
     bool anyCopiesDiffer;
+    // Of several dumps, set by their read: two whole copies differ; some
+    // bytes came from a dump after the first.
+    bool anyDumpsDiffer;
+    bool anyFromOtherDumps;
 
     void Clear() {
         count = 0;
         sectorCount = 0;
         damagedCount = 0;
         anyCopiesDiffer = false;
+        anyDumpsDiffer = false;
+        anyFromOtherDumps = false;
     }
     // A hole past those held; one that meets the last joins it.
     void Add(int start, int length);
@@ -68,6 +81,9 @@ struct AreaHoles {
     // `room` that were read with errors or missing by their status, in
     // order, into `found`; returns how many there are in all.
     int DamagedIn(int start, int length, const SectorReading** found, int room) const;
+    // How many dumps gave the bytes of [start, start + length) that arrived:
+    // those of the sectors kept, and the first where some lie in none.
+    int DumpsIn(int start, int length) const;
 };
 
 #endif

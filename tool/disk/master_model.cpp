@@ -49,7 +49,7 @@ std::uint8_t CountOf(int copies) { return static_cast<std::uint8_t>(std::min(cop
 SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const SectorAddress& at, int place,
                         int needed) {
     if (!there) {
-        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing};
+        return SectorReading{at, place, needed, 0, 0, 0, 0, false, SectorCondition::Missing, 0, 0};
     }
     return SectorReading{at,
                          place,
@@ -59,7 +59,71 @@ SectorReading ReadingOf(bool there, const D88Reader::SectorCopies& copies, const
                          CountOf(copies.copies),
                          CountOf(copies.copy),
                          copies.wholeCopiesDiffer,
-                         ConditionOf(copies.status)};
+                         ConditionOf(copies.status),
+                         0,
+                         0};
+}
+
+// The copy of the sector that a salvage takes, read into `into`: a copy
+// whose bytes are not the sector's gives none.
+SectorReading TakeSector(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into) {
+    D88Reader::SectorCopies copies{};
+    const bool there = reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
+    SectorReading reading = ReadingOf(there, copies, at, place, needed);
+    reading.held = reading.condition != SectorCondition::Missing ? reader.ReadChosen(copies, into, needed) : 0;
+    return reading;
+}
+
+// The sector's whole copy in `reader`, or null: its bytes in the reader's
+// block, `available` of the `needed`.
+const std::uint8_t* WholeBytes(D88Reader& reader, const SectorAddress& at, int needed, int& available) {
+    D88Reader::SectorCopies copies{};
+    available = 0;
+    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !d88::StatusIsWhole(copies.status)) {
+        return nullptr;
+    }
+    return reader.ChosenBytes(copies, needed, available);
+}
+
+// The first dump after `taken` whose whole copy of the sector holds other
+// bytes than the `held` at `bytes`; 0 where none does.
+int DifferingDump(const DumpSet& dumps, int taken, const SectorAddress& at, const std::uint8_t* bytes, int held) {
+    for (int d = taken + 1; d < dumps.count; ++d) {
+        int available = 0;
+        const std::uint8_t* other = WholeBytes(*dumps.readers[d], at, held, available);
+        if (other != nullptr && (available != held || !std::equal(bytes, bytes + held, other))) {
+            return d;
+        }
+    }
+    return 0;
+}
+
+// The sector as several dumps give it: the first whole copy among them;
+// where none is whole, the first dump's, unless it keeps no bytes and a
+// later one does.
+SectorReading TakeSectorOfDumps(const DumpSet& dumps, const SectorAddress& at, int place, int needed,
+                                std::uint8_t* into) {
+    SectorReading first = TakeSector(*dumps.readers[0], at, place, needed, into);
+    SectorReading fallback = first;
+    for (int d = 0; d < dumps.count; ++d) {
+        SectorReading reading = d == 0 ? first : TakeSector(*dumps.readers[d], at, place, needed, into);
+        reading.dump = static_cast<std::uint8_t>(d);
+        if (reading.condition == SectorCondition::Whole) {
+            reading.differingDump = static_cast<std::uint8_t>(DifferingDump(dumps, d, at, into, reading.held));
+            return reading;
+        }
+        if (fallback.condition == SectorCondition::Missing && reading.condition != SectorCondition::Missing) {
+            fallback = reading;
+        }
+    }
+    // The bytes standing in `into` are the last dump's: read the chosen
+    // one's again.
+    const std::uint8_t dump = fallback.dump;
+    if (fallback.condition != SectorCondition::Missing) {
+        fallback = TakeSector(*dumps.readers[dump], at, place, needed, into);
+        fallback.dump = dump;
+    }
+    return fallback;
 }
 
 }  // namespace
@@ -70,10 +134,7 @@ namespace {
 // `holes` unless it is simply whole; returns the bytes read.
 int TakeOtherCopy(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into,
                   AreaHoles& holes) {
-    D88Reader::SectorCopies copies{};
-    const bool there = reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
-    SectorReading reading = ReadingOf(there, copies, at, place, needed);
-    reading.held = reading.condition != SectorCondition::Missing ? reader.ReadChosen(copies, into, needed) : 0;
+    const SectorReading reading = TakeSector(reader, at, place, needed, into);
     if (reading.condition != SectorCondition::Whole || reading.copies > 1) {
         holes.AddSector(reading);
     }
@@ -106,6 +167,57 @@ int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange
     });
     return arrived;
 }
+
+}  // namespace
+
+int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes) {
+    holes.Clear();
+    int place = 0;
+    int arrived = 0;
+    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
+        std::uint8_t* const into = buffer + place;
+        const SectorReading reading = TakeSectorOfDumps(dumps, at, place, needed, into);
+        const int got = reading.held;
+        if (got < needed) {
+            std::fill(into + got, into + needed, std::uint8_t{0});
+            holes.Add(place + got, needed - got);
+        }
+        // A sector whole in the first dump is all a read of one takes; any
+        // other is kept, with where it came from.
+        const bool fromOther = reading.dump > 0 || reading.differingDump > 0;
+        if (reading.condition != SectorCondition::Whole || reading.copies > 1 || fromOther) {
+            holes.AddSector(reading);
+        }
+        holes.anyDumpsDiffer |= reading.differingDump > 0;
+        holes.anyFromOtherDumps |= reading.dump > 0 && got > 0;
+        place += needed;
+        arrived += got;
+        return true;
+    });
+    return arrived;
+}
+
+DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout& layout) {
+    DumpLikeness likeness{0, 0};
+    for (int k = 0; k < layout.areaCount; ++k) {
+        WalkArea(layout.areas[k], layout.sectors, [&](const SectorAddress& at, int needed) {
+            int fromFirst = 0;
+            const std::uint8_t* bytes = WholeBytes(first, at, needed, fromFirst);
+            int fromOther = 0;
+            const std::uint8_t* theirs = bytes != nullptr ? WholeBytes(other, at, needed, fromOther) : nullptr;
+            if (theirs != nullptr) {
+                ++likeness.bothWhole;
+                // The first reader's block is not touched by the other's read.
+                likeness.differing += fromFirst != fromOther || !std::equal(bytes, bytes + fromFirst, theirs) ? 1 : 0;
+            }
+            return true;
+        });
+    }
+    return likeness;
+}
+
+namespace {
 
 // Each sector of the run read from the copy a salvage takes, and kept in
 // `holes` where it is not simply whole.
@@ -158,7 +270,7 @@ void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, c
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         if (next < notes.count && next < D88Reader::MAX_RUN_NOTES && notes.chunks[next] == chunk) {
             const std::uint8_t status = notes.statuses[next++];
-            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status)});
+            holes.AddSector(SectorReading{at, place, needed, needed, status, 1, 1, false, ConditionOf(status), 0, 0});
         }
         ++chunk;
         place += needed;
@@ -212,7 +324,9 @@ CutStep MasterModel::Step(int index) const {
 
 const AreaState& MasterModel::Read(int area) {
     AreaState& state = areas[area];
-    if (salvaging) {
+    if (salvaging && dumps != nullptr && dumps->count > 1) {
+        state.delivered = SalvageArea(*dumps, *state.area, layout.sectors, state.bytes, *state.holes);
+    } else if (salvaging) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
         reader.ClearDamageSeen();
@@ -314,21 +428,41 @@ SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
     return SectorLack{at, held, needed, copies.copies, 1, place.status};
 }
 
-// A sector as a salvage takes it: its first whole copy, else its first.
-SectorLack MasterModel::ChosenCopy(const SectorAddress& at, int needed) {
+// A sector as a salvage takes it from `reader`: its first whole copy, else
+// its first.
+SectorLack MasterModel::ChosenCopy(D88Reader& from, const SectorAddress& at, int needed) {
     D88Reader::SectorCopies copies{};
     D88Reader::RecordPlace place{};
-    if (!reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !reader.LocateChosen(copies, place)) {
+    if (!from.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !from.LocateChosen(copies, place)) {
         return SectorLack{at, 0, needed, 0, 0, 0};
     }
     const int held = d88::StatusKeepsBytes(copies.status) ? std::min(place.dataLength, needed) : 0;
     return SectorLack{at, held, needed, copies.copies, copies.copy, copies.status};
 }
 
+// A sector as a salvage of several dumps takes it: the first whole copy
+// among them; where none is whole, the first dump's, unless it keeps no
+// bytes and a later one does.
+SectorLack MasterModel::ChosenCopyOfDumps(const SectorAddress& at, int needed) {
+    const auto keepsBytes = [](const SectorLack& lack) { return lack.copies > 0 && d88::StatusKeepsBytes(lack.status); };
+    SectorLack taken = ChosenCopy(*dumps->readers[0], at, needed);
+    for (int d = 1; d < dumps->count && !(taken.copies > 0 && d88::StatusIsWhole(taken.status)); ++d) {
+        SectorLack lack = ChosenCopy(*dumps->readers[d], at, needed);
+        lack.from = d;
+        const bool whole = lack.copies > 0 && d88::StatusIsWhole(lack.status);
+        if (whole || (!keepsBytes(taken) && keepsBytes(lack))) {
+            taken = lack;
+        }
+    }
+    return taken;
+}
+
 void MasterModel::Survey(int area, AreaSurvey& survey, bool everySector) {
     survey.lackCount = 0;
     WalkArea(layout.areas[area], layout.sectors, [&](const SectorAddress& at, int needed) {
-        const SectorLack lack = salvaging ? ChosenCopy(at, needed) : FirstMatch(at, needed);
+        const SectorLack lack = !salvaging                             ? FirstMatch(at, needed)
+                                : dumps != nullptr && dumps->count > 1 ? ChosenCopyOfDumps(at, needed)
+                                                                       : ChosenCopy(reader, at, needed);
         if (everySector || lack.held < needed || lack.copies > 1 || lack.ReadWithError()) {
             survey.lacks[survey.lackCount++] = lack;
         }

@@ -9,6 +9,7 @@
 
 #include "d88reader.h"
 #include "disk/area_holes.h"
+#include "disk/dump_set.h"
 #include "disk/item_table.h"
 #include "disk/master_layout.h"
 
@@ -45,6 +46,7 @@ struct SectorLack {
     int copies;           // records of its ID on its track; 0 when it is not there
     int copy;             // the one the read takes, from 1; 0 when it is not there
     std::uint8_t status;  // the status byte of that copy
+    int from = 0;         // of several dumps, the one that gave its bytes, from 0
 
     bool ReadWithError() const { return copies > 0 && !d88::StatusIsWhole(status); }
 };
@@ -127,6 +129,10 @@ public:
     const MasterLayout& Layout() const { return layout; }
     D88Reader& Reader() { return reader; }
     bool Salvaging() const { return salvaging; }
+    // A salvage's other dumps of the disk, their images selected; null (or
+    // a set of one) for the model's reader alone.
+    void UseDumps(const DumpSet* set) { dumps = set; }
+    const DumpSet* Dumps() const { return dumps; }
 
     int StepCount() const;
     CutStep Step(int index) const;
@@ -159,11 +165,13 @@ private:
     CutFile ItemFile(int area, int item) const;
     void SalvagedProblems(const AreaState& state, CutFile& file) const;
     SectorLack FirstMatch(const SectorAddress& at, int needed);
-    SectorLack ChosenCopy(const SectorAddress& at, int needed);
+    SectorLack ChosenCopy(D88Reader& from, const SectorAddress& at, int needed);
+    SectorLack ChosenCopyOfDumps(const SectorAddress& at, int needed);
 
     D88Reader& reader;
     const MasterLayout& layout;
     bool salvaging;
+    const DumpSet* dumps = nullptr;
     int wholeCount;
     int seriesCount;
     bool itemsReached;  // every series has been read and delivered bytes
@@ -183,6 +191,22 @@ int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, in
 // of its place is zeros and a hole. Returns the bytes that arrived.
 int SalvageArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes);
+// The same over several dumps: each sector from the first that holds it
+// whole, or where none does, as the first dump holds it, or else the first
+// that keeps bytes of it.
+int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                AreaHoles& holes);
+
+// What comparing two dumps over the areas of `layout` found: of the
+// sectors both hold whole, how many hold different bytes.
+struct DumpLikeness {
+    int bothWhole;
+    int differing;
+
+    // Dumps of the same disk differ only where one of them was read badly.
+    bool SameDisk() const { return differing * 2 <= bothWhole; }
+};
+DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout& layout);
 
 // Notes in `holes` each sector of `area`'s run that the reader's last run
 // of sectors, a plain read of the area, found with a status that is not

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "d88reader.h"
+#include "disk/dump_set.h"
 #include "disk/master_layout.h"
 #include "disk/master_model.h"
 
@@ -36,6 +37,9 @@ struct Workspace {
     AreaStorage areas;
     PutStorage put;
     StreamCopyRoom* input;
+    // Readers for the dumps read with the first; null where a walk reads
+    // one dump only.
+    DumpReaders* otherDumps = nullptr;
 };
 
 #endif

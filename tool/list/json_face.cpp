@@ -37,6 +37,10 @@ void JsonFace::Images(int count, int only, bool salvage) {
         json_.Key("salvage");
         json_.Boolean(true);
     }
+    if (dumps_ > 1) {
+        json_.Key("dumps");
+        json_.Integer(dumps_);
+    }
     json_.Key("problems");
     json_.BeginArray();
     fileProblemsOpen_ = true;
@@ -197,6 +201,11 @@ void JsonFace::WriteSector(const SectorLack& sector) {
     json_.Integer(sector.copies);
     json_.Key("copy");
     IntegerIfCut(json_, sector.copies > 0, sector.copy);
+    // Of several dumps, the one its bytes came from, from 1; null for none.
+    if (dumps_ > 1) {
+        json_.Key("from");
+        IntegerIfCut(json_, sector.held > 0, sector.from + 1);
+    }
     json_.EndObject();
 }
 
@@ -206,6 +215,8 @@ void JsonFace::Missing(const MasterArea&, const SectorLack& lack) { WriteSector(
 void JsonFace::Error(const MasterArea&, const SectorLack&) {}
 
 void JsonFace::Twice(const MasterArea&, const SectorLack&) {}
+
+void JsonFace::From(const MasterArea&, const SectorLack&) {}
 
 void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
     if (!sectorsOpen_) {

@@ -13,6 +13,7 @@ public:
     JsonFace(JsonSink sink = JsonToStandardOutput, void* context = nullptr) : json_(sink, context) {}
 
     void Images(int count, int only, bool salvage) override;
+    void Dumps(int count) override { dumps_ = count; }
     void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
@@ -21,6 +22,7 @@ public:
     void Missing(const MasterArea& area, const SectorLack& lack) override;
     void Error(const MasterArea& area, const SectorLack& sector) override;
     void Twice(const MasterArea& area, const SectorLack& sector) override;
+    void From(const MasterArea& area, const SectorLack& sector) override;
     bool TellsEverySector() const override { return true; }
     void Sector(const MasterArea& area, const SectorLack& sector) override;
     void File(const CutFile& file) override;
@@ -37,6 +39,7 @@ private:
 
     JsonWriter json_;
     bool salvage_ = false;           // the files are told as a salvage gives them
+    int dumps_ = 1;                  // the dumps read together
     bool fileProblemsOpen_ = false;  // the file's own problems are being written
     bool master_ = false;            // the image now is a master disk
     bool problemsOpen_ = false;      // its list of problems is being written

@@ -7,6 +7,7 @@
 #include "list/list_face.h"
 #include "list/record_face.h"
 #include "text/messages.h"
+#include "walk/dumps.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
 
@@ -29,6 +30,17 @@ void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int
     if (image.reachesPastLimit) {
         const std::int64_t read = d88::MAX_POSITION + 1 - reader.GetDiskOffset();
         face.Problem(number, ImageProblem{ProblemKind::PastLimit, read});
+    }
+}
+
+// Each sector of the area whose bytes came from a dump after the first.
+void TellSectorsFromOtherDumps(const MasterArea& area, const AreaHoles& holes, ListFace& face) {
+    for (int i = 0; i < holes.sectorCount; ++i) {
+        const SectorReading& taken = holes.sectors[i];
+        if (taken.dump > 0 && taken.held > 0) {
+            face.From(area, SectorLack{taken.at, taken.held, taken.needed, taken.copies, taken.copy, taken.status,
+                                       taken.dump});
+        }
     }
 }
 
@@ -58,6 +70,10 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
         if (survey.lacks[i].copies > 1) {
             face.Twice(*area.area, survey.lacks[i]);
         }
+    }
+    const bool severalDumps = model.Dumps() != nullptr && model.Dumps()->count > 1;
+    if (severalDumps && area.holes != nullptr && area.holes->anyFromOtherDumps) {
+        TellSectorsFromOtherDumps(*area.area, *area.holes, face);
     }
     for (int i = 0; every && i < survey.lackCount; ++i) {
         face.Sector(*area.area, survey.lacks[i]);
@@ -100,6 +116,10 @@ public:
 
     bool Begin(const OpenedImages& opened) override {
         opened_ = opened;
+        if (!OpenOtherDumps(request_, workspace_, dumps_)) {
+            return false;
+        }
+        face_.Dumps(dumps_.count);
         face_.Images(opened.count, request_.imageNumber, request_.salvage);
         TellWhatLiesBeyond(opened.beyond, face_);
         return true;
@@ -133,10 +153,17 @@ private:
         FindImageProblems(reader, image, opened_.size, face_);
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();
-        if (master) {
+        std::uint8_t labelRoom[LABEL_LENGTH];
+        // Dumps of another disk: said, and the disk's areas and files not told.
+        const bool sameDisk = !master || SelectSameDisk(dumps_, workspace_.layout, image.index,
+                                                        workspace_.areas.buffers[0], image.recognition.labelBytes,
+                                                        labelRoom);
+        if (master && sameDisk) {
             MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
+            model.UseDumps(&dumps_);
             cutWouldWork &= ListMasterDisk(model, face_);
         }
+        cutWouldWork &= sameDisk;
         face_.EndImage();
         return cutWouldWork;
     }
@@ -145,6 +172,7 @@ private:
     const Workspace& workspace_;
     ListFace& face_;
     OpenedImages opened_{};
+    DumpSet dumps_{};
     bool cutWouldWork_ = true;
 };
 

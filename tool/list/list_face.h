@@ -42,6 +42,8 @@ public:
     // the files are told as a salvage gives them; then what lies past the
     // images, if anything.
     virtual void Images(int count, int only, bool salvage) = 0;
+    // Before Images: the dumps a salvage reads together, more than one.
+    virtual void Dumps(int count) = 0;
     virtual void FileProblem(FileProblemKind kind) = 0;
     virtual void Unreadable(int number) = 0;
     // An image's facts; its problems, areas and files follow, then EndImage.
@@ -54,6 +56,8 @@ public:
     // not whole; one whose track holds more than one record of its ID.
     virtual void Error(const MasterArea& area, const SectorLack& sector) = 0;
     virtual void Twice(const MasterArea& area, const SectorLack& sector) = 0;
+    // Of several dumps: a sector whose bytes came from a dump after the first.
+    virtual void From(const MasterArea& area, const SectorLack& sector) = 0;
     // Whether the face is told every sector of each area, whole or not:
     // after the area's Missing, each in the order of the area's run.
     virtual bool TellsEverySector() const = 0;

@@ -9,6 +9,9 @@ void RecordFace::Images(int count, int only, bool salvage) {
     if (only == 0) {
         Say("images %d\n", count);
     }
+    if (dumps_ > 1) {
+        Say("dumps %d\n", dumps_);
+    }
 }
 
 void RecordFace::FileProblem(FileProblemKind kind) { Say("problem file %s\n", FileProblemName(kind)); }
@@ -41,6 +44,11 @@ void RecordFace::Missing(const MasterArea& area, const SectorLack& lack) {
 void RecordFace::Error(const MasterArea& area, const SectorLack& sector) {
     Say("error %s %d %d %d %d %02x\n", area.name, sector.at.c, sector.at.h, sector.at.r, sector.copy,
         static_cast<unsigned>(sector.status));
+}
+
+// "from AREA C H R DUMP": the dump, from 1, that gave the sector's bytes.
+void RecordFace::From(const MasterArea& area, const SectorLack& sector) {
+    Say("from %s %d %d %d %d\n", area.name, sector.at.c, sector.at.h, sector.at.r, sector.from + 1);
 }
 
 void RecordFace::Twice(const MasterArea& area, const SectorLack& sector) {

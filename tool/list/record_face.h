@@ -11,6 +11,7 @@ public:
     explicit RecordFace(NameForm names) : names_(names) {}
 
     void Images(int count, int only, bool salvage) override;
+    void Dumps(int count) override { dumps_ = count; }
     void FileProblem(FileProblemKind kind) override;
     void Unreadable(int number) override;
     void Image(const ListedImage& image) override;
@@ -19,6 +20,7 @@ public:
     void Missing(const MasterArea& area, const SectorLack& lack) override;
     void Error(const MasterArea& area, const SectorLack& sector) override;
     void Twice(const MasterArea& area, const SectorLack& sector) override;
+    void From(const MasterArea& area, const SectorLack& sector) override;
     bool TellsEverySector() const override { return false; }
     void Sector(const MasterArea&, const SectorLack&) override {}
     void File(const CutFile& file) override;
@@ -28,6 +30,7 @@ public:
 private:
     NameForm names_;
     bool salvage_ = false;
+    int dumps_ = 1;  // the dumps read together
 };
 
 #endif

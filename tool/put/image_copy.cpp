@@ -119,6 +119,25 @@ bool WritePatchedCopy(const ImageSource& image, const char* target, const Target
     return false;
 }
 
+bool WriteNewFile(const char* target, const TargetFile& file, unsigned permissions, FillNewFile fill, void* context,
+                  CopyRoom& room) {
+    FileBeside& beside = room.beside;
+    int reason = CreateFileBeside(file, beside);
+    if (reason != 0) {
+        return Fail(target, reason);
+    }
+    reason = fill(beside.descriptor, context);
+    if (reason == 0) {
+        reason = PutInPlace(file, beside, permissions);
+    }
+    if (reason == 0) {
+        return true;
+    }
+    Fail(target, reason);
+    Discard(target, file, beside);
+    return false;
+}
+
 bool CheckFileBeside(const char* target, const TargetFile& file, CopyRoom& room) {
     FileBeside& beside = room.beside;
     const int reason = CreateFileBeside(file, beside);

@@ -44,6 +44,17 @@ struct CopyRoom {
 bool WritePatchedCopy(const ImageSource& image, const char* target, const TargetFile& file, const Patch* patches,
                       int patchCount, CopyRoom& room);
 
+// What writes a new file's bytes to `descriptor`: 0, or the errno value
+// of the failure.
+using FillNewFile = int (*)(int descriptor, void* context);
+
+// Makes `file` (as WritePatchedCopy does: beside `target`, private while it
+// fills, flushed, then renamed over it) of what `fill` writes, with
+// `permissions` where it replaces nothing. False after saying why, with
+// the new file removed and `file` left as it was.
+bool WriteNewFile(const char* target, const TargetFile& file, unsigned permissions, FillNewFile fill, void* context,
+                  CopyRoom& room);
+
 // For --dry-run: makes the new file as the copy would, and removes it;
 // false, after saying why of `target`, where it cannot be made or removed.
 // It is made in `room`.

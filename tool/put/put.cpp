@@ -31,8 +31,8 @@ void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) 
     }
 }
 
-// The image (from 0) to put the files into, among the `count` images of
-// which `isMaster` marks the master disks; -1 after saying why none.
+}  // namespace
+
 int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
     int masters = 0;
     int last = -1;
@@ -64,22 +64,20 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
     return -1;
 }
 
+namespace {
+
 int RefuseTarget(const char* target, const char* reason) {
     ReportError(Line::CannotWrite, ShownPath(target), reason);
     return 1;
 }
 
-// The faults of what stands at the new file's name, told before anything
-// is written: only nothing, or a regular file that may be written and
-// replaced, is replaced; never the image, by whatever path. The folder of
-// the name stays open for the copy.
-int CheckTarget(const Request& request, PutPlan& plan) {
-    const char* target = request.putTarget;
+}  // namespace
+
+int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
     TargetFile& found = plan.target;
     found = InspectTarget(target, plan.replacedFile, sizeof plan.replacedFile);
     // Where nothing stands, it is not the image, which exists.
-    if (std::strcmp(target, request.image) == 0 ||
-        (found.kind != TargetKind::Nothing && SameFile(target, request.image))) {
+    if (std::strcmp(target, image) == 0 || (found.kind != TargetKind::Nothing && SameFile(target, image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
         return 1;
     }
@@ -96,6 +94,8 @@ int CheckTarget(const Request& request, PutPlan& plan) {
     }
     return RefuseTarget(target, DescribeError(found.error));
 }
+
+namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
 // order.
@@ -220,7 +220,7 @@ private:
 
 int PutImageFile(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckTarget(request, plan);
+    plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan);
     OutputFolder folder(request.directory);
     if (!folder.UseExisting()) {
         CloseTarget(plan.target);

@@ -16,6 +16,18 @@
 // of `plan` and its faults so far are as the caller found them.
 void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, PutPlan& plan);
 
+// The image (from 0) that a new file is made of, among the `count` images
+// of which `isMaster` marks the master disks: -i's, or the one master disk;
+// -1 after saying why none.
+int ChooseMasterDisk(const Request& request, const bool* isMaster, int count);
+
+// The faults of what stands at `target`, the new image file's name, told
+// before anything is written: only nothing, or a regular file that may be
+// written and replaced, is replaced; never `image`, by whatever path. Fills
+// the plan's target, whose folder stays open for the copy. 1 after saying
+// why the target is refused, else 0.
+int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan);
+
 // Returns the exit status: 1, with every fault said, when nothing could be
 // written or the copy failed.
 int PutImageFile(const Request& request, const Workspace& workspace);

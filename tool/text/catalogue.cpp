@@ -445,9 +445,48 @@ constexpr LineText LINES[] = {
     {"status %02x",
      "\x8f\xf3\x91\xd4 %02x",
      false},
+    // d88cut: 一つのディスクのダンプは 8 個まで読めます\n
+    {"d88cut: at most 8 dumps of one disk are read together\n",
+     "d88cut: \x88\xea\x82\xc2\x82\xcc\x83"
+     "f\x83"
+     "B\x83X\x83N\x82\xcc\x83_\x83\x93\x83v\x82\xcd 8 \x8c\xc2\x82\xdc\x82\xc5\x93\xc7\x82\xdf\x82\xdc\x82\xb7\n",
+     false},
+    // d88cut: --merge には同じディスクのダンプが二つ以上必要です. 一つなら cp で写せます\n
+    {"d88cut: --merge takes two or more dumps of one disk; one is copied with cp\n",
+     "d88cut: --merge \x82\xc9\x82\xcd\x93\xaf\x82\xb6\x83"
+     "f\x83"
+     "B\x83X\x83N\x82\xcc\x83_\x83\x93\x83v\x82\xaa\x93\xf1\x82\xc2\x88\xc8\x8f\xe3\x95K\x97v\x82\xc5\x82\xb7. \x88\xea\x82\xc2\x82\xc8\x82\xe7 cp \x82\xc5\x8e\xca\x82\xb9\x82\xdc\x82\xb7\n",
+     false},
+    // d88cut: --merge は --list, --put, --salvage, -d と一緒に使えません\n
+    {"d88cut: --merge goes with none of --list, --put, --salvage and -d\n",
+     "d88cut: --merge \x82\xcd --list, --put, --salvage, -d \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n",
+     false},
+    // d88cut: %s は %s と同じディスクのダンプではありません\n
+    {"d88cut: %s is not a dump of the same disk as %s\n",
+     "d88cut: %s \x82\xcd %s \x82\xc6\x93\xaf\x82\xb6\x83"
+     "f\x83"
+     "B\x83X\x83N\x82\xcc\x83_\x83\x93\x83v\x82\xc5\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\n",
+     false},
+    // d88cut: %s: %d 個のダンプから揃いました\n
+    {"d88cut: %s: whole from %d dumps\n",
+     "d88cut: %s: %d \x8c\xc2\x82\xcc\x83_\x83\x93\x83v\x82\xa9\x82\xe7\x91\xb5\x82\xa2\x82\xdc\x82\xb5\x82\xbd\n",
+     false},
+    // d88cut: C %d H %d R %d は %s と %s に揃っていますが, バイトが違います. 最初のものを使います\n
+    {"d88cut: C %d H %d R %d is held whole by %s and %s, with different bytes; the first is used\n",
+     "d88cut: C %d H %d R %d \x82\xcd %s \x82\xc6 %s \x82\xc9\x91\xb5\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x82\xaa, \x83o\x83"
+     "C\x83g\x82\xaa\x88\xe1\x82\xa2\x82\xdc\x82\xb7. \x8d\xc5\x8f\x89\x82\xcc\x82\xe0\x82\xcc\x82\xf0\x8eg\x82\xa2\x82\xdc\x82\xb7\n",
+     false},
+    // %s %d セクタを %s から
+    {"%s %d sectors from %s",
+     "%s %d \x83Z\x83N\x83^\x82\xf0 %s \x82\xa9\x82\xe7",
+     false},
+    // , %d セクタは揃っていません\n
+    {", %d not whole\n",
+     ", %d \x83Z\x83N\x83^\x82\xcd\x91\xb5\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\n",
+     false},
 };
 
-static_assert(std::size(LINES) == static_cast<std::size_t>(Line::StatusOther) + 1, "a row for every line");
+static_assert(std::size(LINES) == static_cast<std::size_t>(Line::MergedNotWhole) + 1, "a row for every line");
 
 struct Reason {
     int error;

@@ -110,6 +110,14 @@ enum class Line {
     StatusNoAddressMark,
     StatusNoDataMark,
     StatusOther,
+    TooManyDumps,
+    MergeOneDump,
+    MergeWithMode,
+    NotSameDisk,
+    WholeFromDumps,
+    DumpsDiffer,
+    MergedFrom,
+    MergedNotWhole,
 };
 
 struct LineText {

@@ -22,6 +22,7 @@ import time
 import unittest
 import zipfile
 
+from recorded_damage import dump_of
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -38,7 +39,8 @@ LOCAL_SCHEMES = ("file:", "data:", "blob:")
 WORDS = {"master": "master disk", "data": "data disk", "user": "user disk", "no-label-sector": "no label sector",
          "other-label": "another label", "unreadable": "unreadable", "not-cut": "not cut", "not-reached": "not reached",
          "no-table-entry": "not cut: its table entry is missing", "ok": "whole", "area-short": "its area is short",
-         "past-area": "runs past its area", "item-cut": "cut short at its area's end"}
+         "past-area": "runs past its area", "item-cut": "cut short at its area's end", "read-errors": "read with errors"}
+
 
 
 def in_bytes(count):
@@ -122,14 +124,16 @@ class PageTest(unittest.TestCase):
 
     def real_drop(self, path, target="body"):
         """A drop as the desktop makes it: the browser's own drag events,
-        with the file by its path, at the middle of `target`."""
+        with the file by its path (or several, a list), at the middle of
+        `target`."""
         x, y = self.browser.execute_script("""
             const element = document.querySelector(arguments[0]);
             element.scrollIntoView({block: "center"});
             const box = element.getBoundingClientRect();
             return [Math.round(box.left + Math.min(box.width / 2, 40)), Math.round(box.top + box.height / 2)];
             """, target)
-        data = {"items": [], "files": [str(path)], "dragOperationsMask": 1}
+        paths = path if isinstance(path, list) else [path]
+        data = {"items": [], "files": [str(p) for p in paths], "dragOperationsMask": 1}
         for kind in ("dragEnter", "dragOver", "drop"):
             self.browser.execute_cdp_cmd("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
 
@@ -236,9 +240,12 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(salvage.returncode, 0 if state == "loaded" else 1)
                 self.browser.find_element(By.ID, "zip").click()
                 archive = zipfile.ZipFile(io.BytesIO(self.downloaded(image.stem + ".zip")))
+                # All the salvage wrote: with a damaged disk's files, the record
+                # of their holes, for a put from the zip or its folder.
                 expected = sorted(p.name for p in cut.iterdir())
                 self.assertEqual(sorted(archive.namelist()), expected)
-                self.assertEqual(len(expected), 62)
+                # The 62 files, and beside a damaged disk's the record of its holes.
+                self.assertEqual(len(expected), 62 if state == "loaded" else 63)
                 for name in expected:
                     self.assertEqual(archive.read(name), (cut / name).read_bytes(), name)
                 print("zip click to download: %.1f ms" % self.timings()["zip"])
@@ -857,6 +864,140 @@ class PageTest(unittest.TestCase):
             return Math.min(...Array.from(document.querySelectorAll("#map-areas rect.cell"),
                 (cell) => Math.min(cell.getBoundingClientRect().width, cell.getBoundingClientRect().height)));""")
         self.assertGreaterEqual(smallest, 24)
+
+    # ---- damage a dump records, and several dumps --------------------------
+
+    def misread(self):
+        """The sample as a reader records damage: C 12 H 0 R 3 read with a
+        data CRC error, C 13 H 0 R 3 with no data mark, C 14 H 0 R 2 held
+        twice."""
+        return dump_of(self.sample, self.scratch / "misread.d88", {(12, 0, 3): 0xB0, (13, 0, 3): 0xF0}, twice={(14, 0, 2)})
+
+    def cell_words_by_keyboard(self, c, h, r):
+        """The map's focus text for sector C/H/R, reached from the map's one
+        Tab stop by the arrow keys."""
+        index = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas rect.cell")).findIndex((cell) =>
+                cell.dataset.c === arguments[0] && cell.dataset.h === arguments[1] && cell.dataset.r === arguments[2]);
+            """, str(c), str(h), str(r))
+        self.assertGreaterEqual(index, 0)
+        # The control before the map: the put's last, or with several dumps
+        # (which have no put) the merged image's.
+        self.browser.execute_script("""
+            document.getElementById(document.getElementById('put').hidden ? 'merged' : 'edit-folder').focus()""")
+        ActionChains(self.browser).send_keys(Keys.TAB, Keys.HOME).perform()
+        ActionChains(self.browser).send_keys(*[Keys.ARROW_RIGHT] * index).perform()
+        focused = self.browser.execute_script("const a = document.activeElement; return [a.dataset.c, a.dataset.h, a.dataset.r]")
+        self.assertEqual(focused, [str(c), str(h), str(r)])
+        return self.browser.find_element(By.ID, "map-detail").text
+
+    def test_map_names_sectors_read_with_errors(self):
+        misread = self.misread()
+        self.choose("image-file", misread)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "damaged")
+        self.check_tables(misread)
+        cells = self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas rect.cell:not(.whole)"), (cell) =>
+                [cell.dataset.c, cell.dataset.h, cell.dataset.r, cell.dataset.state, cell.dataset.status]);""")
+        self.assertEqual(cells, [["12", "0", "3", "error", "176"], ["13", "0", "3", "missing", "240"]])
+        # Its own mark beside its colour, and its own line in the legend.
+        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "#map-areas path.mark")), 2)
+        legend = self.browser.find_element(By.ID, "legend").text
+        self.assertIn("read with errors (1)", legend)
+        self.assertIn("missing (1)", legend)
+        self.assertEqual(len(self.browser.find_elements(By.CSS_SELECTOR, "#legend path.mark")), 3)
+        colours = self.browser.execute_script("""
+            return ["whole", "short", "missing", "error"].map((kind) =>
+                getComputedStyle(document.querySelector("#legend rect.cell." + kind)).fill);""")
+        self.assertEqual(len(set(colours)), 4)
+        salvage = self.native("--salvage", "--encoding=utf-8", "-d", str(self.scratch / "salvaged"), str(misread))
+        with_errors = sorted(line.removeprefix("d88cut: ").split(":")[0] for line in salvage.stderr.decode("utf-8").splitlines()
+                             if "read with errors" in line)
+        self.assertEqual(len(with_errors), 4)
+        self.assertIn("The bytes read with errors fall in %s." % ", ".join(with_errors),
+                      self.browser.find_element(By.ID, "map-touched").text)
+        self.assertEqual(self.cell_words_by_keyboard(12, 0, 3), "MA sector C 12 H 0 R 3: 1024 of 1024 bytes "
+                         "(read with errors: data CRC error, in %s)" % ", ".join(with_errors))
+        self.assertRegex(self.cell_words_by_keyboard(13, 0, 3),
+                         r"^MA sector C 13 H 0 R 3: 0 of 1024 bytes \(missing: no data mark, in MA\d+(, MA\d+)*\)$")
+        self.assertEqual(self.cell_words_by_keyboard(14, 0, 2), "MA sector C 14 H 0 R 2: 1024 of 1024 bytes "
+                         "(whole, held twice on its track)")
+        self.browser.find_element(By.ID, "language").click()
+        self.assertIn("読み取りエラー (1)", self.browser.find_element(By.ID, "legend").text)
+        self.assertIn("データの CRC エラー", self.cell_words_by_keyboard(12, 0, 3))
+        self.assertIn("データマークなし", self.cell_words_by_keyboard(13, 0, 3))
+        self.assertIn("トラックに 2 回記録", self.cell_words_by_keyboard(14, 0, 2))
+
+    def two_dumps(self):
+        """Two dumps of the sample, each lacking a sector the other holds."""
+        return (dump_of(self.sample, self.scratch / "first.d88", {(12, 0, 3): 0xB0}),
+                dump_of(self.sample, self.scratch / "second.d88", {(13, 0, 3): 0xF0}))
+
+    def check_merged_offers(self, dumps):
+        """What a page of several dumps hands out is the native tool's: the
+        zip of the salvage of all of them and the image --merge makes."""
+        native_cut = self.scratch / "native-cut"
+        self.assertEqual(self.native("--salvage", "-d", str(native_cut), *map(str, dumps)).returncode, 0)
+        self.browser.find_element(By.ID, "zip").click()
+        with zipfile.ZipFile(io.BytesIO(self.downloaded("first.zip"))) as cut:
+            self.assertEqual(len(cut.namelist()), 62)
+            for name in cut.namelist():
+                self.assertEqual(cut.read(name), (native_cut / name).read_bytes(), name)
+        merged = self.browser.find_element(By.ID, "merged")
+        self.assertEqual(merged.text, "Download the merged image as first-merged.d88")
+        merged.click()
+        native_merged = self.scratch / "native-merged.d88"
+        self.assertEqual(self.native("--merge=" + str(native_merged), *map(str, dumps)).returncode, 0)
+        self.assertEqual(self.downloaded("first-merged.d88"), native_merged.read_bytes())
+
+    def test_several_dumps_chosen_together(self):
+        dumps = self.two_dumps()
+        self.choose("image-file", *dumps)
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        self.assertEqual(self.status(), "2 dumps of one disk read together: first.d88, second.d88. "
+                         "Together they give image 1 whole: its 62 files.")
+        # The sector the first dump read badly came from the second, and says so.
+        cell = self.browser.find_element(By.CSS_SELECTOR, '#map-areas rect[data-c="12"][data-h="0"][data-r="3"]')
+        self.assertEqual([cell.get_attribute("data-state"), cell.get_attribute("data-from")], ["whole", "2"])
+        self.assertEqual(self.browser.execute_script("""
+            return Array.from(document.querySelectorAll("#map-areas text.from"), (text) => text.textContent);"""), ["2"])
+        self.assertEqual(self.cell_words_by_keyboard(12, 0, 3), "MA sector C 12 H 0 R 3: 1024 of 1024 bytes (whole, from second.d88)")
+        self.assertIn("2: from second.d88", self.browser.find_element(By.ID, "legend").text)
+        self.assertTrue(self.browser.find_element(By.ID, "put").get_attribute("hidden"))
+        print("two dumps to table: %.1f ms" % self.timings()["open"])
+        self.check_merged_offers(dumps)
+
+    def test_several_dumps_dropped_together(self):
+        dumps = self.two_dumps()
+        self.real_drop(list(dumps))
+        self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
+        self.assertIn("2 dumps of one disk read together", self.status())
+        self.check_merged_offers(dumps)
+        # Dumps of two disks: the tool's refusal, in the page's words.
+        blank = self.scratch / "blank.d88"
+        subprocess.run([ARGS.sample, "hd", "1", str(blank)], check=True)
+        self.real_drop([self.sample, blank])
+        self.assertEqual(self.wait_for("error"), "error")
+        self.assertEqual(self.status(), "blank.d88 is not a dump of the same disk as sample.d88, so the dumps were not read together.")
+        self.assertIn("is not a dump of the same disk", self.browser.find_element(By.ID, "lines").text)
+        self.assertTrue(self.browser.find_element(By.ID, "master").get_attribute("hidden"))
+
+    def test_salvage_zip_put_into_whole_copy_keeps_its_bytes(self):
+        # The salvage's zip carries its record of the holes: put back into a
+        # whole copy, the holes take the copy's bytes, and nothing changes.
+        self.choose("image-file", self.damaged())
+        self.wait_for("damaged")
+        self.browser.find_element(By.ID, "zip").click()
+        archive = self.scratch / "salvaged.zip"
+        archive.write_bytes(self.downloaded("damaged.zip"))
+        with zipfile.ZipFile(archive) as cut:
+            self.assertIn(".d88cut-salvage", cut.namelist())
+        self.browser.execute_script("document.body.dataset.state = ''")
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        self.choose("edit-files", archive)
+        self.assertEqual(self.wait_for("unchanged", "done", "refused", attribute="put"), "unchanged")
+        self.assertIn("MA014: 162 bytes the salvage lacked taken from sample.d88", self.browser.find_element(By.ID, "lines").text)
 
 
 def main():
