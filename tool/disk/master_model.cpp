@@ -126,10 +126,6 @@ SectorReading TakeSectorOfDumps(const DumpSet& dumps, const SectorAddress& at, i
     return fallback;
 }
 
-}  // namespace
-
-namespace {
-
 // A sector read from the copy a salvage takes into `into`, and kept in
 // `holes` unless it is simply whole; returns the bytes read.
 int TakeOtherCopy(D88Reader& reader, const SectorAddress& at, int place, int needed, std::uint8_t* into,
@@ -141,26 +137,22 @@ int TakeOtherCopy(D88Reader& reader, const SectorAddress& at, int place, int nee
     return reading.held;
 }
 
-}  // namespace
-
-namespace {
-
-// Each sector of the run read from its first copy, as a plain read takes
-// it: zeros and a hole where it is missing or short. Returns the bytes
-// that arrived; `lastTrack` is where the run ends.
-int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
-                    AreaHoles& holes, int& lastTrack) {
+// Each sector of the run read through `read(at, place, needed, into)`,
+// which gives the bytes that arrived: where they fall short, zeros and a
+// hole, since whatever an earlier read left there is no byte of this area.
+// Returns the bytes that arrived.
+template <typename Read>
+int ReadEachSector(const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer, AreaHoles& holes,
+                   Read read) {
     int place = 0;
     int arrived = 0;
     WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
         std::uint8_t* const into = buffer + place;
-        const int got = reader.ReadSector(at.Track(), at.c, at.h, at.r, at.n, into, needed);
+        const int got = read(at, place, needed, into);
         if (got < needed) {
-            // Whatever an earlier read left there is no byte of this area.
             std::fill(into + got, into + needed, std::uint8_t{0});
             holes.Add(place + got, needed - got);
         }
-        lastTrack = at.Track();
         place += needed;
         arrived += got;
         return true;
@@ -168,21 +160,24 @@ int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange
     return arrived;
 }
 
+// Each sector of the run read from its first copy, as a plain read takes
+// it. `lastTrack` is where the run ends.
+int ReadFirstCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
+                    AreaHoles& holes, int& lastTrack) {
+    return ReadEachSector(area, sectors, buffer, holes,
+                          [&](const SectorAddress& at, int, int needed, std::uint8_t* into) {
+                              lastTrack = at.Track();
+                              return reader.ReadSector(at.Track(), at.c, at.h, at.r, at.n, into, needed);
+                          });
+}
+
 }  // namespace
 
 int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                 AreaHoles& holes) {
     holes.Clear();
-    int place = 0;
-    int arrived = 0;
-    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
-        std::uint8_t* const into = buffer + place;
+    return ReadEachSector(area, sectors, buffer, holes, [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
         const SectorReading reading = TakeSectorOfDumps(dumps, at, place, needed, into);
-        const int got = reading.held;
-        if (got < needed) {
-            std::fill(into + got, into + needed, std::uint8_t{0});
-            holes.Add(place + got, needed - got);
-        }
         // A sector whole in the first dump is all a read of one takes; any
         // other is kept, with where it came from.
         const bool fromOther = reading.dump > 0 || reading.differingDump > 0;
@@ -190,12 +185,9 @@ int SalvageArea(const DumpSet& dumps, const MasterArea& area, const SectorRange&
             holes.AddSector(reading);
         }
         holes.anyDumpsDiffer |= reading.differingDump > 0;
-        holes.anyFromOtherDumps |= reading.dump > 0 && got > 0;
-        place += needed;
-        arrived += got;
-        return true;
+        holes.anyFromOtherDumps |= reading.dump > 0 && reading.held > 0;
+        return reading.held;
     });
-    return arrived;
 }
 
 DumpLikeness CompareDumps(D88Reader& first, D88Reader& other, const MasterLayout& layout) {
@@ -224,20 +216,10 @@ namespace {
 int ReadChosenCopies(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer,
                      AreaHoles& holes) {
     holes.Clear();
-    int place = 0;
-    int arrived = 0;
-    WalkArea(area, sectors, [&](const SectorAddress& at, int needed) {
-        std::uint8_t* const into = buffer + place;
-        const int got = TakeOtherCopy(reader, at, place, needed, into, holes);
-        if (got < needed) {
-            std::fill(into + got, into + needed, std::uint8_t{0});
-            holes.Add(place + got, needed - got);
-        }
-        place += needed;
-        arrived += got;
-        return true;
-    });
-    return arrived;
+    return ReadEachSector(area, sectors, buffer, holes,
+                          [&](const SectorAddress& at, int place, int needed, std::uint8_t* into) {
+                              return TakeOtherCopy(reader, at, place, needed, into, holes);
+                          });
 }
 
 }  // namespace
