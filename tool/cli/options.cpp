@@ -293,7 +293,7 @@ ParseResult CheckCombination(Options& options) {
     } else if (options.request.dryRun) {
         return OptionError(Line::DryRunWithoutPut);
     }
-    if (options.request.json && options.mode != Mode::List) {
+    if (options.request.json && options.mode != Mode::List && options.mode != Mode::Put) {
         return OptionError(Line::JsonWithoutList);
     }
     if (options.request.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "put/image_copy.h"
 #include "put/misnamed_files.h"
+#include "put/put_document.h"
 #include "put/put_edits.h"
 #include "put/put_safety.h"
 #include "text/messages.h"
@@ -29,6 +30,28 @@ void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) 
             used += written > 0 ? static_cast<std::size_t>(written) : 0;
         }
     }
+}
+
+// The refusal of a choice of master disk, with the images (from 1) that
+// are master disks.
+void RefuseChoice(const char* what, const bool* isMaster, int count, int wanted) {
+    JsonWriter* json = BeginRefusal(what);
+    if (json == nullptr) {
+        return;
+    }
+    if (wanted > 0) {
+        json->Key("image");
+        json->Integer(wanted);
+    }
+    json->Key("masters");
+    json->BeginArray();
+    for (int i = 0; i < count; ++i) {
+        if (isMaster[i]) {
+            json->Integer(i + 1);
+        }
+    }
+    json->EndArray();
+    EndRefusal();
 }
 
 }  // namespace
@@ -51,6 +74,7 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
         }
         ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
                     ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
+        RefuseChoice("not-master-disk", isMaster, count, request.imageNumber);
         return -1;
     }
     if (masters == 1) {
@@ -58,17 +82,34 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
     }
     if (masters == 0) {
         ReportError(Line::NoMasterDisk, ShownPath(request.image));
+        RefuseChoice("no-master-disk", isMaster, count, 0);
     } else {
         ReportError(Line::ManyMasterDisks, ShownPath(request.image), list);
+        RefuseChoice("many-master-disks", isMaster, count, 0);
     }
     return -1;
 }
 
 namespace {
 
-int RefuseTarget(const char* target, const char* reason) {
-    ReportError(Line::CannotWrite, ShownPath(target), reason);
+// The refusal of the new file's name, and why in a word where the put
+// gives one.
+int TellTargetRefused(const char* what, const char* target, const char* reason) {
+    if (JsonWriter* json = BeginRefusal(what)) {
+        json->Key("target");
+        json->String(target);
+        if (reason != nullptr) {
+            json->Key("reason");
+            json->String(reason);
+        }
+        EndRefusal();
+    }
     return 1;
+}
+
+int RefuseTarget(const char* target, const char* word, const char* reason) {
+    ReportError(Line::CannotWrite, ShownPath(target), reason);
+    return TellTargetRefused("cannot-write-target", target, word);
 }
 
 }  // namespace
@@ -79,34 +120,39 @@ int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, image) == 0 || (found.kind != TargetKind::Nothing && SameFile(target, image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
-        return 1;
+        return TellTargetRefused("target-is-image", target, nullptr);
     }
     switch (found.kind) {
     case TargetKind::Nothing:
     case TargetKind::File: return 0;
-    case TargetKind::ReadOnly: return RefuseTarget(target, ErrorText(Line::ReadOnly));
-    case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
-    case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
-    case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
-    case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
-    case TargetKind::ForeignFile: return RefuseTarget(target, ErrorText(Line::ForeignFile));
+    case TargetKind::ReadOnly: return RefuseTarget(target, "read-only", ErrorText(Line::ReadOnly));
+    case TargetKind::Folder: return RefuseTarget(target, "folder", DescribeError(EISDIR));
+    case TargetKind::NotAFile: return RefuseTarget(target, "not-regular-file", ErrorText(Line::NotRegularFile));
+    case TargetKind::LinkToNothing: return RefuseTarget(target, "link-to-nothing", ErrorText(Line::LinkToNothing));
+    case TargetKind::ForeignLink: return RefuseTarget(target, "foreign-link", ErrorText(Line::ForeignLink));
+    case TargetKind::ForeignFile: return RefuseTarget(target, "foreign-file", ErrorText(Line::ForeignFile));
     case TargetKind::Unknown: break;
     }
-    return RefuseTarget(target, DescribeError(found.error));
+    return RefuseTarget(target, "error", DescribeError(found.error));
 }
 
 namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
-// order.
+// order, or each told to the document.
 void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
+    const bool document = PutDocumentOpen();
+    if (document) {
+        TellChanges(plan);
+    }
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         const AreaPlan& area = plan.areas[step.area];
         const bool put = step.item < 0 ? area.change == AreaChange::Whole
                                        : area.itemChanged[step.item] && area.change != AreaChange::None;
         if (!step.read && put) {
-            Say(Line::Putting, model.File(step).name.text);
+            const ItemName name = model.File(step).name;
+            document ? TellFilePut(name, step.area) : Say(Line::Putting, name.text);
         }
     }
 }
@@ -114,6 +160,10 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Request& request, const PutPlan& plan) {
+    if (PutDocumentOpen()) {
+        TellWritten();
+        return;
+    }
     Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownOutputPath(request.putTarget));
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
@@ -131,15 +181,6 @@ void SaySummary(const Request& request, const PutPlan& plan) {
         any = true;
     }
     SayText(any ? "\n" : OutputText(Line::WroteNothing));
-}
-
-bool ChangesAnything(const PutPlan& plan) {
-    for (int k = 0; k < plan.areaCount; ++k) {
-        if (plan.areas[k].change != AreaChange::None) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -218,7 +259,9 @@ private:
     bool isMaster_[d88::MAX_DISKS] = {};
 };
 
-int PutImageFile(const Request& request, const Workspace& workspace) {
+namespace {
+
+int PutWithin(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
     plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan);
     OutputFolder folder(request.directory);
@@ -230,6 +273,9 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
     // (the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
+        if (BeginRefusal("image-from-standard-input") != nullptr) {
+            EndRefusal();
+        }
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
@@ -237,4 +283,11 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
     const int status = WalkImageFile(request, workspace, put);
     CloseTarget(plan.target);
     return status;
+}
+
+}  // namespace
+
+int PutImageFile(const Request& request, const Workspace& workspace) {
+    BeginPutDocument(request);
+    return EndPutDocument(PutWithin(request, workspace));
 }

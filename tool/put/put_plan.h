@@ -80,4 +80,7 @@ void StartPlan(MasterModel& model, std::uint8_t* const* staging, PutPlan& plan);
 // area's new bytes.
 void CollectPatches(PutPlan& plan);
 
+// Whether any area of the plan changes.
+bool ChangesAnything(const PutPlan& plan);
+
 #endif

@@ -91,8 +91,8 @@ constexpr LineText LINES[] = {
     {"d88cut: --put does not go with --help, --version or --list\n", "d88cut: --put \x82\xcd --help, --version, --list \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x8eg\x82\xa6\x82\xdc\x82\xb9\x82\xf1\n", false},
     // d88cut: --dry-run は --put と一緒にだけ使えます\n
     {"d88cut: --dry-run goes only with --put\n", "d88cut: --dry-run \x82\xcd --put \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xbe\x82\xaf\x8eg\x82\xa6\x82\xdc\x82\xb7\n", false},
-    // d88cut: --json は --list と一緒にだけ使えます\n
-    {"d88cut: --json goes only with --list\n", "d88cut: --json \x82\xcd --list \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xbe\x82\xaf\x8eg\x82\xa6\x82\xdc\x82\xb7\n", false},
+    // d88cut: --json は --list か --put と一緒にだけ使えます\n
+    {"d88cut: --json goes only with --list or --put\n", "d88cut: --json \x82\xcd --list \x82\xa9 --put \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xbe\x82\xaf\x8eg\x82\xa6\x82\xdc\x82\xb7\n", false},
     // d88cut: --salvage は切り出しか --list と一緒にだけ使えます\n
     {"d88cut: --salvage goes only with a cut or --list\n", "d88cut: --salvage \x82\xcd\x90\xd8\x82\xe8\x8fo\x82\xb5\x82\xa9 --list \x82\xc6\x88\xea\x8f\x8f\x82\xc9\x82\xbe\x82\xaf\x8eg\x82\xa6\x82\xdc\x82\xb7\n", false},
     // d88cut: イメージファイルの指定がありません\n

@@ -1,5 +1,6 @@
 #include "text/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -51,6 +52,12 @@ struct StreamState {
     char outputBuffer[8192];
     bool bufferWanted = false;
     bool outputBuffered = false;
+    // The error lines kept for a document, as the standard error stream's
+    // form has them, and the same in UTF-8 when taken.
+    bool keepErrors = false;
+    char kept[16384];
+    std::size_t keptUsed = 0;
+    char keptUtf8[3 * sizeof kept];
 };
 
 StreamState streams;
@@ -203,12 +210,48 @@ void FlushStandardOutput() {
     }
 }
 
+namespace {
+
+// Adds the line to those kept, as far as the room holds it.
+void KeepErrorLine(const char* format, va_list values) {
+    const std::size_t room = sizeof streams.kept - streams.keptUsed;
+    const int written = std::vsnprintf(streams.kept + streams.keptUsed, room, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
+    if (written > 0) {
+        streams.keptUsed += std::min(static_cast<std::size_t>(written), room - 1);
+    }
+}
+
+}  // namespace
+
 void ReportError(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     FlushStandardOutput();
     va_list values;
     va_start(values, which);
+    if (streams.keepErrors) {
+        va_list kept;
+        va_copy(kept, values);
+        KeepErrorLine(ErrorText(which), kept);
+        va_end(kept);
+    }
     WriteFormatted(stderr, streams.errorText.form, ErrorText(which), values);
     va_end(values);
+}
+
+void KeepErrorLines(bool keep) {
+    streams.keepErrors = keep;
+    streams.keptUsed = 0;
+    streams.kept[0] = '\0';
+}
+
+const char* TakeKeptErrorLines() {
+    const std::size_t used = streams.keptUsed;
+    streams.kept[used] = '\0';
+    streams.keptUsed = 0;
+    if (streams.errorText.form != TextForm::ShiftJis) {
+        std::copy_n(streams.kept, used + 1, streams.keptUtf8);
+        return streams.keptUtf8;
+    }
+    return ShiftJisToUtf8(streams.kept, streams.keptUtf8, sizeof streams.keptUtf8) ? streams.keptUtf8 : streams.kept;
 }
 
 bool FinishStandardOutput() {

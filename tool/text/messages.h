@@ -82,6 +82,13 @@ void FlushStandardOutput();
 // happened.
 void ReportError(Line which, ...);  // NOLINT(cert-dcl50-cpp)
 
+// While kept, every line of ReportError is also kept, in UTF-8 and without
+// the stream's own form, until taken: for a document that tells them. The
+// keeping ends, and what was kept is dropped, with KeepErrorLines(false).
+void KeepErrorLines(bool keep);
+// What was kept since the last take, and the keeping goes on empty.
+const char* TakeKeptErrorLines();
+
 // Flushes the standard output; when anything written to it was lost, says
 // why on the standard error stream and returns false.
 bool FinishStandardOutput();

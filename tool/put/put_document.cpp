@@ -1,0 +1,207 @@
+#include "put/put_document.h"
+
+#include <cstring>
+
+#include "text/messages.h"
+#include "walk/exit_status.h"
+
+namespace {
+
+struct FilePut {
+    ItemName name;
+    int area;
+};
+
+// The one document of a run, kept until its end.
+struct PutDocument {
+    bool open = false;
+    JsonWriter json{JsonToStandardOutput, nullptr};
+    const Request* request = nullptr;
+    const PutPlan* plan = nullptr;  // told its changes
+    bool written = false;
+    // The line of the refusal being told, among the lines taken.
+    const char* line = nullptr;
+    std::size_t lineLength = 0;
+    int putCount = 0;
+    FilePut put[MAX_AREAS * MAX_SERIES_ITEMS];
+};
+
+PutDocument document;
+
+// The line from `text` to its line end or its end, without the line end.
+std::size_t LineLength(const char* text) {
+    const char* end = std::strchr(text, '\n');
+    return end != nullptr ? static_cast<std::size_t>(end - text) : std::strlen(text);
+}
+
+void TellError(const char* line, std::size_t length) {
+    JsonWriter& json = document.json;
+    json.BeginObject();
+    json.Key("what");
+    json.String("error");
+    json.Key("text");
+    json.String(line, length);
+    json.EndObject();
+}
+
+// The lines said since the last take: each but the last told as an
+// "error", the last kept as the document's line now.
+void TakeLines(bool lastToo) {
+    const char* text = TakeKeptErrorLines();
+    document.line = text;
+    document.lineLength = 0;
+    while (*text != '\0') {
+        const std::size_t length = LineLength(text);
+        const char* next = text + length + (text[length] == '\n' ? 1 : 0);
+        if (*next == '\0' && !lastToo) {
+            document.line = text;
+            document.lineLength = length;
+            return;
+        }
+        TellError(text, length);
+        text = next;
+    }
+}
+
+const char* AreaChangeName(AreaChange change) {
+    switch (change) {
+    case AreaChange::Whole: return "whole";
+    case AreaChange::InPlace: return "in-place";
+    case AreaChange::Rebuilt: return "rebuilt";
+    case AreaChange::None: break;
+    }
+    return "none";
+}
+
+void TellFiles() {
+    JsonWriter& json = document.json;
+    json.Key("files");
+    json.BeginArray();
+    for (int i = 0; document.plan != nullptr && i < document.putCount; ++i) {
+        json.BeginObject();
+        json.Key("name");
+        json.String(document.put[i].name.text);
+        json.Key("area");
+        json.String(document.plan->areas[document.put[i].area].area->name);
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+// Each area that changes, in the layout's order.
+void TellAreas() {
+    JsonWriter& json = document.json;
+    json.Key("areas");
+    json.BeginArray();
+    const PutPlan* plan = document.plan;
+    for (int k = 0; plan != nullptr && k < plan->areaCount; ++k) {
+        const AreaPlan& area = plan->areas[k];
+        if (area.change == AreaChange::None) {
+            continue;
+        }
+        json.BeginObject();
+        json.Key("name");
+        json.String(area.area->name);
+        json.Key("change");
+        json.String(AreaChangeName(area.change));
+        if (area.change == AreaChange::Rebuilt) {
+            json.Key("used");
+            json.Integer(area.itemBytes);
+            json.Key("room");
+            json.Integer(area.area->length - plan->ItemTableSize());
+        }
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+const char* TargetResult() {
+    if (!document.written) {
+        return "not-written";
+    }
+    return document.request->dryRun ? "would-write" : "written";
+}
+
+}  // namespace
+
+void BeginPutDocument(const Request& request) {
+    document.open = request.json;
+    document.request = &request;
+    document.plan = nullptr;
+    document.written = false;
+    document.putCount = 0;
+    if (!request.json) {
+        return;
+    }
+    KeepErrorLines(true);
+    JsonWriter& json = document.json;
+    json = JsonWriter(JsonToStandardOutput, nullptr);
+    json.BeginObject();
+    json.Key("format");
+    json.Integer(1);
+    json.Key("dry_run");
+    json.Boolean(request.dryRun);
+    json.Key("refused");
+    json.BeginArray();
+}
+
+bool PutDocumentOpen() { return document.open; }
+
+JsonWriter* BeginRefusal(const char* what) {
+    if (!document.open) {
+        return nullptr;
+    }
+    TakeLines(false);
+    JsonWriter& json = document.json;
+    json.BeginObject();
+    json.Key("what");
+    json.String(what);
+    return &json;
+}
+
+void EndRefusal() {
+    JsonWriter& json = document.json;
+    json.Key("text");
+    json.String(document.line, document.lineLength);
+    json.EndObject();
+}
+
+void PassOverLines() {
+    if (document.open) {
+        TakeLines(false);
+    }
+}
+
+void TellFilePut(const ItemName& name, int area) {
+    if (document.putCount < static_cast<int>(sizeof document.put / sizeof document.put[0])) {
+        document.put[document.putCount++] = FilePut{name, area};
+    }
+}
+
+void TellChanges(const PutPlan& plan) { document.plan = &plan; }
+
+void TellWritten() { document.written = true; }
+
+int EndPutDocument(int status) {
+    if (!document.open) {
+        return status;
+    }
+    document.open = false;
+    TakeLines(true);
+    KeepErrorLines(false);
+    JsonWriter& json = document.json;
+    json.EndArray();
+    TellFiles();
+    TellAreas();
+    json.Key("changed");
+    json.Boolean(document.plan != nullptr && ChangesAnything(*document.plan));
+    json.Key("target");
+    json.BeginObject();
+    json.Key("name");
+    json.String(document.request->putTarget);
+    json.Key("result");
+    json.String(TargetResult());
+    json.EndObject();
+    json.EndObject();
+    return json.Finish() ? status : EXIT_FAILED;
+}
