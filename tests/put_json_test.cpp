@@ -175,9 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         PutJsonCase{"an item in place", Ma007InPlace,
                     R"({"format":1,"dry_run":false,"refused":[],"files":[{"name":"MA007","area":"MA"}],)"
                     R"("areas":[{"name":"MA","change":"in-place"}],"changed":true,"target":{"name":"new.d88","result":"written"}})"},
-        PutJsonCase{"a dry run would write", Ma007InPlace,
-                    R"({"format":1,"dry_run":true,"refused":[],"files":[{"name":"MA007","area":"MA"}],)"
-                    R"("areas":[{"name":"MA","change":"in-place"}],"changed":true,"target":{"name":"new.d88","result":"would-write"}})",
+        PutJsonCase{"a dry run would write", Ma007InPlace, R"({"format":1,"dry_run":true,"refused":[],"files":[{"name":"MA007","area":"MA"}],)"
+                                                           R"("areas":[{"name":"MA","change":"in-place"}],"changed":true,"target":{"name":"new.d88","result":"would-write"}})",
                     {"-n"}},
         PutJsonCase{"DRIVER whole, a series in place and one rebuilt, in cut order",
                     [](Files& f, const fs::path&) {
@@ -186,20 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
                         f["MA002"] = Pattern(f["MA002"].size(), 9);
                     },
                     Rebuilt(R"({"format":1,"dry_run":false,"refused":[],"files":[{"name":"DRIVER","area":"DRIVER"},)"
-                                 R"({"name":"MA002","area":"MA"},{"name":"MB030","area":"MB"}],)"
-                                 R"("areas":[{"name":"DRIVER","change":"whole"},{"name":"MA","change":"in-place"},)"
-                                 R"({"name":"MB","change":"rebuilt","used":MB_USED,"room":55688}],"changed":true,)"
-                                 R"("target":{"name":"new.d88","result":"written"}})")},
+                            R"({"name":"MA002","area":"MA"},{"name":"MB030","area":"MB"}],)"
+                            R"("areas":[{"name":"DRIVER","change":"whole"},{"name":"MA","change":"in-place"},)"
+                            R"({"name":"MB","change":"rebuilt","used":MB_USED,"room":55688}],"changed":true,)"
+                            R"("target":{"name":"new.d88","result":"written"}})")},
         PutJsonCase{"a grown item rebuilds its series", [](Files& f, const fs::path&) { f["MA002"] = Pattern(f["MA002"].size() + 100, 9); },
                     Rebuilt(R"({"format":1,"dry_run":false,"refused":[],"files":[{"name":"MA002","area":"MA"}],)"
-                                 R"("areas":[{"name":"MA","change":"rebuilt","used":MA_USED,"room":61064}],"changed":true,)"
-                                 R"("target":{"name":"new.d88","result":"written"}})")},
+                            R"("areas":[{"name":"MA","change":"rebuilt","used":MA_USED,"room":61064}],"changed":true,)"
+                            R"("target":{"name":"new.d88","result":"written"}})")},
         PutJsonCase{"a file of the wrong length", [](Files& f, const fs::path&) { f["EFFECT"].resize(1000); },
                     Refused(R"({"what":"wrong-length","file":"EFFECT","size":1000,"length":1280})")},
         PutJsonCase{"a refusal in Japanese, its text in UTF-8 from a stream of Shift_JIS",
                     [](Files& f, const fs::path&) { f["EFFECT"].resize(1000); },
                     Refused(R"({"what":"wrong-length","file":"EFFECT","size":1000,"length":1280})"),
-                    {"--lang=ja"}, nullptr,
+                    {"--lang=ja"},
+                    nullptr,
                     {"d88cut: EFFECT は 1000 バイトです. その領域はちょうど 1280 バイトです"}},
         PutJsonCase{"a refusal in a dry run, two faults in cut order",
                     [](Files& f, const fs::path&) {
@@ -208,51 +208,62 @@ INSTANTIATE_TEST_SUITE_P(
                         f["DRIVER"].resize(17000);
                     },
                     Refused(R"({"what":"wrong-length","file":"DRIVER","size":17000,"length":17408},)"
-                                 R"({"what":"items-do-not-fit","area":"MA","needed":)" +
-                                     std::to_string(ItemBytes("MA") + 70000 - static_cast<long long>(SampleFiles()["MA001"].size()) -
-                                                    static_cast<long long>(SampleFiles()["MA003"].size())) +
-                                     R"(,"room":61064,"grown":[{"file":"MA001","size":40000,"was":)" +
-                                     std::to_string(SampleFiles()["MA001"].size()) + R"(},{"file":"MA003","size":30000,"was":)" +
-                                     std::to_string(SampleFiles()["MA003"].size()) + "}]}",
-                                 "true"),
+                            R"({"what":"items-do-not-fit","area":"MA","needed":)" +
+                                std::to_string(ItemBytes("MA") + 70000 - static_cast<long long>(SampleFiles()["MA001"].size()) -
+                                               static_cast<long long>(SampleFiles()["MA003"].size())) +
+                                R"(,"room":61064,"grown":[{"file":"MA001","size":40000,"was":)" +
+                                std::to_string(SampleFiles()["MA001"].size()) + R"(},{"file":"MA003","size":30000,"was":)" +
+                                std::to_string(SampleFiles()["MA003"].size()) + "}]}",
+                            "true"),
                     {"-n"}},
-        PutJsonCase{"a damaged area", Ma007InPlace,
-                    Refused(R"({"what":"damaged-area","area":"MA","missing":[{"c":13,"h":0,"r":3,"held":0,"needed":1024},)"
-                                 R"({"c":13,"h":0,"r":5,"held":300,"needed":1024}]})"),
-                    {}, DamagedMa},
+        PutJsonCase{"a damaged area", Ma007InPlace, Refused(R"({"what":"damaged-area","area":"MA","missing":[{"c":13,"h":0,"r":3,"held":0,"needed":1024},)"
+                                                            R"({"c":13,"h":0,"r":5,"held":300,"needed":1024}]})"),
+                    {},
+                    DamagedMa},
         PutJsonCase{"bytes that would land outside the image",
                     [](Files& f, const fs::path&) { f["MB007"] = Pattern(f["MB007"].size(), 3); },
                     Refused(R"({"what":"unsafe","area":"MB","c":23,"h":0,"r":5,"lands_on":"outside-image"})"),
-                    {}, MbPastTheImage},
-        PutJsonCase{"the new file named as the image", NoEdit,
-                    R"({"format":1,"dry_run":false,"refused":[{"what":"target-is-image","target":"IMAGE"}],"files":[],"areas":[],)"
-                    R"("changed":false,"target":{"name":"IMAGE","result":"not-written"}})",
-                    {}, nullptr, {}, {"--put=IMAGE", "-d", "files", "IMAGE"}},
+                    {},
+                    MbPastTheImage},
+        PutJsonCase{"the new file named as the image", NoEdit, R"({"format":1,"dry_run":false,"refused":[{"what":"target-is-image","target":"IMAGE"}],"files":[],"areas":[],)"
+                                                               R"("changed":false,"target":{"name":"IMAGE","result":"not-written"}})",
+                    {},
+                    nullptr,
+                    {},
+                    {"--put=IMAGE", "-d", "files", "IMAGE"}},
         PutJsonCase{"a folder at the new file's name", [](Files&, const fs::path& work) { fs::create_directories(work / "new.d88"); },
                     Refused(R"({"what":"cannot-write-target","target":"new.d88","reason":"folder"})")},
         PutJsonCase{"two master disks", NoEdit, Refused(R"({"what":"many-master-disks","masters":[1,2]})"), {}, TwoMasterDisks},
-        PutJsonCase{"-i naming a data disk", NoEdit,
-                    Refused(R"({"what":"not-master-disk","image":1,"masters":[2]})"), {"-i", "1"}, DataThenMaster},
-        PutJsonCase{"no master disk", NoEdit, Refused(R"({"what":"no-master-disk","masters":[]})"), {},
-                    [] { return testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize(); }},
+        PutJsonCase{"-i naming a data disk", NoEdit, Refused(R"({"what":"not-master-disk","image":1,"masters":[2]})"), {"-i", "1"}, DataThenMaster},
+        PutJsonCase{"no master disk", NoEdit, Refused(R"({"what":"no-master-disk","masters":[]})"), {}, [] { return testimage::LabelDisk(testimage::USER_LABEL_TEXT).Serialize(); }},
         PutJsonCase{"an item file that is a folder",
                     [](Files& f, const fs::path& work) {
                         f.erase("MA007");
                         fs::create_directories(work / "files" / "MA007");
                     },
-                    Refused(R"({"what":"cannot-read","path":"files/MA007"})"), {}, nullptr, {}, {"--put=new.d88", "-d", "files", "IMAGE"},
+                    Refused(R"({"what":"cannot-read","path":"files/MA007"})"),
+                    {},
+                    nullptr,
+                    {},
+                    {"--put=new.d88", "-d", "files", "IMAGE"},
                     "a folder's path is written with a backslash there"},
         PutJsonCase{"a salvage record that cannot be read", [](Files& f, const fs::path&) { f[".d88cut-salvage"] = testsupport::ToBytes("nonsense\n"); },
                     Refused(R"({"what":"bad-salvage-record","path":"files/.d88cut-salvage","line":1,"reason":"bad-version"})")},
         PutJsonCase{"a file not named as the cut names it, and nothing else changed",
                     [](Files& f, const fs::path&) { f["ma007"] = f["MA007"]; f.erase("MA007"); },
                     R"({"format":1,"dry_run":false,"refused":[{"what":"not-a-cut-name","name":"ma007"}],"files":[],"areas":[],)"
-                    R"("changed":false,"target":{"name":"new.d88","result":"written"}})", {}, nullptr, {},
-                    {"--put=new.d88", "-d", "files", "IMAGE"}, "its file system opens ma007 by the name MA007"},
-        PutJsonCase{"a folder that is not there, told as an error", NoEdit,
-                    R"({"format":1,"dry_run":false,"refused":[{"what":"error"}],"files":[],"areas":[],"changed":false,)"
-                    R"("target":{"name":"new.d88","result":"not-written"}})",
-                    {}, nullptr, {}, {"--put=new.d88", "-d", "nowhere", "IMAGE"}}),
+                    R"("changed":false,"target":{"name":"new.d88","result":"written"}})",
+                    {},
+                    nullptr,
+                    {},
+                    {"--put=new.d88", "-d", "files", "IMAGE"},
+                    "its file system opens ma007 by the name MA007"},
+        PutJsonCase{"a folder that is not there, told as an error", NoEdit, R"({"format":1,"dry_run":false,"refused":[{"what":"error"}],"files":[],"areas":[],"changed":false,)"
+                                                                            R"("target":{"name":"new.d88","result":"not-written"}})",
+                    {},
+                    nullptr,
+                    {},
+                    {"--put=new.d88", "-d", "nowhere", "IMAGE"}}),
     [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace
