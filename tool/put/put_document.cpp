@@ -147,6 +147,71 @@ void BeginPutDocument(const Request& request) {
 
 bool PutDocumentOpen() { return document.open; }
 
+namespace {
+
+void TellAt(JsonWriter& json, const SectorAddress& at) {
+    const char* const keys[] = {"c", "h", "r"};
+    const int values[] = {at.c, at.h, at.r};
+    for (int i = 0; i < 3; ++i) {
+        json.Key(keys[i]);
+        json.Integer(values[i]);
+    }
+}
+
+}  // namespace
+
+void TellUnsafe(const char* area, const SectorAddress& at, const Landing& landing) {
+    JsonWriter* json = BeginRefusal("unsafe");
+    if (json == nullptr) {
+        return;
+    }
+    json->Key("area");
+    json->String(area);
+    TellAt(*json, at);
+    json->Key("lands_on");
+    json->String(landing.word);
+    if (landing.image > 0) {
+        json->Key("image");
+        json->Integer(landing.image);
+    }
+    if (landing.area != nullptr) {
+        json->Key("sector");
+        json->BeginObject();
+        json->Key("area");
+        json->String(landing.area);
+        TellAt(*json, landing.at);
+        json->EndObject();
+    }
+    EndRefusal();
+}
+
+bool BytesLacking(const SectorLack& lack) { return lack.held < lack.needed; }
+
+void TellDamage(const char* area, const AreaSurvey& survey) {
+    JsonWriter* json = BeginRefusal("damaged-area");
+    if (json == nullptr) {
+        return;
+    }
+    json->Key("area");
+    json->String(area);
+    json->Key("missing");
+    json->BeginArray();
+    for (int i = 0; i < survey.lackCount; ++i) {
+        const SectorLack& lack = survey.lacks[i];
+        if (BytesLacking(lack)) {
+            json->BeginObject();
+            TellAt(*json, lack.at);
+            json->Key("held");
+            json->Integer(lack.held);
+            json->Key("needed");
+            json->Integer(lack.needed);
+            json->EndObject();
+        }
+    }
+    json->EndArray();
+    EndRefusal();
+}
+
 JsonWriter* BeginRefusal(const char* what) {
     if (!document.open) {
         return nullptr;

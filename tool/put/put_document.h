@@ -7,6 +7,7 @@
 #define D88CUT_TOOL_PUT_DOCUMENT_H
 
 #include "disk/item_table.h"
+#include "disk/master_model.h"
 #include "put/put_plan.h"
 #include "text/json_writer.h"
 #include "walk/request.h"
@@ -23,6 +24,23 @@ bool PutDocumentOpen();
 // refusal told are told first, each as an "error".
 JsonWriter* BeginRefusal(const char* what);
 void EndRefusal();
+
+// Where the bytes of a sector of a changed area would land that they may
+// not: its word, and the image (from 1) or the other area's sector it names.
+struct Landing {
+    const char* word;
+    int image;
+    const char* area;
+    SectorAddress at;
+};
+void TellUnsafe(const char* area, const SectorAddress& at, const Landing& landing);
+
+// Whether a sector of an area lacks bytes, which is what keeps a put out of
+// a damaged area; a survey also gives whole sectors held twice or read with
+// errors.
+bool BytesLacking(const SectorLack& lack);
+// The sectors that a damaged area lacks bytes of.
+void TellDamage(const char* area, const AreaSurvey& survey);
 
 // The lines said since the last refusal tell no refusal; the document
 // leaves them to the standard error stream.

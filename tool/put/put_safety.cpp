@@ -83,52 +83,10 @@ const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self,
     return nullptr;
 }
 
-// What a sector's bytes would land on that they may not: its word, and the
-// image (from 1) or the other area's sector it names.
-struct Landing {
-    const char* word;
-    int image;
-    const MasterArea* owner;
-    const SectorSpan* other;
-};
-
-void TellLanding(JsonWriter& json, const Landing& landing) {
-    json.Key("lands_on");
-    json.String(landing.word);
-    if (landing.image > 0) {
-        json.Key("image");
-        json.Integer(landing.image);
-    }
-    if (landing.owner != nullptr) {
-        json.Key("sector");
-        json.BeginObject();
-        json.Key("area");
-        json.String(landing.owner->name);
-        const char* const keys[] = {"c", "h", "r"};
-        const int values[] = {landing.other->at.c, landing.other->at.h, landing.other->at.r};
-        for (int i = 0; i < 3; ++i) {
-            json.Key(keys[i]);
-            json.Integer(values[i]);
-        }
-        json.EndObject();
-    }
-}
-
 void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* what, const Landing& landing) {
     ReportError(Line::Unsafe, area.name, span.at.c,
                 span.at.h, span.at.r, what);
-    if (JsonWriter* json = BeginRefusal("unsafe")) {
-        json->Key("area");
-        json->String(area.name);
-        const char* const keys[] = {"c", "h", "r"};
-        const int values[] = {span.at.c, span.at.h, span.at.r};
-        for (int i = 0; i < 3; ++i) {
-            json->Key(keys[i]);
-            json->Integer(values[i]);
-        }
-        TellLanding(*json, landing);
-        EndRefusal();
-    }
+    TellUnsafe(area.name, span.at, landing);
 }
 
 // Whether `range` lands on an image's header, on another image, or outside
@@ -138,20 +96,20 @@ bool LandsOutsideItsImage(const PutPlan& plan, const ByteRange& range, char* wha
     for (int k = 0; k < plan.imageCount; ++k) {
         if (Overlap(range, ByteRange{images[k].offset, d88::D88_HEADER_SIZE})) {
             std::snprintf(what, room, ErrorText(Line::OnImageHeader), k + 1);
-            landing = Landing{"image-header", k + 1, nullptr, nullptr};
+            landing = Landing{"image-header", k + 1, nullptr, {}};
             return true;
         }
     }
     for (int k = 0; k < plan.imageCount; ++k) {
         if (k != plan.master && Overlap(range, ByteRange{images[k].offset, images[k].size})) {
             std::snprintf(what, room, ErrorText(Line::OnImage), k + 1);
-            landing = Landing{"image", k + 1, nullptr, nullptr};
+            landing = Landing{"image", k + 1, nullptr, {}};
             return true;
         }
     }
     if (!Within(range, ByteRange{images[plan.master].offset, images[plan.master].size})) {
         std::snprintf(what, room, "%s", ErrorText(Line::OutsideImage));
-        landing = Landing{"outside-image", 0, nullptr, nullptr};
+        landing = Landing{"outside-image", 0, nullptr, {}};
         return true;
     }
     return false;
@@ -167,49 +125,18 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRa
     if (LandsOutsideItsImage(plan, range, what, sizeof what, landing)) {
     } else if (Overlap(range, label)) {
         std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnLabelSector));
-        landing.word = "label-sector";
+        landing = Landing{"label-sector", 0, nullptr, {}};
     } else if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
         std::snprintf(what, sizeof what, ErrorText(Line::OnSector), owner->name, other->at.c, other->at.h, other->at.r);
-        landing = Landing{"sector", 0, owner, other};
+        landing = Landing{"sector", 0, owner->name, other->at};
     } else if (area.overHeader[i]) {
         std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnRecordHeader));
-        landing.word = "record-header";
+        landing = Landing{"record-header", 0, nullptr, {}};
     } else {
         return true;
     }
     ReportUnsafe(*area.area, span, what, landing);
     return false;
-}
-
-// The survey also gives whole sectors held twice or with an error status;
-// the put's refusal is about the bytes that are not there.
-bool BytesLacking(const SectorLack& lack) { return lack.held < lack.needed; }
-
-void RefuseDamage(const MasterArea& area, const AreaSurvey& survey) {
-    JsonWriter* json = BeginRefusal("damaged-area");
-    if (json == nullptr) {
-        return;
-    }
-    json->Key("area");
-    json->String(area.name);
-    json->Key("missing");
-    json->BeginArray();
-    for (int i = 0; i < survey.lackCount; ++i) {
-        const SectorLack& lack = survey.lacks[i];
-        if (!BytesLacking(lack)) {
-            continue;
-        }
-        json->BeginObject();
-        const char* const keys[] = {"c", "h", "r", "held", "needed"};
-        const int values[] = {lack.at.c, lack.at.h, lack.at.r, lack.held, lack.needed};
-        for (int k = 0; k < 5; ++k) {
-            json->Key(keys[k]);
-            json->Integer(values[k]);
-        }
-        json->EndObject();
-    }
-    json->EndArray();
-    EndRefusal();
 }
 
 // "missing C 14 H 1 R 3, C 14 H 1 R 4 (300 of 1024 bytes)": the sectors that
@@ -236,7 +163,7 @@ void ReportDamage(MasterModel& model, int index) {
         }
     }
     ReportError(Line::DamagedArea, area.name, text);
-    RefuseDamage(area, survey);
+    TellDamage(area.name, survey);
 }
 
 // Where the label sector's bytes that a cut reads lie, or an empty range.
