@@ -211,7 +211,8 @@ void JsonFace::WriteSector(const SectorLack& sector, int start, int area) {
     const int end = start + sector.needed;
     for (int i = 0; i < heldCount_; ++i) {
         const CutFile& file = heldFiles_[i];
-        if (file.area == area && file.state == FileState::Cut && file.offset < end && file.offset + file.size > start) {
+        if (file.area == area && file.state == FileState::Cut && file.size > 0 && file.offset < end &&
+            file.offset + file.size > start) {
             json_.String(file.name.text);
         }
     }
