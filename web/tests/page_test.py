@@ -375,18 +375,18 @@ class PageTest(unittest.TestCase):
         self.assertIn("with DRIVER, MA001, MB002 put back", self.status("put-status"))
         (edit / "EFFECT").write_bytes(b"short")
         (edit / "MA002").write_bytes(b"\x02" * 70000)
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", *(edit / name for name in ("MB002", "DRIVER", "MA001", "EFFECT", "MA002")))
+        self.assertEqual(self.wait_for("done", "refused", attribute="put"), "refused")
+        # The refusals in the tool's words, in the page's language and in
+        # the other one it is switched to.
         for language in ("en", "ja"):
             told = json.loads(self.native("--json", "--lang=" + language, "--put=sample-edited.d88", "-d", "edit",
                                           "sample.d88").stdout)
             self.assertEqual([refusal["what"] for refusal in told["refused"]], ["wrong-length", "items-do-not-fit"])
-            self.browser.execute_script("document.body.dataset.put = ''")
-            self.choose("edit-files", *(edit / name for name in ("MB002", "DRIVER", "MA001", "EFFECT", "MA002")))
-            self.assertEqual(self.wait_for("done", "refused", attribute="put"), "refused")
             self.assertEqual(self.browser.find_element(By.ID, "put-result").text.splitlines(),
                              [refusal["text"] for refusal in told["refused"]])
-            if language == "en":
-                self.browser.find_element(By.ID, "language").click()
-        self.browser.find_element(By.ID, "language").click()
+            self.browser.find_element(By.ID, "language").click()
 
     def test_bad_input_messages(self):
         cases = {
