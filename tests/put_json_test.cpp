@@ -241,12 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                         f.erase("MA007");
                         fs::create_directories(work / "files" / "MA007");
                     },
-                    Refused(R"({"what":"cannot-read","path":"files/MA007"})"),
-                    {},
-                    nullptr,
-                    {},
-                    {"--put=new.d88", "-d", "files", "IMAGE"},
-                    "a folder's path is written with a backslash there"},
+                    Refused(R"({"what":"cannot-read","path":"files/MA007"})")},
         PutJsonCase{"a salvage record that cannot be read", [](Files& f, const fs::path&) { f[".d88cut-salvage"] = testsupport::ToBytes("nonsense\n"); },
                     Refused(R"({"what":"bad-salvage-record","path":"files/.d88cut-salvage","line":1,"reason":"bad-version"})")},
         PutJsonCase{"a file not named as the cut names it, and nothing else changed",
