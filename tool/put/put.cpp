@@ -98,17 +98,31 @@ int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
 namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
-// order.
-void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        const AreaPlan& area = plan.areas[step.area];
-        const bool put = step.item < 0 ? area.change == AreaChange::Whole
-                                       : area.itemChanged[step.item] && area.change != AreaChange::None;
-        if (!step.read && put) {
-            Say(Line::Putting, model.File(step).name.text);
+// order: a sink of the model's walk over the areas the plan read, which
+// looks at the files' names alone, the areas' bytes being the plan's now.
+class PutLines final : public FileSink {
+public:
+    explicit PutLines(const PutPlan& plan) : plan_(plan) {}
+
+    // As the plan, which reads every file, reached or not.
+    bool Stopped() override { return true; }
+    bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
+        const AreaPlan& area = plan_.areas[file.area];
+        const bool put = file.item < 0 ? area.change == AreaChange::Whole
+                                       : area.itemChanged[file.item] && area.change != AreaChange::None;
+        if (put) {
+            Say(Line::Putting, file.name.text);
         }
+        return true;
     }
+
+private:
+    const PutPlan& plan_;
+};
+
+void SayWhatIsPut(MasterModel& model, const PutPlan& plan) {
+    PutLines lines(plan);
+    model.ForEach(lines);
 }
 
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
@@ -226,8 +240,10 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
-    // The new file is copied from the image file, read again by its name
-    // (the walk refuses a stream that can only be read in order).
+    // The new file is copied from the stream the walk reads, read again
+    // from its start, and the image is compared by identity with the file
+    // its path reaches, before and after the copy: the standard input has
+    // no path (and the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
         CloseTarget(plan.target);

@@ -239,6 +239,33 @@ void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
     Rebuild(plan, area, static_cast<int>(needed), scratch);
 }
 
+// The edited files read as a sink of the model's walk over the areas the
+// plan read: each whole-file area's and each item's, in cut order.
+class EditsRead final : public FileSink {
+public:
+    EditsRead(EditedFiles& files, const KnownHoles& known, PutPlan& plan, std::uint8_t* scratch)
+        : files_(files), known_(known), plan_(plan), scratch_(scratch) {}
+
+    // Every file is read, reached or not: the plan works from the areas
+    // as read, and refuses to change one that delivered less than its
+    // length.
+    bool Stopped() override { return true; }
+    bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
+        if (file.item < 0) {
+            ReadWholeFile(files_, known_, plan_, file.area, scratch_);
+        } else {
+            ReadItemFile(files_, known_, plan_, file, scratch_);
+        }
+        return true;
+    }
+
+private:
+    EditedFiles& files_;
+    const KnownHoles& known_;
+    PutPlan& plan_;
+    std::uint8_t* scratch_;
+};
+
 const char* RecordFaultWords(RecordFault fault) {
     switch (fault) {
     case RecordFault::TooLarge: return ErrorText(Line::RecordTooLarge);
@@ -283,18 +310,8 @@ void PlanEdits(MasterModel& model, EditedFiles& files, PutPlan& plan, std::uint8
         return;
     }
     const KnownHoles known{record, plan.imagePath != nullptr ? plan.imagePath : ""};
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        if (step.read) {
-            continue;
-        }
-        const CutFile file = model.File(step);
-        if (file.item < 0) {
-            ReadWholeFile(files, known, plan, file.area, scratch);
-        } else {
-            ReadItemFile(files, known, plan, file, scratch);
-        }
-    }
+    EditsRead edits(files, known, plan, scratch);
+    model.ForEach(edits);
     // A file that could not be read leaves its item as the image has it, so
     // that the room of its area is still checked.
     for (int k = 0; k < plan.areaCount; ++k) {
