@@ -290,40 +290,59 @@ int MasterModel::BufferOf(int area) const {
 }
 
 WalkEnd MasterModel::ForEach(FileSink& sink) {
+    bool reached = true;
+    const bool allGiven = GiveWholeFiles(sink) && ReadSeries(sink, reached) && GiveItems(sink, reached);
+    if (!reached) {
+        return WalkEnd::ItemsNotReached;
+    }
+    return allGiven ? WalkEnd::EveryFile : WalkEnd::EndedBySink;
+}
+
+// Each whole-file area read, then its file given.
+bool MasterModel::GiveWholeFiles(FileSink& sink) {
     for (int w = 0; w < wholeCount; ++w) {
         const int area = wholeAreas[w];
         if (!sink.Area(area, Held(area))) {
-            return WalkEnd::EndedBySink;
+            return false;
         }
         const CutFile file = WholeFile(area);
         if (!sink.File(file, BytesOf(file))) {
-            return WalkEnd::EndedBySink;
+            return false;
         }
     }
-    // A plain cut reaches no item past a series' area that delivered
-    // nothing: it stops there.
-    bool reached = true;
+    return true;
+}
+
+// Every series read. A plain cut reaches no item past a series' area that
+// delivered nothing: it stops there, or `reached` says so to a sink that
+// goes on.
+bool MasterModel::ReadSeries(FileSink& sink, bool& reached) {
     for (int s = 0; s < seriesCount; ++s) {
         const AreaState& state = Held(seriesAreas[s]);
         if (!sink.Area(seriesAreas[s], state)) {
-            return WalkEnd::EndedBySink;
+            return false;
         }
         if (reached && !salvaging && state.delivered <= 0) {
             reached = false;
             if (!sink.Stopped()) {
-                return WalkEnd::ItemsNotReached;
+                return false;
             }
         }
     }
+    return true;
+}
+
+// The items a number at a time: MA001, MB001, MA002, ...
+bool MasterModel::GiveItems(FileSink& sink, bool reached) {
     for (int item = 0; item < layout.itemsPerSeries; ++item) {
         for (int s = 0; s < seriesCount; ++s) {
             const CutFile file = ItemFile(seriesAreas[s], item, reached);
             if (!sink.File(file, BytesOf(file))) {
-                return WalkEnd::EndedBySink;
+                return false;
             }
         }
     }
-    return reached ? WalkEnd::EveryFile : WalkEnd::ItemsNotReached;
+    return true;
 }
 
 const AreaState& MasterModel::Held(int area) { return areas[area].delivered >= 0 ? areas[area] : Read(area); }

@@ -120,8 +120,9 @@ class FileSink {
 public:
     // Area `index` of the layout as its read left it, before its files.
     virtual bool Area(int /*index*/, const AreaState& /*area*/) { return true; }
-    // The series' area just given delivered nothing: a plain cut stops
-    // there. A walk that goes on is given every series' items, not reached.
+    // The series' area just given delivered nothing, the first to: a
+    // plain cut stops there. A walk that goes on reads the other series
+    // and gives every item, not reached.
     virtual bool Stopped() { return false; }
     // The file, and its `file.size` bytes in its area's buffer; null where
     // the cut gives no file.
@@ -131,9 +132,11 @@ protected:
     ~FileSink() = default;
 };
 
-// How a walk over the files ended.
+// How a walk over the files ended: ItemsNotReached wherever a series' area
+// delivered nothing, whatever the sink did then; EndedBySink where the
+// sink ended it otherwise.
 enum class WalkEnd { EveryFile,
-                     ItemsNotReached,  // a series' area delivered nothing
+                     ItemsNotReached,
                      EndedBySink };
 
 class MasterModel {
@@ -157,8 +160,8 @@ public:
 
     // Every file of the cut told to `sink` in cut order, each area read
     // when the walk reaches it unless its buffer still holds it. Where a
-    // series' area delivers nothing (in a plain cut), the sink is told
-    // Stopped; a walk that goes on ends ItemsNotReached.
+    // series' area delivers nothing (but in a salvage), the sink is told
+    // Stopped.
     WalkEnd ForEach(FileSink& sink);
     // The area read into its buffer, which then holds no other area: for a
     // walk that needs every area at once, before it walks the files.
@@ -182,6 +185,9 @@ public:
 private:
     int BufferOf(int area) const;
     const AreaState& Held(int area);
+    bool GiveWholeFiles(FileSink& sink);
+    bool ReadSeries(FileSink& sink, bool& reached);
+    bool GiveItems(FileSink& sink, bool reached);
     CutFile WholeFile(int area) const;
     CutFile ItemFile(int area, int item, bool reached) const;
     const std::uint8_t* BytesOf(const CutFile& file) const;

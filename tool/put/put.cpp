@@ -98,31 +98,11 @@ int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
 namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
-// order: a sink of the model's walk over the areas the plan read, which
-// looks at the files' names alone, the areas' bytes being the plan's now.
-class PutLines final : public FileSink {
-public:
-    explicit PutLines(const PutPlan& plan) : plan_(plan) {}
-
-    // As the plan, which reads every file, reached or not.
-    bool Stopped() override { return true; }
-    bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
-        const AreaPlan& area = plan_.areas[file.area];
-        const bool put = file.item < 0 ? area.change == AreaChange::Whole
-                                       : area.itemChanged[file.item] && area.change != AreaChange::None;
-        if (put) {
-            Say(Line::Putting, file.name.text);
-        }
-        return true;
+// order: with no faults, each is put.
+void SayWhatIsPut(const PutPlan& plan) {
+    for (int i = 0; i < plan.changedCount; ++i) {
+        Say(Line::Putting, plan.changed[i].text);
     }
-
-private:
-    const PutPlan& plan_;
-};
-
-void SayWhatIsPut(MasterModel& model, const PutPlan& plan) {
-    PutLines lines(plan);
-    model.ForEach(lines);
 }
 
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
@@ -211,7 +191,7 @@ private:
         if (plan_.faults > 0) {
             return false;
         }
-        SayWhatIsPut(model, plan_);
+        SayWhatIsPut(plan_);
         CopyRoom& room = *workspace_.put.copy;
         const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target, room)
                                              : WritePatchedCopy(image_, request_.putTarget, plan_.target,

@@ -87,27 +87,31 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
 }
 
 // DRIVER or EFFECT: a file of exactly the area's length replaces its bytes.
-void ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, int index, std::uint8_t* scratch) {
+// Returns whether it does.
+bool ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, int index, std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[index];
     const char* path = files.PathOf(area.area->name);
     const EditedFile file = ReadEdited(files, known, area.area->name, area.bytes, area.area->length, area.staging,
                                        AREA_BUFFER_SIZE, scratch);
     if (ReportUnreadable(plan, path, file)) {
-        return;
+        return false;
     }
     if (!file.present || file.same) {
-        return;
+        return false;
     }
     if (file.size != area.area->length) {
         ReportError(Line::WrongLength, area.area->name, file.size, area.area->length);
         Fault(plan);
-        return;
+        return false;
     }
     std::copy_n(area.staging, area.area->length, area.bytes);
     area.change = AreaChange::Whole;
+    return true;
 }
 
-void ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, const CutFile& item,
+// An item's file staged where it differs from the item; returns whether it
+// does.
+bool ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, const CutFile& item,
                   std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[item.area];
     const char* path = files.PathOf(item.name.text);
@@ -115,14 +119,15 @@ void ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, co
     const EditedFile file = ReadEdited(files, known, item.name.text, area.bytes + item.offset, item.size,
                                        area.staging + area.stagedBytes, room, scratch);
     if (ReportUnreadable(plan, path, file)) {
-        return;
+        return false;
     }
     if (!file.present || file.same) {
-        return;
+        return false;
     }
     area.itemChanged[item.item] = true;
     area.edits[item.item] = ItemEdit{file.size, area.stagedBytes, file.stored == file.size};
     area.stagedBytes += file.stored;
+    return true;
 }
 
 // Where item `j` lies in its area buffer, as far as the buffer holds it.
@@ -240,7 +245,8 @@ void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
 }
 
 // The edited files read as a sink of the model's walk over the areas the
-// plan read: each whole-file area's and each item's, in cut order.
+// plan read: each whole-file area's and each item's, in cut order, and
+// each that differs noted in the plan's changed files.
 class EditsRead final : public FileSink {
 public:
     EditsRead(EditedFiles& files, const KnownHoles& known, PutPlan& plan, std::uint8_t* scratch)
@@ -251,10 +257,10 @@ public:
     // length.
     bool Stopped() override { return true; }
     bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
-        if (file.item < 0) {
-            ReadWholeFile(files_, known_, plan_, file.area, scratch_);
-        } else {
-            ReadItemFile(files_, known_, plan_, file, scratch_);
+        const bool changed = file.item < 0 ? ReadWholeFile(files_, known_, plan_, file.area, scratch_)
+                                           : ReadItemFile(files_, known_, plan_, file, scratch_);
+        if (changed) {
+            plan_.changed[plan_.changedCount++] = file.name;
         }
         return true;
     }
