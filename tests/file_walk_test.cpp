@@ -3,6 +3,7 @@
 // one place where a plain cut stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,12 +38,22 @@ AreaStorage OneBufferPerArea() {
     return AreaStorage{each, TITLE_LAYOUT.areaCount, true, storage.holes};
 }
 
-// The disk, with the first sector of each area in `unreadable` removed, as
-// the reader's first image.
-void OpenDisk(const MasterDisk& disk, const std::vector<const MasterDisk::Area*>& unreadable = {}) {
+// The first `sectors` sectors of an area, or all of them.
+struct Removal {
+    const MasterDisk::Area* area;
+    int sectors;
+};
+constexpr int ALL = 1 << 20;
+
+// The disk, with the sectors of `removed` taken out, as the reader's first
+// image.
+void OpenDisk(const MasterDisk& disk, const std::vector<Removal>& removed = {}) {
     testimage::DiskImage image = disk.ToImage();
-    for (const MasterDisk::Area* area : unreadable) {
-        image.Remove(area->Sector(0).first, area->Sector(0).second);
+    for (const Removal& removal : removed) {
+        const int count = (removal.area->length + MasterDisk::SECTOR_SIZE - 1) / MasterDisk::SECTOR_SIZE;
+        for (int k = 0; k < std::min(removal.sectors, count); ++k) {
+            image.Remove(removal.area->Sector(k).first, removal.area->Sector(k).second);
+        }
     }
     ASSERT_TRUE(storage.reader.Open(testsupport::WriteScratchFile("image.d88", image.Serialize()).c_str()));
     ASSERT_TRUE(storage.reader.SelectDisk(0));
@@ -117,7 +128,7 @@ std::vector<std::string> Then(std::vector<std::string> first, const std::vector<
 
 struct WalkCase {
     const char* what;
-    std::vector<const MasterDisk::Area*> unreadable;
+    std::vector<Removal> removed;
     bool salvage;
     bool goesOn;
     const char* endsAt;
@@ -134,7 +145,7 @@ class FileWalkTest : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(FileWalkTest, TellsTheAreasAndFilesInCutOrder) {
     const WalkCase& c = GetParam();
     const MasterDisk disk(5);
-    OpenDisk(disk, c.unreadable);
+    OpenDisk(disk, c.removed);
     MasterModel model(storage.reader, TITLE_LAYOUT, SharedBuffers(), c.salvage);
     Recorder sink(c.goesOn, c.endsAt);
     EXPECT_EQ(model.ForEach(sink), c.end);
@@ -153,41 +164,41 @@ INSTANTIATE_TEST_SUITE_P(
     Disks, FileWalkTest,
     ::testing::Values(
         WalkCase{"a whole disk", {}, false, false, "", WithItems(Then(WHOLE_FILES, {"area MA 61184", "area MB 55808"}), "cut", "cut"), WalkEnd::EveryFile},
-        WalkCase{"a cut stops at MA, which delivers nothing", {MA}, false, false, "", Then(WHOLE_FILES, {"area MA 0", "stopped"}), WalkEnd::ItemsNotReached},
+        WalkCase{"a cut stops at MA, which delivers nothing", {{MA, 1}}, false, false, "", Then(WHOLE_FILES, {"area MA 0", "stopped"}), WalkEnd::ItemsNotReached},
         WalkCase{"a cut stops at MB, after MA",
-                 {MB},
+                 {{MB, 1}},
                  false,
                  false,
                  "",
                  Then(WHOLE_FILES, {"area MA 61184", "area MB 0", "stopped"}),
                  WalkEnd::ItemsNotReached},
         WalkCase{"a sink that goes on past MA is told MB and no item reached",
-                 {MA},
+                 {{MA, 1}},
                  false,
                  true,
                  "",
                  WithItems(Then(WHOLE_FILES, {"area MA 0", "stopped", "area MB 55808"}), "not-reached", "not-reached"),
                  WalkEnd::ItemsNotReached},
         WalkCase{"where both series deliver nothing, the stop is told once",
-                 {MA, MB},
+                 {{MA, 1}, {MB, 1}},
                  false,
                  true,
                  "",
                  WithItems(Then(WHOLE_FILES, {"area MA 0", "stopped", "area MB 0"}), "not-reached", "not-reached"),
                  WalkEnd::ItemsNotReached},
         WalkCase{"DRIVER delivering nothing gives no file, and the walk goes on",
-                 {DRIVER},
+                 {{DRIVER, 1}},
                  false,
                  false,
                  "",
                  WithItems({"area DRIVER 0", "DRIVER not-cut", "area EFFECT 1280", "EFFECT cut", "area MA 61184", "area MB 55808"}, "cut", "cut"),
                  WalkEnd::EveryFile},
-        WalkCase{"a salvage does not stop at a series' area",
-                 {MA},
+        WalkCase{"a salvage goes past a series' area that delivers nothing",
+                 {{MA, 1}, {MB, ALL}},
                  true,
                  false,
                  "",
-                 WithItems(Then(WHOLE_FILES, {"area MA 60160", "area MB 55808"}), "no-table-entry", "cut"),
+                 WithItems(Then(WHOLE_FILES, {"area MA 60160", "area MB 0"}), "no-table-entry", "no-table-entry"),
                  WalkEnd::EveryFile},
         WalkCase{"a sink ends the walk at a file",
                  {},
