@@ -322,6 +322,8 @@ private:
 // what a salvage leaves in holes noted for its record.
 class FilesWritten final : public FileSink {
 public:
+    // The hint's room of names is written only as far as it is used.
+    // cppcheck-suppress uninitMemberVar
     FilesWritten(const MasterModel& model, ImageBeingCut& image, OutputFolder& folder)
         : model_(model), image_(image), folder_(folder) {
         record_.fileCount = 0;
@@ -368,7 +370,6 @@ public:
             }
             outputOk_ &= written == WriteResult::Written;
         }
-        // cppcheck-suppress uninitvar
         hint_.Say(false);
         if (!outputOk_) {
             return MasterResult::OutputFailed;
