@@ -600,6 +600,7 @@ FileSum SumOf(const std::uint8_t* bytes, int size) {
     return FileSum{size, sum};
 }
 
+// Each file that the model's walk gives bytes of, summed.
 class SummedFiles final : public FileSink {
 public:
     bool File(const CutFile& file, const std::uint8_t* bytes) override {
