@@ -7,11 +7,6 @@
 
 namespace {
 
-struct FilePut {
-    ItemName name;
-    int area;
-};
-
 // The one document of a run, kept until its end.
 struct PutDocument {
     bool open = false;
@@ -22,8 +17,6 @@ struct PutDocument {
     // The line of the refusal being told, among the lines taken.
     const char* line = nullptr;
     std::size_t lineLength = 0;
-    int putCount = 0;
-    FilePut put[MAX_AREAS * MAX_SERIES_ITEMS];
 };
 
 PutDocument document;
@@ -77,12 +70,14 @@ void TellFiles() {
     JsonWriter& json = document.json;
     json.Key("files");
     json.BeginArray();
-    for (int i = 0; document.plan != nullptr && i < document.putCount; ++i) {
+    const PutPlan* plan = document.plan;
+    for (int i = 0; plan != nullptr && i < plan->changedCount; ++i) {
+        const ChangedFile& file = plan->changed[i];
         json.BeginObject();
         json.Key("name");
-        json.String(document.put[i].name.text);
+        json.String(file.name.text);
         json.Key("area");
-        json.String(document.plan->areas[document.put[i].area].area->name);
+        json.String(plan->areas[file.area].area->name);
         json.EndObject();
     }
     json.EndArray();
@@ -129,7 +124,6 @@ void BeginPutDocument(const Request& request) {
     document.request = &request;
     document.plan = nullptr;
     document.written = false;
-    document.putCount = 0;
     if (!request.json) {
         return;
     }
@@ -234,12 +228,6 @@ void EndRefusal() {
 void PassOverLines() {
     if (document.open) {
         TakeLines(false);
-    }
-}
-
-void TellFilePut(const ItemName& name, int area) {
-    if (document.putCount < static_cast<int>(sizeof document.put / sizeof document.put[0])) {
-        document.put[document.putCount++] = FilePut{name, area};
     }
 }
 

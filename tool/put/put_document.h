@@ -6,7 +6,6 @@
 #ifndef D88CUT_TOOL_PUT_DOCUMENT_H
 #define D88CUT_TOOL_PUT_DOCUMENT_H
 
-#include "disk/item_table.h"
 #include "disk/master_model.h"
 #include "put/put_plan.h"
 #include "text/json_writer.h"
@@ -46,10 +45,8 @@ void TellDamage(const char* area, const AreaSurvey& survey);
 // leaves them to the standard error stream.
 void PassOverLines();
 
-// File `name` of area `area` (from 0) is put, in cut order.
-void TellFilePut(const ItemName& name, int area);
-
-// The plan, without a fault, whose areas' changes the document tells.
+// The plan, without a fault, whose files and areas' changes the document
+// tells.
 void TellChanges(const PutPlan& plan);
 
 // The new file is written, or with -n would be.
