@@ -170,7 +170,6 @@ const toolWord = (word) => TOOL_WORDS[language][word] ?? word;
 const counted = (n, one, many, values = {}) => words(n === 1 ? one : many, { N: n, ...values });
 const bytesShown = (n) => counted(n, "bytesOne", "bytesMany");
 
-
 // ---- the module -----------------------------------------------------------
 
 let wasmBinary = null;
@@ -258,8 +257,8 @@ const utf8 = new TextDecoder("utf-8");
 // in the language of the page now.
 const toolLines = (lines) => lines[language];
 
-// The lines a run wrote on its standard error stream, in the page's
-// language, which it was run in, for either; its status where it said none.
+// The lines a run wrote on its standard error stream, in the language it
+// was run in, shown in either; its status where it said none.
 function linesOfRun(result) {
   const text = utf8.decode(result.err).trim() || "status " + result.status;
   return Object.fromEntries(Object.keys(WORDS).map((code) => [code, text]));
@@ -1084,11 +1083,11 @@ function putOutcome(edits, notNames, documents) {
   const back = told.files.map((file) => file.name);
   const items = back.map((name) => ({ key: "wentBack", values: { F: name } }));
   for (const edit of notNames) items.push({ key: "notName", values: { F: edit.name, N: 62 }, className: "not-taken" });
-  const same = told.refused.length === 0 ? edits.map((edit) => edit.name).filter((name) => !back.includes(name)) : [];
+  const same = told.target.result === "would-write" ? edits.map((edit) => edit.name).filter((name) => !back.includes(name)) : [];
   if (same.length > 3) items.push({ key: "unchanged", values: { N: same.length } });
   else for (const name of same) items.push({ key: "sameAsImage", values: { F: name } });
   const refusal = told.refused.map((refused, i) =>
-    Object.fromEntries(Object.entries(documents).map(([code, document]) => [code, (document.refused[i] || refused).text])));
+    Object.fromEntries(Object.entries(documents).map(([code, other]) => [code, (other.refused[i] || refused).text])));
   for (const tool of refusal) items.push({ tool, className: "refused" });
   return { back, same, items, refusal };
 }

@@ -37,8 +37,9 @@ void TellError(const char* line, std::size_t length) {
     json.EndObject();
 }
 
-// The lines said since the last take: each but the last told as an
-// "error", the last kept as the document's line now.
+// The lines said since the last take, each told as an "error"; without
+// `lastToo` the last is not, and is kept as the line of the refusal now
+// being told.
 void TakeLines(bool lastToo) {
     const char* text = TakeKeptErrorLines();
     document.line = text;
