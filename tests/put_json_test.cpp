@@ -39,6 +39,9 @@ struct PutJsonCase {
     std::vector<std::string> args = {"--put=new.d88", "-d", "files", "IMAGE"};
     // Why the row cannot hold where the tool is a Windows build, or null.
     const char* notOnWindows = nullptr;
+    // Words of the lines on the standard error stream that tell no refusal,
+    // and so are in the document as no `text`; null where every line does.
+    const char* note = nullptr;
 };
 
 void PrintTo(const PutJsonCase& c, std::ostream* os) { *os << c.what; }
@@ -122,7 +125,16 @@ TEST_P(PutJsonTest, TellsWhatThePutDidAsItsLinesDo) {
         texts.push_back(refusal["text"].get<std::string>());
         refusal.erase("text");
     }
-    EXPECT_EQ(texts, c.texts.empty() ? LinesOf(runs[1].err) : c.texts);
+    std::vector<std::string> refusals;
+    for (const std::string& line : LinesOf(runs[1].err)) {
+        if (c.note == nullptr || line.find(c.note) == std::string::npos) {
+            refusals.push_back(line);
+        }
+    }
+    EXPECT_EQ(texts, c.texts.empty() ? refusals : c.texts);
+    if (c.note != nullptr) {
+        EXPECT_NE(refusals.size(), LinesOf(runs[1].err).size()) << "a line of the note";
+    }
     EXPECT_EQ(document, json::parse(Replaced(c.document, "IMAGE", imagePath)));
     EXPECT_EQ(written[1], document["target"]["result"] == "written" && c.args[0] == "--put=new.d88");
     EXPECT_EQ(written[1], written[0]);
@@ -142,6 +154,17 @@ Bytes DamagedMa() {
     image.Remove(26, 3);
     image.Find(26, 5)->data.resize(300);
     return image.Serialize();
+}
+
+// The files and the record of holes that a salvage of the sample with MA's
+// C 13 H 0 R 3 missing cuts, made in `work`.
+void SalvagedFiles(Files& f, const fs::path& work) {
+    const std::string damaged = (work / "damaged.d88").string();
+    testimage::WriteFile(damaged, DamagedMa());
+    fs::create_directories(work / "salvaged");
+    ASSERT_EQ(testsupport::RunTool({"--salvage", "-d", "salvaged", damaged}, work.string()).status, 1);
+    f = testsupport::ReadFolder((work / "salvaged").string());
+    ASSERT_EQ(f.count(".d88cut-salvage"), 1U);
 }
 
 Bytes TwoMasterDisks() {
@@ -193,6 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Rebuilt(R"({"format":1,"dry_run":false,"refused":[],"files":[{"name":"MA002","area":"MA"}],)"
                             R"("areas":[{"name":"MA","change":"rebuilt","used":MA_USED,"room":61064}],"changed":true,)"
                             R"("target":{"name":"new.d88","result":"written"}})")},
+        PutJsonCase{"a salvage put into a whole copy takes its holes' bytes, which is no refusal",
+                    SalvagedFiles,
+                    R"({"format":1,"dry_run":false,"refused":[],"files":[],"areas":[],"changed":false,)"
+                    R"("target":{"name":"new.d88","result":"written"}})",
+                    {},
+                    nullptr,
+                    {},
+                    {"--put=new.d88", "-d", "files", "IMAGE"},
+                    nullptr,
+                    "the salvage lacked taken from"},
         PutJsonCase{"a file of the wrong length", [](Files& f, const fs::path&) { f["EFFECT"].resize(1000); },
                     Refused(R"({"what":"wrong-length","file":"EFFECT","size":1000,"length":1280})")},
         PutJsonCase{"a refusal in Japanese, its text in UTF-8 from a stream of Shift_JIS",
