@@ -16,7 +16,7 @@
 #include "expected_lines.h"
 #include "files/output_files.h"
 #include "in_process.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "testsupport.h"
 #include "text/catalogue.h"
 #include "text/shift_jis.h"

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "disk/salvage_record.h"
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/folders.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 

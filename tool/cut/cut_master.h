@@ -7,7 +7,7 @@
 
 #include "disk/master_model.h"
 #include "files/output_files.h"
-#include "platform/platform.h"
+#include "platform/output_file.h"
 
 enum class WriteResult { Written,
                          Failed,

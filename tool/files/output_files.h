@@ -20,7 +20,8 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
 
 class OutputFolder {
 public:

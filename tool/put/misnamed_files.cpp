@@ -1,7 +1,8 @@
 #include "put/misnamed_files.h"
 
 #include "disk/cut_names.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 

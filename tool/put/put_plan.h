@@ -9,7 +9,8 @@
 
 #include "disk/master_model.h"
 #include "disk/workspace.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/target.h"
 #include "put/image_copy.h"
 
 enum class AreaChange { None,
