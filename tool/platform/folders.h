@@ -42,10 +42,8 @@ bool IsRegularFileAt(const NameInFolder& at);
 // differ only in case do on a file system that does not tell case apart.
 bool SameFileAt(const NameInFolder& first, const NameInFolder& second);
 
-// Removes the name `path` (a link itself, not the file it names); 0, or
-// the errno value of the failure.
-int RemoveFile(const char* path);
-// The same for `at`.
+// Removes the name `at` (a link itself, not the file it names); 0, or the
+// errno value of the failure.
 int RemoveFileAt(const NameInFolder& at);
 
 #endif

@@ -69,6 +69,4 @@ void CloseFolder(int folder) { CloseWalked(folder); }
 
 bool IsPathSeparator(char c) { return c == '/'; }
 
-int RemoveFile(const char* path) { return unlink(path) == 0 ? 0 : errno; }
-
 int RemoveFileAt(const NameInFolder& at) { return unlinkat(at.folder, at.name, 0) == 0 ? 0 : errno; }

@@ -134,12 +134,10 @@ void CloseFolder(int) {}
 
 bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
 
-int RemoveFile(const char* path) {
+int RemoveFileAt(const NameInFolder& at) {
     wchar_t widePath[WIDE_PATH_ROOM];
-    if (!ToWide(path, widePath)) {
+    if (!ToWide(at.path, widePath)) {
         return EINVAL;
     }
     return _wremove(widePath) == 0 ? 0 : errno;
 }
-
-int RemoveFileAt(const NameInFolder& at) { return RemoveFile(at.path); }

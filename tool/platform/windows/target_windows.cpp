@@ -183,7 +183,7 @@ int PutInPlace(const TargetFile& target, FileBeside& file, unsigned) {
 
 int DiscardFileBeside(const TargetFile&, FileBeside& file) {
     CloseBeside(file);
-    const int reason = file.named ? RemoveFile(file.name) : 0;
+    const int reason = file.named ? RemoveFileAt(NameInFolder{-1, file.name, file.name}) : 0;
     file.named = false;
     KeepOnSignal();
     return reason;
