@@ -489,9 +489,9 @@ TEST(CutNames, NearNamesAreToldFromTheCutsAndFromOthers) {
 
 // A name too long for the folder's room has no path at all, so that it is
 // refused, never written into the current folder instead of DIR.
-TEST(OutputFolder, ANameLongerThanItsRoomHasNoPath) {
+TEST(DiskFolder, ANameLongerThanItsRoomHasNoPath) {
     const std::string folder = testsupport::ScratchDir() + "/out";
-    OutputFolder output(folder.c_str());
+    DiskFolder output(folder.c_str());
     ASSERT_TRUE(output.Prepare());
     EXPECT_EQ(std::string(output.At("MA007").path), folder + "/MA007");
     EXPECT_EQ(output.At("A_NAME_OF_SEVENTEEN").path, nullptr);

@@ -106,7 +106,7 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
-    OutputFolder folder_;
+    DiskFolder folder_;
     ImageBeingCut image_;
     DumpSet dumps_{};
     int imageCount_ = 0;

@@ -160,7 +160,7 @@ void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
     }
 }
 
-WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, OutputFolder& folder) {
+WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, DiskFolder& folder) {
     switch (file.state) {
     case FileState::Cut: break;
     // The cut stops at the series' area before an item not reached.
@@ -266,7 +266,7 @@ void NoteHoles(const MasterModel& model, const CutFile& file, SalvageRecord& rec
 
 // A record that no file of the folder holes any longer would have a later
 // put take bytes for files that now hold the disk's own: it goes.
-void RemoveStaleRecord(OutputFolder& folder) {
+void RemoveStaleRecord(DiskFolder& folder) {
     const NameInFolder at = folder.At(SALVAGE_RECORD_NAME);
     if (at.path == nullptr || !IsRegularFileAt(at)) {
         return;
@@ -278,7 +278,7 @@ void RemoveStaleRecord(OutputFolder& folder) {
 }
 
 // The salvage's record beside its files, or none where every file is whole.
-WriteResult WriteSalvageRecord(OutputFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
+WriteResult WriteSalvageRecord(DiskFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
     if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
     }
@@ -331,7 +331,7 @@ private:
 
 }  // namespace
 
-WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteItem(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                       ImageBeingCut& image) {
     if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
@@ -341,7 +341,7 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
     return WriteNamedFile(folder, name, data, length, image);
 }
 
-WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteNamedFile(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                            ImageBeingCut& image) {
     const NameInFolder at = folder.At(name);
     if (at.path == nullptr) {
@@ -362,7 +362,7 @@ WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::ui
     return WriteResult::Written;
 }
 
-MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder) {
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, DiskFolder& folder) {
     bool outputOk = true;
     bool whole = true;
     // Only a salvage's holes are noted; left uncleared past its count.

@@ -25,13 +25,13 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 
-class OutputFolder {
+class DiskFolder {
 public:
     // Null for the current folder. Nothing is made or opened yet.
-    explicit OutputFolder(const char* directory) : directory_(directory) {}
-    ~OutputFolder();
-    OutputFolder(const OutputFolder&) = delete;
-    OutputFolder& operator=(const OutputFolder&) = delete;
+    explicit DiskFolder(const char* directory) : directory_(directory) {}
+    ~DiskFolder();
+    DiskFolder(const DiskFolder&) = delete;
+    DiskFolder& operator=(const DiskFolder&) = delete;
 
     // Makes the folder once; false, after saying why on the standard error
     // stream, when it cannot be made or used.

@@ -9,7 +9,7 @@
 namespace {
 
 struct MisnamedScan {
-    const OutputFolder& folder;
+    const DiskFolder& folder;
     const MasterLayout& layout;
     int said;
 };
@@ -39,7 +39,7 @@ void LookAtName(const char* name, void* context) {
 
 }  // namespace
 
-int ReportMisnamedFiles(const OutputFolder& folder, const MasterLayout& layout) {
+int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout) {
     MisnamedScan scan{folder, layout, 0};
     folder.List(LookAtName, &scan);
     return scan.said;

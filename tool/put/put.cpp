@@ -158,7 +158,7 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 // the files put into the one master disk.
 class PutVisitor final : public ImageVisitor {
 public:
-    PutVisitor(const Request& request, const Workspace& workspace, OutputFolder& folder)
+    PutVisitor(const Request& request, const Workspace& workspace, DiskFolder& folder)
         : request_(request), workspace_(workspace), folder_(folder), plan_(*workspace.put.plan) {}
 
     bool Begin(const OpenedImages& opened) override {
@@ -213,7 +213,7 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
-    OutputFolder& folder_;
+    DiskFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
     bool isMaster_[d88::MAX_DISKS] = {};
@@ -222,7 +222,7 @@ private:
 int PutImageFile(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
     plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan);
-    OutputFolder folder(request.directory);
+    DiskFolder folder(request.directory);
     if (!folder.UseExisting()) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
