@@ -52,13 +52,13 @@ Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments
 
 namespace {
 
-// A stream for binary reading over `descriptor`, which it then owns; null,
-// with errno and the descriptor closed.
-std::FILE* StreamOver(int descriptor) {
+// A stream of `mode` over `descriptor`, which it then owns; null, with
+// errno and the descriptor closed.
+std::FILE* StreamOver(int descriptor, const char* mode) {
     if (descriptor < 0) {
         return nullptr;
     }
-    std::FILE* stream = fdopen(descriptor, "rb");
+    std::FILE* stream = fdopen(descriptor, mode);
     if (stream == nullptr) {
         const int reason = errno;
         close(descriptor);
@@ -69,9 +69,9 @@ std::FILE* StreamOver(int descriptor) {
 
 }  // namespace
 
-std::FILE* OpenImageFile(const char* path) { return StreamOver(OpenWalked(path, O_RDONLY)); }
+std::FILE* OpenImageFile(const char* path) { return StreamOver(OpenWalked(path, O_RDONLY), "rb"); }
 
-std::FILE* OpenStandardInput() { return StreamOver(dup(STDIN_FILENO)); }
+std::FILE* OpenStandardInput() { return StreamOver(dup(STDIN_FILENO), "rb"); }
 
 StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
     struct stat status {};
@@ -98,15 +98,8 @@ const char* FolderOfTmpdir() {
     return named != nullptr && named[0] == '/' ? named : nullptr;
 }
 
-std::FILE* StreamOn(int descriptor) {
-    std::FILE* stream = fdopen(descriptor, "w+b");
-    if (stream == nullptr) {
-        const int reason = errno;
-        close(descriptor);
-        errno = reason;
-    }
-    return stream;
-}
+// Reading and writing, for a temporary file.
+std::FILE* StreamOn(int descriptor) { return StreamOver(descriptor, "w+b"); }
 
 // Made by a unique name in `folder`, whose name is removed at once.
 std::FILE* UnlinkedFileIn(const char* folder) {
