@@ -11,10 +11,9 @@
 #include "cli/run.h"
 #include "d88builder.h"
 #include "disk/master_layout.h"
-#include "files/image_input.h"
 #include "list_records.h"
-#include "put/put_plan.h"
 #include "testsupport.h"
+#include "walk/workspace.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -84,19 +83,9 @@ Bytes ImageWith(const MasterArea& added, std::vector<std::string>& order, Files&
     return image.Serialize();
 }
 
-// The storage a layout of five areas needs, static as the tool's is.
-struct Storage {
-    D88Reader reader;
-    std::uint8_t buffers[3][AREA_BUFFER_SIZE];
-    AreaHoles holes[3];
-    std::uint8_t putAreas[5][AREA_BUFFER_SIZE];
-    std::uint8_t putStaging[5][AREA_BUFFER_SIZE];
-    std::uint8_t scratch[AREA_BUFFER_SIZE];
-    PutPlan plan;
-    CopyRoom copy;
-    StreamCopyRoom input;
-};
-Storage storage;
+// The walk's rooms that a layout of three series needs, static as the
+// tool's are.
+WalkRooms<3> rooms;
 
 struct LayoutRun {
     int status;
@@ -106,11 +95,7 @@ struct LayoutRun {
 
 // The tool with `layout`, in the scratch folder.
 LayoutRun RunWith(const MasterLayout& layout, std::vector<const char*> args) {
-    Storage& s = storage;
-    std::uint8_t* const shared[] = {s.buffers[0], s.buffers[1], s.buffers[2]};
-    std::uint8_t* const areas[] = {s.putAreas[0], s.putAreas[1], s.putAreas[2], s.putAreas[3], s.putAreas[4]};
-    std::uint8_t* const staging[] = {s.putStaging[0], s.putStaging[1], s.putStaging[2], s.putStaging[3], s.putStaging[4]};
-    const Workspace workspace{s.reader, layout, AreaStorage{shared, 3, false, s.holes}, PutStorage{areas, staging, s.scratch, &s.plan, &s.copy}, &s.input};
+    const Workspace workspace = rooms.Over(layout);
     const fs::path previous = fs::current_path();
     fs::current_path(testsupport::ScratchDir());
     args.insert(args.begin(), "d88cut");

@@ -604,8 +604,7 @@ class SumVisitor final : public ImageVisitor {
 public:
     SumVisitor(const Request& request, const Workspace& workspace) : request_(request), workspace_(workspace) {}
 
-    bool Begin(const OpenedImages& opened) override { return !SayIfNoImage(opened, request_); }
-    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
+    bool Begin(const OpenedImages& /*opened*/) override { return true; }
     bool Visit(const SeenImage& image) override {
         if (!image.IsMaster()) {
             return true;
@@ -640,14 +639,25 @@ int SumImageFile(const Request& request, const Workspace& workspace) {
     return WalkImageFile(request, workspace, sum);
 }
 
+// The tool's commands and one more row: --sum.
+struct CommandsWithSum {
+    std::vector<CommandRow> rows;
+    CommandTable table;
+
+    CommandsWithSum() : rows(ToolCommands().rows, ToolCommands().rows + ToolCommands().count), table{} {
+        rows.push_back(CommandRow{Mode::Other, "sum", '\0', nullptr, {nullptr, nullptr}, nullptr, SumImageFile, nullptr});
+        table = CommandTable{rows.data(), static_cast<int>(rows.size())};
+    }
+};
+
 void ExpectSumsOfTheCutFiles(const Bytes& file, const Expected& expected) {
     const std::string path = testsupport::WriteScratchFile("summed.d88", file);
-    Request request;
-    request.image = path.c_str();
+    const CommandsWithSum commands;
+    const char* const argv[] = {"d88cut", "--sum", path.c_str()};
     summedFiles.clear();
     ::testing::internal::CaptureStderr();
     ResetRun();
-    const int status = RunCommand(SumImageFile, request);
+    const int status = RunD88Cut(3, argv, commands.table);
     ::testing::internal::GetCapturedStderr();
     std::map<std::string, FileSum> cut;
     for (const auto& [name, bytes] : expected.files) {

@@ -3,8 +3,8 @@
 #ifndef D88CUT_TOOL_CUT_H
 #define D88CUT_TOOL_CUT_H
 
-#include "disk/workspace.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
 // Returns the exit status.
 int CutImageFile(const Request& request, const Workspace& workspace);

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "disk/master_model.h"
-#include "disk/workspace.h"
 #include "platform/platform.h"
 #include "put/image_copy.h"
 
