@@ -603,7 +603,7 @@ FileSum SumOf(const std::uint8_t* bytes, int size) {
 
 class SumVisitor final : public ImageVisitor {
 public:
-    SumVisitor(const Request& request, const Workspace& workspace) : request_(request), workspace_(workspace) {}
+    explicit SumVisitor(const Workspace& workspace) : workspace_(workspace) {}
 
     bool Begin(const OpenedImages& /*opened*/) override { return true; }
     bool Visit(const SeenImage& image) override {
@@ -631,12 +631,11 @@ public:
     int End() override { return EXIT_OK; }
 
 private:
-    const Request& request_;
     const Workspace& workspace_;
 };
 
 int SumImageFile(const Request& request, const Workspace& workspace) {
-    SumVisitor sum(request, workspace);
+    SumVisitor sum(workspace);
     return WalkImageFile(request, workspace, sum);
 }
 

@@ -77,6 +77,7 @@ struct WalkWays {
 // with status 1 (the command has said why).
 class ImageVisitor {
 public:
+    // The walk's ways that the command takes: by default the cut's.
     virtual WalkWays Ways() const { return WalkWays{}; }
     virtual bool Begin(const OpenedImages& opened) = 0;
     virtual bool Visit(const SeenImage& image) = 0;
