@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "cli/run.h"
 #include "d88builder.h"
 #include "disk/master_layout.h"
+#include "disk/master_model.h"
 #include "list_records.h"
 #include "testsupport.h"
 #include "walk/workspace.h"
@@ -174,5 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"a fifth whole-file area after MA", FIFTH_WHOLE_FILE, EXTRA_AREA, "EXTRA"},
                       LayoutCase{"a third item series", THIRD_SERIES, MC_AREA, "MC007"}),
     [](const ::testing::TestParamInfo<LayoutCase>& row) { return testsupport::CaseName(row.param.what); });
+
+// Rooms with a buffer for the title's two series alone, and a reader, for
+// the layout of three series.
+WalkRooms<2> titleRooms;
+D88Reader reader;
+
+struct ShortStorageCase {
+    const char* what;
+    std::function<void(const MasterLayout&)> use;
+};
+
+void PrintTo(const ShortStorageCase& c, std::ostream* os) { *os << c.what; }
+
+class ShortStorageDeathTest : public ::testing::TestWithParam<ShortStorageCase> {};
+
+// Storage short of a buffer for a series stops the process before any
+// read lands past it.
+TEST_P(ShortStorageDeathTest, StopsTheProcess) {
+    const MasterLayout layout{THIRD_SERIES, 5, TITLE_LAYOUT.sectors, ITEMS};
+    ASSERT_TRUE(LayoutFits(layout));
+    EXPECT_DEATH(GetParam().use(layout), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ShortStorageDeathTest,
+    ::testing::Values(ShortStorageCase{"the walk's rooms", [](const MasterLayout& layout) { titleRooms.Over(layout); }},
+                      ShortStorageCase{"the model's shared buffers",
+                                       [](const MasterLayout& layout) {
+                                           MasterModel(reader, layout, AreaStorage{titleRooms.buffers.Over(titleRooms.shared), 2, false});
+                                       }},
+                      ShortStorageCase{"the model's buffer for each area",
+                                       [](const MasterLayout& layout) {
+                                           MasterModel(reader, layout, AreaStorage{titleRooms.buffers.Over(titleRooms.shared), 2, true});
+                                       }}),
+    [](const ::testing::TestParamInfo<ShortStorageCase>& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace
