@@ -151,7 +151,7 @@ private:
         }
         const bool master = image.IsMaster();
         face_.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(image.recognition),
-                                reader.GetDiskName(), master});
+                                reader.GetDiskName(), master, &workspace_.layout});
         FindImageProblems(reader, image, opened_.size, face_);
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();
