@@ -9,7 +9,7 @@ constexpr char ABOUT[] =
     "its master disk: DRIVER, EFFECT, MA001 to MA030 and MB001 to MB030.\n"
     "\n";
 
-// The options of every walk over an image file, before each command's own.
+// The folder and the image looked at, before each command's own options.
 constexpr char WALK_OPTIONS[] =
     "  -d, --directory=DIR  write the files into DIR, made if missing, not into\n"
     "                       the current folder\n"

@@ -72,6 +72,10 @@ void MakeOptionSet(const CommandTable& commands) {
     option* entry = set.longOptions;
     for (int k = 0; k < commands.count; ++k) {
         const CommandRow& row = commands.rows[k];
+        // The command of a command line that names none has no option.
+        if (row.name == nullptr) {
+            continue;
+        }
         const int argument = row.value != nullptr ? required_argument : no_argument;
         if (row.letter != '\0') {
             *letters++ = row.letter;
@@ -79,9 +83,7 @@ void MakeOptionSet(const CommandTable& commands) {
                 *letters++ = ':';
             }
         }
-        if (row.name != nullptr) {
-            *entry++ = option{row.name, argument, nullptr, LetterOf(commands, k)};
-        }
+        *entry++ = option{row.name, argument, nullptr, LetterOf(commands, k)};
     }
     *letters = '\0';
     entry = std::copy_n(SHARED_LONG_OPTIONS, SHARED_LONG_COUNT, entry);
