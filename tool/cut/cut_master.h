@@ -1,5 +1,5 @@
-// The cut's walk over one master disk: each file of the model written, in
-// cut order, into the output folder.
+// The cut as a sink of the model's walk over one master disk: each file it
+// gives written, in cut order, into the output folder.
 #ifndef D88CUT_TOOL_CUT_MASTER_H
 #define D88CUT_TOOL_CUT_MASTER_H
 
@@ -9,7 +9,10 @@
 #include "files/output_files.h"
 #include "platform/platform.h"
 
+// NotWritten is a file that the cut does not give (none was meant to be
+// written); Failed, one that could not be written.
 enum class WriteResult { Written,
+                         NotWritten,
                          Failed,
                          DirectoryUnusable };
 

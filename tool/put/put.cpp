@@ -50,16 +50,10 @@ int CheckNewImageTarget(const char* target, const char* image, TargetFile& found
 namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
-// order.
-void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        const AreaPlan& area = plan.areas[step.area];
-        const bool put = step.item < 0 ? area.change == AreaChange::Whole
-                                       : area.itemChanged[step.item] && area.change != AreaChange::None;
-        if (!step.read && put) {
-            Say(Line::Putting, model.File(step).name.text);
-        }
+// order: with no faults, each is put.
+void SayWhatIsPut(const PutPlan& plan) {
+    for (int i = 0; i < plan.changedCount; ++i) {
+        Say(Line::Putting, plan.changed[i].text);
     }
 }
 
@@ -148,7 +142,7 @@ private:
         if (plan_.faults > 0) {
             return false;
         }
-        SayWhatIsPut(model, plan_);
+        SayWhatIsPut(plan_);
         CopyRoom& room = *storage_.copy;
         const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target, room)
                                              : WritePatchedCopy(image_, request_.putTarget, plan_.target,
@@ -184,8 +178,10 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
-    // The new file is copied from the image file, read again by its name
-    // (the walk refuses a stream that can only be read in order).
+    // The new file is copied from the stream the walk reads, read again
+    // from its start, and the image is compared by identity with the file
+    // its path reaches, before and after the copy: the standard input has
+    // no path (and the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
         CloseTarget(plan.target);
