@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "disk/salvage_record.h"
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/folders.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -148,7 +151,7 @@ void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
 // The file written from its `bytes`; NotWritten for one the cut does not
 // give.
 WriteResult WriteFile(const MasterModel& model, const CutFile& file, const std::uint8_t* bytes, ImageBeingCut& image,
-                      OutputFolder& folder) {
+                      DiskFolder& folder) {
     switch (file.state) {
     case FileState::Cut: break;
     // A plain cut stops at the series' area before an item not reached.
@@ -254,7 +257,7 @@ void NoteHoles(const MasterModel& model, const CutFile& file, const std::uint8_t
 
 // A record that no file of the folder holes any longer would have a later
 // put take bytes for files that now hold the disk's own: it goes.
-void RemoveStaleRecord(OutputFolder& folder) {
+void RemoveStaleRecord(DiskFolder& folder) {
     const NameInFolder at = folder.At(SALVAGE_RECORD_NAME);
     if (at.path == nullptr || !IsRegularFileAt(at)) {
         return;
@@ -266,7 +269,7 @@ void RemoveStaleRecord(OutputFolder& folder) {
 }
 
 // The salvage's record beside its files, or none where every file is whole.
-WriteResult WriteSalvageRecord(OutputFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
+WriteResult WriteSalvageRecord(DiskFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
     if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
     }
@@ -324,7 +327,7 @@ class FilesWritten final : public FileSink {
 public:
     // The hint's room of names is written only as far as it is used.
     // cppcheck-suppress uninitMemberVar
-    FilesWritten(const MasterModel& model, ImageBeingCut& image, OutputFolder& folder)
+    FilesWritten(const MasterModel& model, ImageBeingCut& image, DiskFolder& folder)
         : model_(model), image_(image), folder_(folder) {
         record_.fileCount = 0;
     }
@@ -380,7 +383,7 @@ public:
 private:
     const MasterModel& model_;
     ImageBeingCut& image_;
-    OutputFolder& folder_;
+    DiskFolder& folder_;
     bool outputOk_ = true;
     bool whole_ = true;
     // Only a salvage's holes are noted; left uncleared past its count.
@@ -390,7 +393,7 @@ private:
 
 }  // namespace
 
-WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteItem(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                       ImageBeingCut& image) {
     if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
@@ -400,7 +403,7 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
     return WriteNamedFile(folder, name, data, length, image);
 }
 
-WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteNamedFile(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                            ImageBeingCut& image) {
     const NameInFolder at = folder.At(name);
     if (at.path == nullptr) {
@@ -421,7 +424,7 @@ WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::ui
     return WriteResult::Written;
 }
 
-MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder) {
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, DiskFolder& folder) {
     FilesWritten cut(model, image, folder);
     switch (model.ForEach(cut)) {
     case WalkEnd::EveryFile: break;

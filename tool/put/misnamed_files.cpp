@@ -1,7 +1,8 @@
 #include "put/misnamed_files.h"
 
 #include "disk/cut_names.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
 #include "put/put_document.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
@@ -9,7 +10,7 @@
 namespace {
 
 struct MisnamedScan {
-    const OutputFolder& folder;
+    const DiskFolder& folder;
     const MasterLayout& layout;
     int said;
 };
@@ -44,7 +45,7 @@ void LookAtName(const char* name, void* context) {
 
 }  // namespace
 
-int ReportMisnamedFiles(const OutputFolder& folder, const MasterLayout& layout) {
+int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout) {
     MisnamedScan scan{folder, layout, 0};
     folder.List(LookAtName, &scan);
     return scan.said;

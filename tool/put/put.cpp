@@ -7,7 +7,8 @@
 #include "files/folder_files.h"
 #include "files/image_input.h"
 #include "files/output_files.h"
-#include "platform/platform.h"
+#include "platform/file_identity.h"
+#include "platform/target.h"
 #include "put/image_copy.h"
 #include "put/misnamed_files.h"
 #include "put/put_document.h"
@@ -17,78 +18,6 @@
 #include "text/shown_path.h"
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
-
-namespace {
-
-// "1, 3": the images (from 1) that are master disks.
-void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) {
-    std::size_t used = 0;
-    text[0] = '\0';
-    for (int i = 0; i < count && used < room; ++i) {
-        if (isMaster[i]) {
-            const int written = std::snprintf(text + used, room - used, "%s%d", used > 0 ? ", " : "", i + 1);
-            used += written > 0 ? static_cast<std::size_t>(written) : 0;
-        }
-    }
-}
-
-// The refusal of a choice of master disk, with the images (from 1) that
-// are master disks.
-void RefuseChoice(const char* what, const bool* isMaster, int count, int wanted) {
-    JsonWriter* json = BeginRefusal(what);
-    if (json == nullptr) {
-        return;
-    }
-    if (wanted > 0) {
-        json->Key("image");
-        json->Integer(wanted);
-    }
-    json->Key("masters");
-    json->BeginArray();
-    for (int i = 0; i < count; ++i) {
-        if (isMaster[i]) {
-            json->Integer(i + 1);
-        }
-    }
-    json->EndArray();
-    EndRefusal();
-}
-
-}  // namespace
-
-int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
-    int masters = 0;
-    int last = -1;
-    for (int i = 0; i < count; ++i) {
-        if (isMaster[i]) {
-            ++masters;
-            last = i;
-        }
-    }
-    char list[d88::MAX_DISKS * 4];
-    ListMasters(isMaster, count, list, sizeof list);
-    if (request.imageNumber > 0) {
-        const int wanted = request.imageNumber - 1;
-        if (isMaster[wanted]) {
-            return wanted;
-        }
-        ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
-                    ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
-        RefuseChoice("not-master-disk", isMaster, count, request.imageNumber);
-        return -1;
-    }
-    if (masters == 1) {
-        return last;
-    }
-    if (masters == 0) {
-        ReportError(Line::NoMasterDisk, ShownPath(request.image));
-        RefuseChoice("no-master-disk", isMaster, count, 0);
-    } else {
-        ReportError(Line::ManyMasterDisks, ShownPath(request.image), list);
-        RefuseChoice("many-master-disks", isMaster, count, 0);
-    }
-    return -1;
-}
 
 namespace {
 
@@ -114,9 +43,8 @@ int RefuseTarget(const char* target, const char* word, const char* reason) {
 
 }  // namespace
 
-int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
-    TargetFile& found = plan.target;
-    found = InspectTarget(target, plan.replacedFile, sizeof plan.replacedFile);
+int CheckNewImageTarget(const char* target, const char* image, TargetFile& found, char* room, std::size_t roomSize) {
+    found = InspectTarget(target, room, roomSize);
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, image) == 0 || (found.kind != TargetKind::Nothing && SameFile(target, image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
@@ -187,52 +115,88 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
     }
 }
 
-// The put over the walk: every image recognised and its place noted, then
-// the files put into the one master disk.
+namespace {
+
+// The walk's refusal to choose a master disk, as its line says it: -i's
+// image that is none, none at all, or more than one; with the images (from
+// 1) that are master disks.
+void RefuseChoice(const Request& request, const bool* isMaster, int count) {
+    const bool none = std::none_of(isMaster, isMaster + count, [](bool master) { return master; });
+    const char* what = request.imageNumber > 0 ? "not-master-disk" : none ? "no-master-disk"
+                                                                          : "many-master-disks";
+    JsonWriter* json = BeginRefusal(what);
+    if (json == nullptr) {
+        return;
+    }
+    if (request.imageNumber > 0) {
+        json->Key("image");
+        json->Integer(request.imageNumber);
+    }
+    json->Key("masters");
+    json->BeginArray();
+    for (int i = 0; i < count; ++i) {
+        if (isMaster[i]) {
+            json->Integer(i + 1);
+        }
+    }
+    json->EndArray();
+    EndRefusal();
+}
+
+// The put over the walk: every image's place noted, then the files put
+// into the one master disk.
 class PutVisitor final : public ImageVisitor {
 public:
-    PutVisitor(const Request& request, const Workspace& workspace, OutputFolder& folder)
-        : request_(request), workspace_(workspace), folder_(folder), plan_(*workspace.put.plan) {}
+    PutVisitor(const Request& request, const Workspace& workspace, const PutStorage& storage, DiskFolder& folder)
+        : request_(request), workspace_(workspace), storage_(storage), folder_(folder), plan_(*storage.plan) {}
+
+    // The new file is a copy of the whole file, whatever lies past the scan.
+    WalkWays Ways() const override { return WalkWays{NoImageWay::Refused, BeyondWay::Ignored, MasterWay::ChooseOne}; }
 
     bool Begin(const OpenedImages& opened) override {
-        if (SayIfNoImage(opened, request_)) {
-            return false;
-        }
         image_ = ImageSource{workspace_.reader.GetStream(), request_.image, false, {}};
         image_.known = IdentityOf(image_.stream, image_.identity);
         plan_.imageCount = opened.count;
         return true;
     }
 
-    // The master disk is chosen among all images, whatever -i says.
-    bool Wants(int /*index*/) const override { return true; }
-
     bool Visit(const SeenImage& image) override {
         const D88Reader& reader = workspace_.reader;
         plan_.images[image.index] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
         isMaster_[image.index] = image.IsMaster();
+        ++visited_;
         return true;
     }
 
-    int End() override {
-        plan_.master = ChooseMasterDisk(request_, isMaster_, plan_.imageCount);
-        return plan_.master >= 0 && PutIntoMasterDisk() ? EXIT_OK : EXIT_FAILED;
+    bool VisitMaster(const SeenImage& image) override {
+        plan_.master = image.index;
+        masterChosen_ = true;
+        return PutIntoMasterDisk();
     }
+
+    // After a walk that saw every image and chose no master disk, the
+    // refusal that its line told.
+    void TellNoMasterChosen() const {
+        if (visited_ > 0 && visited_ == plan_.imageCount && !masterChosen_) {
+            RefuseChoice(request_, isMaster_, plan_.imageCount);
+        }
+    }
+
+    int End() override { return EXIT_OK; }
 
 private:
     bool PutIntoMasterDisk() {
         const int misnamed = ReportMisnamedFiles(folder_, workspace_.layout);
-        RecognizeImage(workspace_.reader, plan_.master, workspace_.areas.buffers[0]);
         MasterModel model(workspace_.reader, workspace_.layout,
-                          AreaStorage{workspace_.put.areaBytes, workspace_.layout.areaCount, true});
+                          AreaStorage{storage_.areaBytes, workspace_.layout.areaCount, true});
         FolderFiles files(folder_);
         plan_.imagePath = request_.image;
-        PlanPut(model, files, workspace_.put, plan_);
+        PlanPut(model, files, storage_, plan_);
         if (plan_.faults > 0) {
             return false;
         }
         SayWhatIsPut(plan_);
-        CopyRoom& room = *workspace_.put.copy;
+        CopyRoom& room = *storage_.copy;
         const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target, room)
                                              : WritePatchedCopy(image_, request_.putTarget, plan_.target,
                                                                 plan_.patches, plan_.patchCount, room);
@@ -246,18 +210,24 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
-    OutputFolder& folder_;
+    const PutStorage& storage_;
+    DiskFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
     bool isMaster_[d88::MAX_DISKS] = {};
+    int visited_ = 0;
+    bool masterChosen_ = false;
 };
 
-namespace {
+// The put's rooms, its own: no other command reaches them.
+PutRooms putRooms;
 
 int PutWithin(const Request& request, const Workspace& workspace) {
-    PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan);
-    OutputFolder folder(request.directory);
+    const PutStorage storage = putRooms.Storage();
+    PutPlan& plan = *storage.plan;
+    plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan.target, plan.replacedFile,
+                                      sizeof plan.replacedFile);
+    DiskFolder folder(request.directory);
     if (!folder.UseExisting()) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
@@ -274,8 +244,9 @@ int PutWithin(const Request& request, const Workspace& workspace) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
-    PutVisitor put(request, workspace, folder);
+    PutVisitor put(request, workspace, storage, folder);
     const int status = WalkImageFile(request, workspace, put);
+    put.TellNoMasterChosen();
     CloseTarget(plan.target);
     return status;
 }

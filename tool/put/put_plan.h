@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "disk/master_model.h"
-#include "disk/workspace.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/target.h"
 #include "put/image_copy.h"
 
 enum class AreaChange { None,
