@@ -46,8 +46,9 @@ const option LONG_OPTIONS[] = {
 // The problem's line, "d88cut: " and the problem with the argument at
 // fault (a value the person gave goes through ShownValue), then where to
 // find help.
-ParseResult OptionError(Line problem, const char* shown = nullptr, const char* more = nullptr) {
-    ReportError(problem, shown, more);
+template <typename Problem, typename... Values>
+ParseResult OptionError(Problem problem, Values... values) {
+    ReportError(problem, values...);
     ReportError(Line::TryHelp);
     return ParseResult::Failed;
 }
@@ -330,7 +331,7 @@ ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
         if (!anyOption) {
             return ParseResult::UsageLine;
         }
-        return OptionError(operands.count == 0 ? Line::NoImageNamed : Line::OnlyOneImage);
+        return OptionError(Either(operands.count == 0, Line::NoImageNamed, Line::OnlyOneImage));
     }
     options.request.image = operands.kept[0];
     options.request.dumps[0] = operands.kept[0];

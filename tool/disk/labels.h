@@ -25,7 +25,7 @@ struct DiskLabel {
     DiskKind kind;
     const char* text;
     int comparedBytes;   // bytes compared with the start of the sector
-    Line message;        // written to the standard output
+    PlainLine message;   // written to the standard output
     const char* listed;  // the disk's kind in the lines of --list
 };
 

@@ -50,7 +50,7 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
             return wanted;
         }
         ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
-                    ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
+                    ErrorText(Either(masters > 0, Line::ItsMasterDisks, Line::ItHoldsNone)), list);
         return -1;
     }
     if (masters == 1) {
@@ -114,7 +114,7 @@ void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Request& request, const PutPlan& plan) {
-    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownOutputPath(request.putTarget));
+    Say(Either(request.dryRun, Line::WouldWrite, Line::Wrote), ShownOutputPath(request.putTarget));
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];

@@ -94,7 +94,7 @@ const char* InFormOf(const StreamText& text, const char* shiftJis) {
     return ShiftJisToUtf8(shiftJis, into, sizeof streams.converted[0]) ? into : shiftJis;
 }
 
-const char* TextFor(const StreamText& text, Line which) {
+const char* TextFor(const StreamText& text, LineNumber which) {
     const LineText& row = TextOf(which);
     const bool japanese = text.wording == Wording::Japanese || (text.wording == Wording::AsEver && row.oldest);
     return japanese ? InFormOf(text, row.japanese) : row.english;
@@ -118,6 +118,7 @@ void WriteOutput(const char* text) {
 
 // A format and its values on `stream`: through the line buffer for a
 // console, straight to the stream elsewhere.
+D88CUT_PRINTF_FORMAT(3, 0)
 void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_list values) {
     if (form == TextForm::Console) {
         std::vsnprintf(streams.line, sizeof streams.line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
@@ -128,6 +129,23 @@ void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_lis
         std::vfprintf(stream, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
     }
 }
+
+// A line of the table as the format of its values: the compiler checked
+// them at the call, against both the line's texts, as it cannot here.
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+void WriteRow(std::FILE* stream, TextForm form, const char* row, va_list values) {
+    WriteFormatted(stream, form, row, values);
+}
+
+int FormatRow(char* into, std::size_t room, const char* row, va_list values) {
+    return std::vsnprintf(into, room, row, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
+}
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
@@ -159,9 +177,9 @@ const char* DescribeError(int error) {
     return japanese != nullptr ? InFormOf(streams.errorText, japanese) : std::strerror(reason);
 }
 
-const char* OutputText(Line line) { return TextFor(streams.outputText, line); }
+const char* OutputText(LineNumber line) { return TextFor(streams.outputText, line); }
 
-const char* ErrorText(Line line) { return TextFor(streams.errorText, line); }
+const char* ErrorText(LineNumber line) { return TextFor(streams.errorText, line); }
 
 // The analyzer of clang-tidy 14 loses a va_start when it has checked
 // another file before this one, and only then.
@@ -172,10 +190,10 @@ void Say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_end(values);
 }
 
-void Say(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+void lines::SayRow(LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, which);
-    WriteFormatted(stdout, streams.outputText.form, OutputText(which), values);
+    WriteRow(stdout, streams.outputText.form, OutputText(which), values);
     va_end(values);
 }
 
@@ -203,12 +221,20 @@ void FlushStandardOutput() {
     }
 }
 
-void ReportError(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+void lines::ReportRow(LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     FlushStandardOutput();
     va_list values;
     va_start(values, which);
-    WriteFormatted(stderr, streams.errorText.form, ErrorText(which), values);
+    WriteRow(stderr, streams.errorText.form, ErrorText(which), values);
     va_end(values);
+}
+
+int lines::FormatErrorRow(char* into, std::size_t room, LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+    va_list values;
+    va_start(values, which);
+    const int length = FormatRow(into, room, ErrorText(which), values);
+    va_end(values);
+    return length;
 }
 
 bool FinishStandardOutput() {
@@ -222,7 +248,7 @@ bool FinishStandardOutput() {
     std::clearerr(stdout);
     // Not through ReportError, whose flush of the standard output could
     // fail again and be kept for a later run of the same process.
-    std::snprintf(streams.line, sizeof streams.line, ErrorText(Line::CannotWriteOutput), DescribeError(reason));
+    FormatErrorText(streams.line, sizeof streams.line, Line::CannotWriteOutput, DescribeError(reason));
     Write(stderr, streams.errorText.form, streams.line);
     return false;
 }
