@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "d88format.h"
+#include "text/ascii_case.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -115,18 +116,6 @@ bool ParseImageNumber(const char* text, int& number) {
     return true;
 }
 
-// Whether `text` is `name` but for the case of its ASCII letters, whatever
-// the locale says.
-bool SameNameInAnyCase(const char* text, const char* name) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (; *name != '\0'; ++text, ++name) {
-        if (lower(*text) != *name) {
-            return false;
-        }
-    }
-    return *text == '\0';
-}
-
 // The names people give the two encodings, in any case.
 bool ParseEncoding(const char* text, Encoding& encoding) {
     const struct {
@@ -142,7 +131,7 @@ bool ParseEncoding(const char* text, Encoding& encoding) {
         {"cp932", Encoding::ShiftJis},
     };
     for (const auto& name : names) {
-        if (SameNameInAnyCase(text, name.name)) {
+        if (SameInAnyCase(text, std::strlen(text), name.name)) {
             encoding = name.encoding;
             return true;
         }
@@ -157,7 +146,7 @@ bool ParseLanguage(const char* text, Language& language) {
         Language language;
     } names[] = {{"auto", Language::Auto}, {"en", Language::English}, {"ja", Language::Japanese}};
     for (const auto& name : names) {
-        if (SameNameInAnyCase(text, name.name)) {
+        if (SameInAnyCase(text, std::strlen(text), name.name)) {
             language = name.language;
             return true;
         }
