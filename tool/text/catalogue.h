@@ -65,6 +65,15 @@ struct EitherLine : AnyLine {
     }
 };
 
+// Has the compiler check `values` against the texts of `Which`, in a
+// branch that never runs, so that the check costs nothing.
+template <typename Which, typename... Values>
+constexpr void CheckValuesOf(Values... values) {
+    if (false) {  // NOLINT(readability-simplify-boolean-expr): only compiled, never run
+        Which::CheckValues(values...);
+    }
+}
+
 }  // namespace lines
 
 // Each line by its name: Line::Putting. A call that writes one checks its
@@ -94,9 +103,7 @@ class PlainLine : public lines::AnyLine {
 public:
     template <typename Which, std::enable_if_t<IS_LINE<Which>, int> = 0>
     constexpr PlainLine(Which which) : number_(which.Number()) {  // NOLINT(google-explicit-constructor)
-        if (false) {
-            Which::CheckValues();
-        }
+        lines::CheckValuesOf<Which>();
     }
     constexpr operator LineNumber() const { return number_; }  // NOLINT(google-explicit-constructor)
     constexpr LineNumber Number() const { return number_; }

@@ -116,9 +116,16 @@ void WriteOutput(const char* text) {
     }
 }
 
+// The formats below are the callers' own, which the compiler checked at
+// their calls, as it cannot here: Say's format by its attribute, a line's
+// values against both its texts.
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+
 // A format and its values on `stream`: through the line buffer for a
 // console, straight to the stream elsewhere.
-D88CUT_PRINTF_FORMAT(3, 0)
 void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_list values) {
     if (form == TextForm::Console) {
         std::vsnprintf(streams.line, sizeof streams.line, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
@@ -130,19 +137,10 @@ void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_lis
     }
 }
 
-// A line of the table as the format of its values: the compiler checked
-// them at the call, against both the line's texts, as it cannot here.
-#if defined(__GNUC__) || defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#endif
-void WriteRow(std::FILE* stream, TextForm form, const char* row, va_list values) {
-    WriteFormatted(stream, form, row, values);
+int FormatText(char* into, std::size_t room, const char* format, va_list values) {
+    return std::vsnprintf(into, room, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
 }
 
-int FormatRow(char* into, std::size_t room, const char* row, va_list values) {
-    return std::vsnprintf(into, room, row, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
-}
 #if defined(__GNUC__) || defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -193,7 +191,7 @@ void Say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
 void lines::SayRow(LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, which);
-    WriteRow(stdout, streams.outputText.form, OutputText(which), values);
+    WriteFormatted(stdout, streams.outputText.form, OutputText(which), values);
     va_end(values);
 }
 
@@ -225,14 +223,14 @@ void lines::ReportRow(LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see t
     FlushStandardOutput();
     va_list values;
     va_start(values, which);
-    WriteRow(stderr, streams.errorText.form, ErrorText(which), values);
+    WriteFormatted(stderr, streams.errorText.form, ErrorText(which), values);
     va_end(values);
 }
 
 int lines::FormatErrorRow(char* into, std::size_t room, LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, which);
-    const int length = FormatRow(into, room, ErrorText(which), values);
+    const int length = FormatText(into, room, ErrorText(which), values);
     va_end(values);
     return length;
 }

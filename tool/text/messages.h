@@ -69,9 +69,7 @@ int FormatErrorRow(char* into, std::size_t room, LineNumber which, ...);  // NOL
 // a longer line.
 template <typename Which, typename... Values, std::enable_if_t<IS_LINE<Which>, int> = 0>
 int FormatErrorText(char* into, std::size_t room, Which which, Values... values) {
-    if (false) {
-        Which::CheckValues(values...);
-    }
+    lines::CheckValuesOf<Which>(values...);
     return lines::FormatErrorRow(into, room, which.Number(), values...);
 }
 
@@ -89,9 +87,7 @@ void SayLine(const char* text);
 // One of the table's lines, formatted with its values.
 template <typename Which, typename... Values, std::enable_if_t<IS_LINE<Which>, int> = 0>
 void Say(Which which, Values... values) {
-    if (false) {
-        Which::CheckValues(values...);
-    }
+    lines::CheckValuesOf<Which>(values...);
     lines::SayRow(which.Number(), values...);
 }
 
@@ -103,9 +99,7 @@ void FlushStandardOutput();
 // happened.
 template <typename Which, typename... Values, std::enable_if_t<IS_LINE<Which>, int> = 0>
 void ReportError(Which which, Values... values) {
-    if (false) {
-        Which::CheckValues(values...);
-    }
+    lines::CheckValuesOf<Which>(values...);
     lines::ReportRow(which.Number(), values...);
 }
 
