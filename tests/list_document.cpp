@@ -1,5 +1,6 @@
 #include "list_document.h"
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -185,12 +186,71 @@ std::string TakeSectors(json& area) {
     return "";
 }
 
+// The files of `files` whose bytes lie in [start, end) of area `area`.
+json FilesHolding(const json& files, const json& area, long long start, long long end) {
+    json holding = json::array();
+    for (const json& file : files) {
+        if (file["area"] == area && file["state"] == "cut" && file["offset"].get<long long>() < end &&
+            file["offset"].get<long long>() + file["size"].get<long long>() > start) {
+            holding.push_back(file["name"]);
+        }
+    }
+    return holding;
+}
+
+// Each sector's `files` (in `sectors`, and in `missing` by the same place)
+// checked against the files' offsets and sizes, then taken out.
+std::string TakeSectorFiles(json& area, const json& files) {
+    long long start = 0;
+    std::map<std::string, json> holdingAt;  // "C H R": the files
+    for (json& sector : area["sectors"]) {
+        const long long end = start + sector["needed"].get<long long>();
+        if (sector["files"] != FilesHolding(files, area["name"], start, end)) {
+            return sector.dump();
+        }
+        holdingAt[sector["c"].dump() + " " + sector["h"].dump() + " " + sector["r"].dump()] = sector["files"];
+        sector.erase("files");
+        start = end;
+    }
+    for (json& sector : area["missing"]) {
+        if (sector["files"] != holdingAt[sector["c"].dump() + " " + sector["h"].dump() + " " + sector["r"].dump()]) {
+            return sector.dump();
+        }
+        sector.erase("files");
+    }
+    return "";
+}
+
+// Each file's `area`, the series its name starts with, or the whole file's
+// own, checked and taken out.
+std::string TakeFileAreas(json& files) {
+    for (json& file : files) {
+        const std::string name = file["name"];
+        const bool whole = name == "DRIVER" || name == "EFFECT";
+        if (file["area"] != (whole ? name : name.substr(0, 2))) {
+            return file.dump();
+        }
+        file.erase("area");
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string TakeUnrecorded(json& document) {
     for (json& image : document["images"]) {
         if (!image.contains("master")) {
             continue;
+        }
+        for (json& area : image["master"]["areas"]) {
+            const std::string wrong = TakeSectorFiles(area, image["master"]["files"]);
+            if (!wrong.empty()) {
+                return wrong;
+            }
+        }
+        const std::string wrongArea = TakeFileAreas(image["master"]["files"]);
+        if (!wrongArea.empty()) {
+            return wrongArea;
         }
         for (json& file : image["master"]["files"]) {
             const bool cut = file["state"] == "cut";

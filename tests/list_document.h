@@ -24,8 +24,10 @@ nlohmann::json DocumentOf(const std::vector<Record>& stored, const std::vector<R
 // agrees with them: each area's `sectors` (those short of bytes are its
 // `missing`, in order, and what they need adds up to its `length`) and
 // each file's `offset` (a number for a file cut, 0 for DRIVER and EFFECT,
-// else null). Returns "" when all of it agrees, else the first area or
-// file that does not.
+// else null) and `area` (its name's series, or its own name), and each
+// sector's `files` (those whose offset and size reach into its bytes).
+// Returns "" when all of it agrees, else the first area, sector or file
+// that does not.
 std::string TakeUnrecorded(nlohmann::json& document);
 
 }  // namespace listing

@@ -91,8 +91,9 @@ JsonCase SingleSidedMediaCase() {
 
 // A file of `master.files` as the document gives it, by its name, place
 // and the problems of a cut file.
-json CutFileEntry(const std::string& name, int offset, std::size_t size, const json& problems) {
-    return {{"name", name}, {"state", "cut"}, {"offset", offset}, {"size", size}, {"problems", problems}};
+json CutFileEntry(const std::string& name, const std::string& area, int offset, std::size_t size,
+                  const json& problems) {
+    return {{"name", name}, {"area", area}, {"state", "cut"}, {"offset", offset}, {"size", size}, {"problems", problems}};
 }
 
 // DRIVER's last sector left out: the file is still cut, zero where the
@@ -105,7 +106,7 @@ JsonCase DriverShortCase() {
                     {},
                     1,
                     {{"/images/0/master/files/0",
-                      CutFileEntry("DRIVER", 0, static_cast<std::size_t>(MasterDisk::DRIVER.length), json::array({"area-short"}))}},
+                      CutFileEntry("DRIVER", "DRIVER", 0, static_cast<std::size_t>(MasterDisk::DRIVER.length), json::array({"area-short"}))}},
                     {}};
 }
 
@@ -119,35 +120,83 @@ JsonCase ItemsAtTheAreaEndCase() {
                     disk.ToImage().Serialize(),
                     {},
                     1,
-                    {{"/images/0/master/files/" + std::to_string(last), CutFileEntry("MA030", MasterDisk::MA.length - 400, 400, json::array())},
-                     {"/images/0/master/files/" + std::to_string(last + 1), CutFileEntry("MB030", MasterDisk::MB.length - 399, 400, json::array({"past-area"}))}},
+                    {{"/images/0/master/files/" + std::to_string(last), CutFileEntry("MA030", "MA", MasterDisk::MA.length - 400, 400, json::array())},
+                     {"/images/0/master/files/" + std::to_string(last + 1), CutFileEntry("MB030", "MB", MasterDisk::MB.length - 399, 400, json::array({"past-area"}))}},
                     {}};
+}
+
+// The names of the items of `area` whose bytes reach into its 1024-byte
+// sector `k`, in item order.
+json Holding(const MasterDisk& disk, const MasterDisk::Area& area, int k) {
+    json names = json::array();
+    for (int j = 0; j < MasterDisk::ITEMS; ++j) {
+        const MasterDisk::Item item = disk.GetItem(area, j);
+        if (item.offset < (k + 1) * 1024 && item.offset + item.size > k * 1024) {
+            names.push_back(MasterDisk::ItemName(area.name, j));
+        }
+    }
+    return names;
 }
 
 // Every sector of each area in the order of its run, the missing ones with
 // nothing held: EFFECT's two, MA's sixty with the fifth gone.
 JsonCase SectorsCase() {
-    DiskImage image = MasterDisk(5).ToImage();
+    const MasterDisk disk(5);
+    DiskImage image = disk.ToImage();
     image.Remove(24, 5);
     // Each sector there once, with status 0; the one gone with none.
-    const auto sector = [](int c, int h, int r, int held, int needed) {
+    const auto sector = [](int c, int h, int r, int held, int needed, const json& files) {
         const bool there = held > 0;
-        return json{{"c", c}, {"h", h}, {"r", r}, {"held", held}, {"needed", needed}, {"status", there ? json(0) : json()}, {"copies", there ? 1 : 0}, {"copy", there ? json(1) : json()}};
+        return json{{"c", c}, {"h", h}, {"r", r}, {"held", held}, {"needed", needed}, {"status", there ? json(0) : json()}, {"copies", there ? 1 : 0}, {"copy", there ? json(1) : json()}, {"files", files}};
     };
     const std::string ma = "/images/0/master/areas/2";
+    const json effect = json::array({"EFFECT"});
     return JsonCase{"every sector of each area, whole or missing",
                     image.Serialize(),
                     {},
                     1,
                     {{"/images/0/master/areas/1/sectors",
-                      json::array({sector(6, 1, 3, 1024, 1024), sector(6, 1, 4, 256, 256)})},
-                     {ma + "/sectors/0", sector(12, 0, 1, 1024, 1024)},
-                     {ma + "/sectors/4", sector(12, 0, 5, 0, 1024)},
-                     {ma + "/sectors/59", sector(17, 1, 5, 768, 768)},
+                      json::array({sector(6, 1, 3, 1024, 1024, effect), sector(6, 1, 4, 256, 256, effect)})},
+                     {ma + "/sectors/0/c", 12},
+                     {ma + "/sectors/4", sector(12, 0, 5, 0, 1024, Holding(disk, MasterDisk::MA, 4))},
+                     {ma + "/sectors/59", sector(17, 1, 5, 768, 768, Holding(disk, MasterDisk::MA, 59))},
                      {ma + "/sectors/60", json()},
-                     {ma + "/missing", json::array({sector(12, 0, 5, 0, 1024)})},
-                     {"/images/0/master/areas/3/sectors/54", sector(23, 0, 5, 512, 512)}},
+                     {ma + "/missing", json::array({sector(12, 0, 5, 0, 1024, Holding(disk, MasterDisk::MA, 4))})},
+                     {"/images/0/master/areas/3/sectors/54", sector(23, 0, 5, 512, 512, Holding(disk, MasterDisk::MB, 54))}},
                     {}};
+}
+
+// Which files hold bytes of each sector, and each file's area: MA's first
+// sector holds its table alone, its second MA001 and the start of MA002,
+// its third the rest of MA002; an empty MA003 at the second holds none of
+// it, and the other items share the fourth.
+JsonCase SectorFilesCase() {
+    MasterDisk disk(5);
+    disk.SetItem(MasterDisk::MA, 0, {1024 + 100, 200});
+    disk.SetItem(MasterDisk::MA, 1, {1024 + 300, 1000});
+    disk.SetItem(MasterDisk::MA, 2, {1024, 0});
+    json rest = json::array();
+    for (int j = 3; j < MasterDisk::ITEMS; ++j) {
+        disk.SetItem(MasterDisk::MA, j, {static_cast<std::uint16_t>(3072 + 10 * j), 10});
+        rest.push_back(MasterDisk::ItemName("MA", j));
+    }
+    const std::string ma = "/images/0/master/areas/2";
+    return JsonCase{"each sector names the files that hold its bytes",
+                    disk.ToImage().Serialize(),
+                    {},
+                    1,
+                    {{ma + "/sectors/0/files", json::array()},
+                     {ma + "/sectors/1/files", json::array({"MA001", "MA002"})},
+                     {ma + "/sectors/2/files", json::array({"MA002"})},
+                     {ma + "/sectors/3/files", rest},
+                     {ma + "/sectors/4/files", json::array()},
+                     {ma + "/missing", json::array()},
+                     {"/images/0/master/areas/0/sectors/16/files", json::array({"DRIVER"})},
+                     {"/images/0/master/files/0/area", "DRIVER"},
+                     {"/images/0/master/files/1/area", "EFFECT"},
+                     {"/images/0/master/files/2/area", "MA"},
+                     {"/images/0/master/files/3/area", "MB"}},
+                    {R"({"name":"MA001","area":"MA","state":"cut")"}};
 }
 
 // Each file's offset in its area, from the items' table. (That a file not
@@ -206,6 +255,7 @@ std::vector<JsonCase> Cases() {
         NameCase("an empty name shown as a dash", "", {{"hex", ""}, {"text", ""}, {"shown", "-"}}),
         NameCase("a name that is a dash shown escaped", "-", {{"hex", "2d"}, {"text", "-"}, {"shown", "\\x2d"}}),
         SectorsCase(),
+        SectorFilesCase(),
         OffsetsCase(),
         HeaderProblemsCase(),
         NotAnImageCase(),

@@ -8,6 +8,15 @@
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
 
+PlainLine RecognisedLine(DiskKind kind) {
+    switch (kind) {
+    case DiskKind::Master: return Line::MasterRecognised;
+    case DiskKind::Data: return Line::DataRecognised;
+    case DiskKind::User: return Line::UserRecognised;
+    }
+    return Line::MasterRecognised;
+}
+
 namespace {
 
 // The cut over the walk: each image of the title said, and each master
@@ -18,23 +27,13 @@ public:
         : request_(request), workspace_(workspace), folder_(request.directory), image_{nullptr, false, false, {}} {}
 
     bool Begin(const OpenedImages& opened) override {
-        if (SayIfNoImage(opened, request_)) {
-            return false;
-        }
-        SayWhatLiesBeyond(opened.beyond);
         imageCount_ = opened.count;
         image_.stream = workspace_.reader.GetStream();
         return OpenOtherDumps(request_, workspace_, dumps_);
     }
 
-    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
-
+    // Each disk of the title said; a master disk's dumps checked first.
     bool Visit(const SeenImage& image) override {
-        if (image.reachesPastLimit) {
-            ReportError(Line::ImageReachesPastLimit, ShownPath(request_.image), image.index + 1);
-            // Whether it is a disk of the title cannot be told: not handled.
-            failed_ |= image.HiddenByLimit();
-        }
         const DiskLabel* label = image.recognition.label;
         if (label == nullptr) {
             return true;
@@ -46,11 +45,12 @@ public:
                                                 image.recognition.labelBytes, labelRoom)) {
             return false;
         }
-        Say(label->message);
-        if (!image.IsMaster()) {
-            return true;
-        }
-        SayIfReplacingEarlierMaster(image.index);
+        Say(RecognisedLine(label->kind));
+        return true;
+    }
+
+    // Its files written.
+    bool VisitMaster(const SeenImage& /*image*/) override {
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
         model.UseDumps(&dumps_);
         const MasterResult result = ExtractMasterDisk(model, image_, folder_);
@@ -77,31 +77,12 @@ private:
         }
     }
 
-    // A later master disk's files are written over those of the one before
-    // under the same names: said, so that the loss is not silent.
-    void SayIfReplacingEarlierMaster(int index) {
-        if (lastMaster_ >= 0) {
-            ReportError(Line::MasterDiskToo, index + 1, lastMaster_ + 1);
-        }
-        lastMaster_ = index;
-    }
-
-    // What the reader's scan leaves out of the file, said once.
-    void SayWhatLiesBeyond(FileBeyond beyond) const {
-        if (beyond == FileBeyond::MoreThanMaxImages) {
-            ReportError(Line::MoreThanMaxImages, ShownPath(request_.image));
-        } else if (beyond == FileBeyond::ImagePastLimit) {
-            ReportError(Line::ImagePastLimit, ShownPath(request_.image));
-        }
-    }
-
     const Request& request_;
     const Workspace& workspace_;
-    OutputFolder folder_;
+    DiskFolder folder_;
     ImageBeingCut image_;
     DumpSet dumps_{};
     int imageCount_ = 0;
-    int lastMaster_ = -1;  // the last master disk cut, from 0
     bool anyOfTheTitle_ = false;
     bool failed_ = false;
 };

@@ -99,10 +99,10 @@ void JsonFace::Image(const ListedImage& image) {
     json_.Key("problems");
     json_.BeginArray();
     master_ = image.master;
+    layout_ = image.layout;
     problemsOpen_ = true;
-    areaOpen_ = false;
-    sectorsOpen_ = false;
     heldCount_ = 0;
+    heldAreaCount_ = 0;
 }
 
 // The bytes in hex, as text only where every byte decodes, and as the
@@ -147,46 +147,45 @@ void JsonFace::EndProblems() {
     }
     json_.EndArray();
     problemsOpen_ = false;
-    if (master_) {
-        json_.Key("master");
-        json_.BeginObject();
-        json_.Key("areas");
-        json_.BeginArray();
-    }
-}
-
-// The list of missing sectors ends where the list of every sector begins.
-void JsonFace::EndArea() {
-    if (!areaOpen_) {
-        return;
-    }
-    if (!sectorsOpen_) {
-        json_.EndArray();
-        json_.Key("sectors");
-        json_.BeginArray();
-    }
-    json_.EndArray();
-    json_.EndObject();
-    areaOpen_ = false;
-    sectorsOpen_ = false;
 }
 
 void JsonFace::Area(const AreaState& area) {
     EndProblems();
-    EndArea();
-    json_.BeginObject();
-    json_.Key("name");
-    json_.String(area.area->name);
-    json_.Key("delivered");
-    json_.Integer(area.delivered);
-    json_.Key("length");
-    json_.Integer(area.area->length);
-    json_.Key("missing");
-    json_.BeginArray();
-    areaOpen_ = true;
+    if (heldAreaCount_ < MAX_AREAS) {
+        HeldArea& held = heldAreas_[heldAreaCount_++];
+        held.area = area.area;
+        held.index = static_cast<int>(area.area - layout_->areas);
+        held.delivered = area.delivered;
+        held.sectors.lackCount = 0;
+    }
 }
 
-void JsonFace::WriteSector(const SectorLack& sector) {
+// Every sector comes after the area's missing ones, which are those of
+// them that lack bytes.
+void JsonFace::Missing(const MasterArea&, const SectorLack&) {}
+
+// The sectors' own entries carry their status and copies.
+void JsonFace::Error(const MasterArea&, const SectorLack&) {}
+
+void JsonFace::Twice(const MasterArea&, const SectorLack&) {}
+
+void JsonFace::From(const MasterArea&, const SectorLack&) {}
+
+void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
+    AreaSurvey& sectors = heldAreas_[heldAreaCount_ - 1].sectors;
+    if (sectors.lackCount < MAX_AREA_SECTORS) {
+        sectors.lacks[sectors.lackCount++] = sector;
+    }
+}
+
+void JsonFace::File(const CutFile& file) {
+    if (heldCount_ < MAX_LISTED_FILES) {
+        heldFiles_[heldCount_++] = file;
+    }
+}
+
+// `start` is where the sector's bytes begin in the area `area`.
+void JsonFace::WriteSector(const SectorLack& sector, int start, int area) {
     json_.BeginObject();
     const char* const keys[] = {"c", "h", "r", "held", "needed"};
     const int values[] = {sector.at.c, sector.at.h, sector.at.r, sector.held, sector.needed};
@@ -206,38 +205,53 @@ void JsonFace::WriteSector(const SectorLack& sector) {
         json_.Key("from");
         IntegerIfCut(json_, sector.held > 0, sector.from + 1);
     }
+    // The files of the cut that hold bytes of it.
+    json_.Key("files");
+    json_.BeginArray();
+    const int end = start + sector.needed;
+    for (int i = 0; i < heldCount_; ++i) {
+        const CutFile& file = heldFiles_[i];
+        if (file.area == area && file.state == FileState::Cut && file.offset < end && file.offset + file.size > start) {
+            json_.String(file.name.text);
+        }
+    }
+    json_.EndArray();
     json_.EndObject();
 }
 
-void JsonFace::Missing(const MasterArea&, const SectorLack& lack) { WriteSector(lack); }
-
-// The sectors' own entries carry their status and copies.
-void JsonFace::Error(const MasterArea&, const SectorLack&) {}
-
-void JsonFace::Twice(const MasterArea&, const SectorLack&) {}
-
-void JsonFace::From(const MasterArea&, const SectorLack&) {}
-
-void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
-    if (!sectorsOpen_) {
-        json_.EndArray();
-        json_.Key("sectors");
+// The area's missing sectors, those of its run that lack bytes, then every
+// sector of the run.
+void JsonFace::WriteArea(int index) {
+    const HeldArea& held = heldAreas_[index];
+    json_.BeginObject();
+    json_.Key("name");
+    json_.String(held.area->name);
+    json_.Key("delivered");
+    json_.Integer(held.delivered);
+    json_.Key("length");
+    json_.Integer(held.area->length);
+    for (const bool missingOnly : {true, false}) {
+        json_.Key(missingOnly ? "missing" : "sectors");
         json_.BeginArray();
-        sectorsOpen_ = true;
+        int start = 0;
+        for (int i = 0; i < held.sectors.lackCount; ++i) {
+            const SectorLack& sector = held.sectors.lacks[i];
+            if (!missingOnly || sector.held < sector.needed) {
+                WriteSector(sector, start, held.index);
+            }
+            start += sector.needed;
+        }
+        json_.EndArray();
     }
-    WriteSector(sector);
-}
-
-void JsonFace::File(const CutFile& file) {
-    if (heldCount_ < MAX_LISTED_FILES) {
-        heldFiles_[heldCount_++] = file;
-    }
+    json_.EndObject();
 }
 
 void JsonFace::WriteFile(const CutFile& file) {
     json_.BeginObject();
     json_.Key("name");
     json_.String(file.name.text);
+    json_.Key("area");
+    json_.String(layout_->areas[file.area].name);
     json_.Key("state");
     json_.String(FileStateName(file.state));
     const bool cut = file.state == FileState::Cut;
@@ -263,7 +277,13 @@ void JsonFace::WriteFile(const CutFile& file) {
 void JsonFace::EndImage() {
     EndProblems();
     if (master_) {
-        EndArea();
+        json_.Key("master");
+        json_.BeginObject();
+        json_.Key("areas");
+        json_.BeginArray();
+        for (int i = 0; i < heldAreaCount_; ++i) {
+            WriteArea(i);
+        }
         json_.EndArray();
         json_.Key("files");
         json_.BeginArray();

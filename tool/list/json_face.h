@@ -1,6 +1,7 @@
 // The list as one JSON document, UTF-8 whatever --encoding says, in the
-// shape doc/list-json.md gives. A master disk's files are held until its
-// areas are written, since the walk meets them between the areas' reads.
+// shape doc/list-json.md gives. A master disk's areas and files are held
+// until the image ends, since the walk meets the files between the areas'
+// reads and each sector names the files that hold its bytes.
 #ifndef D88CUT_TOOL_JSON_FACE_H
 #define D88CUT_TOOL_JSON_FACE_H
 
@@ -34,22 +35,32 @@ private:
     void EndProblems();
     void EndArea();
     void WriteName(const char* name);
-    void WriteSector(const SectorLack& sector);
+    void WriteArea(int index);
+    void WriteSector(const SectorLack& sector, int start, int area);
     void WriteFile(const CutFile& file);
 
     JsonWriter json_;
-    bool salvage_ = false;           // the files are told as a salvage gives them
-    int dumps_ = 1;                  // the dumps read together
-    bool fileProblemsOpen_ = false;  // the file's own problems are being written
-    bool master_ = false;            // the image now is a master disk
-    bool problemsOpen_ = false;      // its list of problems is being written
-    bool areaOpen_ = false;          // an area's list of missing sectors is being written
-    bool sectorsOpen_ = false;       // its list of every sector is being written
+    bool salvage_ = false;                  // the files are told as a salvage gives them
+    int dumps_ = 1;                         // the dumps read together
+    bool fileProblemsOpen_ = false;         // the file's own problems are being written
+    bool master_ = false;                   // the image now is a master disk
+    bool problemsOpen_ = false;             // its list of problems is being written
+    const MasterLayout* layout_ = nullptr;  // the master disk's, naming each file's area
     // One master disk's files, held until its areas are written: at most
     // the files a master disk of any layout gives.
     static constexpr int MAX_LISTED_FILES = MAX_AREAS * MAX_SERIES_ITEMS;
     CutFile heldFiles_[MAX_LISTED_FILES];
     int heldCount_ = 0;
+    // Its areas, held with every sector of each so that a sector can name
+    // the files that hold its bytes.
+    struct HeldArea {
+        const MasterArea* area;
+        int index;  // in the layout
+        int delivered;
+        AreaSurvey sectors;
+    };
+    HeldArea heldAreas_[MAX_AREAS];
+    int heldAreaCount_ = 0;
 };
 
 #endif

@@ -44,10 +44,10 @@ void TellSectorsFromOtherDumps(const MasterArea& area, const AreaHoles& holes, L
     }
 }
 
-// The area, then each sector that it lacks, each read with errors and each
-// held twice, then every sector where the face is told them.
-void ListArea(MasterModel& model, int index, ListFace& face) {
-    const AreaState& area = model.Read(index);
+// The area just read, then each sector that it lacks, each read with
+// errors and each held twice, then every sector where the face is told
+// them.
+void ListArea(MasterModel& model, int index, const AreaState& area, ListFace& face) {
     face.Area(area);
     const bool every = face.TellsEverySector();
     if (!every && model.SurelyWhole(index)) {
@@ -80,22 +80,37 @@ void ListArea(MasterModel& model, int index, ListFace& face) {
     }
 }
 
+// The list as a sink of the model's walk: each area and each file a cut
+// would give told to the face, in cut order, and past where a cut stops,
+// the items not reached.
+class ListedFiles final : public FileSink {
+public:
+    ListedFiles(MasterModel& model, ListFace& face) : model_(model), face_(face) {}
+
+    bool Area(int index, const AreaState& area) override {
+        ListArea(model_, index, area, face_);
+        return true;
+    }
+    bool Stopped() override { return true; }
+    bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
+        face_.File(file);
+        whole_ &= !file.Lacking();
+        return true;
+    }
+    bool Whole() const { return whole_; }
+
+private:
+    MasterModel& model_;
+    ListFace& face_;
+    bool whole_ = true;
+};
+
 // The master disk's areas and the files a cut would give, in cut order;
 // false when a cut would stop at an item series' area that delivers nothing,
 // or a salvage would give a file with holes or none.
 bool ListMasterDisk(MasterModel& model, ListFace& face) {
-    bool whole = true;
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        if (step.read) {
-            ListArea(model, step.area, face);
-        } else {
-            const CutFile file = model.File(step);
-            face.File(file);
-            whole &= !file.Lacking();
-        }
-    }
-    return model.ItemsReached() && whole;
+    ListedFiles listed(model, face);
+    return model.ForEach(listed) == WalkEnd::EveryFile && listed.Whole();
 }
 
 void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
@@ -114,6 +129,11 @@ public:
     ListVisitor(const Request& request, const Workspace& workspace, ListFace& face)
         : request_(request), workspace_(workspace), face_(face) {}
 
+    // A file of no image is listed too, its count before the line that says
+    // so; what lies past the scan is told as records; no master disk's files
+    // replace another's.
+    WalkWays Ways() const override { return WalkWays{NoImageWay::Told, BeyondWay::Told, MasterWay::Each}; }
+
     bool Begin(const OpenedImages& opened) override {
         opened_ = opened;
         if (!OpenOtherDumps(request_, workspace_, dumps_)) {
@@ -125,8 +145,6 @@ public:
         return true;
     }
 
-    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
-
     bool Visit(const SeenImage& image) override {
         cutWouldWork_ &= ListImage(image);
         return true;
@@ -134,8 +152,7 @@ public:
 
     int End() override {
         const bool written = face_.Finish();
-        // As the cut, a file of no image at all fails, after its count.
-        return written && cutWouldWork_ && !SayIfNoImage(opened_, request_) ? EXIT_OK : EXIT_FAILED;
+        return written && cutWouldWork_ ? EXIT_OK : EXIT_FAILED;
     }
 
 private:
@@ -149,7 +166,7 @@ private:
         }
         const bool master = image.IsMaster();
         face_.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(image.recognition),
-                                reader.GetDiskName(), master});
+                                reader.GetDiskName(), master, &workspace_.layout});
         FindImageProblems(reader, image, opened_.size, face_);
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();

@@ -13,9 +13,10 @@ struct ListedImage {
     int number;  // from 1
     int mediaType;
     std::uint32_t size;
-    const char* kind;  // as the records name it
-    const char* name;  // as stored, up to its first zero byte
-    bool master;       // its areas and files follow
+    const char* kind;                      // as the records name it
+    const char* name;                      // as stored, up to its first zero byte
+    bool master;                           // its areas and files follow
+    const MasterLayout* layout = nullptr;  // a master disk's
 };
 
 // A size that cannot hold the header, or a track entry past the size, make

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shift_jis.h"
 #include "text/utf8.h"
