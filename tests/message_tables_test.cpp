@@ -34,6 +34,22 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// The lines of the section of `file` headed `heading`, to the next line
+// that begins as headings do there.
+std::vector<std::string> SectionOf(const char* file, const char* headingStart, const std::string& heading) {
+    std::vector<std::string> section;
+    bool inSection = false;
+    for (const std::string& line : LinesOf(ReadSourceFile(file))) {
+        if (line.rfind(headingStart, 0) == 0) {
+            inSection = line == heading;
+        }
+        if (inSection) {
+            section.push_back(line);
+        }
+    }
+    return section;
+}
+
 // One line of the catalogue in one language, as the documents show it:
 // UTF-8, without its line end.
 struct Row {
@@ -197,15 +213,8 @@ std::vector<std::string> Cells(const std::string& row) {
 // and of the standard error stream: English, Japanese, when.
 MessageTables ReadmeTables() {
     MessageTables tables;
-    bool inSection = false;
     bool inTable = false;
-    for (const std::string& line : LinesOf(ReadSourceFile("README.md"))) {
-        if (line.rfind("### ", 0) == 0) {
-            inSection = line == "### Messages";
-        }
-        if (!inSection) {
-            continue;
-        }
+    for (const std::string& line : SectionOf("README.md", "### ", "### Messages")) {
         tables.section += line + "\n";
         if (line == "Standard output:" || line == "Standard error:") {
             inTable = true;
@@ -261,17 +270,10 @@ std::string Unescaped(const std::string& line) {
 // (.B, .TQ between them), then its Japanese.
 MessageTables ManualTables() {
     MessageTables tables;
-    bool inSection = false;
     bool inList = false;
     Entry* entry = nullptr;
     bool wantJapanese = false;
-    for (const std::string& line : LinesOf(ReadSourceFile("doc/d88cut.1"))) {
-        if (line.rfind(".SH ", 0) == 0) {
-            inSection = line == ".SH MESSAGES";
-        }
-        if (!inSection) {
-            continue;
-        }
+    for (const std::string& line : SectionOf("doc/d88cut.1", ".SH ", ".SH MESSAGES")) {
         tables.section += Unescaped(line) + "\n";
         inList = inList || line.rfind(".SS Standard", 0) == 0;
         if (!inList) {
