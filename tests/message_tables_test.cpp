@@ -1,6 +1,6 @@
 // The messages tables of the README and of the manual page against the
 // catalogue: each line they list is one of the catalogue's, in English and
-// in Japanese, each whole line of the catalogue is listed, and each part
+// in Japanese, each whole line of the catalogue is listed, and each piece
 // of a line is named in the section.
 //
 // In the documents a value is a word (NAME, N, C c H h R r, WORDS, ...):
@@ -55,8 +55,8 @@ std::vector<std::string> SectionOf(const char* file, const char* headingStart, c
 struct Row {
     std::string name;  // its English, for the failures
     std::string text;
-    bool whole;   // a line of its own, not a part of one
-    bool inside;  // a part only ever inside a line: its English begins with a value
+    bool whole;   // a line of its own, not a piece of one
+    bool inside;  // a piece only ever inside a line: its English begins with a value
 };
 
 std::string Utf8Of(const char* shiftJis) {
@@ -115,7 +115,7 @@ enum class Where { Whole,
                    End,
                    Anywhere };
 
-// Whether `format` is `text`: all of it, its start, its end or a part of it
+// Whether `format` is `text`: all of it, its start, its end or a piece of it
 // anywhere. reached[t]: the pieces so far are the text up to t.
 bool Matches(const std::string& format, const std::string& text, Where where) {
     const bool fromAnywhere = where == Where::End || where == Where::Anywhere;
@@ -147,8 +147,8 @@ bool Matches(const std::string& format, const std::string& text, Where where) {
     return false;
 }
 
-// Whether a listed line is `row`: all of it, or, for a part that begins a
-// line, its start; a listed "...X" ends with the row. A part that begins
+// Whether a listed line is `row`: all of it, or, for a piece that begins a
+// line, its start; a listed "...X" ends with the row. A piece that begins
 // with a value ("%s %s") is only ever inside a line.
 bool Lists(const std::string& listed, const Row& row) {
     if (row.inside) {
@@ -160,7 +160,7 @@ bool Lists(const std::string& listed, const Row& row) {
     return Matches(row.text, listed, row.whole ? Where::Whole : Where::Start);
 }
 
-// Whether `text` names the part `row`, the spaces at its ends aside.
+// Whether `text` names the piece `row`, the spaces at its ends aside.
 bool Names(const std::string& text, const Row& row) {
     const std::size_t first = row.text.find_first_not_of(' ');
     const std::size_t last = row.text.find_last_not_of(' ');
@@ -176,21 +176,21 @@ struct Entry {
 
 struct MessageTables {
     std::vector<Entry> entries;
-    std::string section;  // all the text about the lines, for their parts
+    std::string section;  // all the text about the lines, for their pieces
 };
 
-// The backquoted parts of a cell of a README table.
+// The backquoted pieces of a cell of a README table.
 std::vector<std::string> Quoted(const std::string& cell) {
-    std::vector<std::string> parts;
+    std::vector<std::string> pieces;
     for (std::size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
         const std::size_t close = cell.find('`', open + 1);
         if (close == std::string::npos) {
             break;
         }
-        parts.push_back(cell.substr(open + 1, close - open - 1));
+        pieces.push_back(cell.substr(open + 1, close - open - 1));
         open = close + 1;
     }
-    return parts;
+    return pieces;
 }
 
 // The cells of a row of a README table; "\|" is a bar within a cell.
@@ -334,9 +334,9 @@ TEST_P(MessageTablesOf, ListOnlyTheCataloguesLines) {
     }
 }
 
-// Each whole line is listed, in both languages; each part of a line is
+// Each whole line is listed, in both languages; each piece of a line is
 // named in the section.
-TEST_P(MessageTablesOf, ListEveryLineANameEveryPart) {
+TEST_P(MessageTablesOf, ListEveryLineAndNameEveryPiece) {
     const MessageTables tables = GetParam().read();
     for (const bool inJapanese : {false, true}) {
         for (const Row& row : Rows(inJapanese)) {
