@@ -85,7 +85,7 @@ void SaySummary(const Request& request, const PutPlan& plan) {
         TellWritten();
         return;
     }
-    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownOutputPath(request.putTarget));
+    Say(Either(request.dryRun, Line::WouldWrite, Line::Wrote), ShownOutputPath(request.putTarget));
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];

@@ -95,14 +95,14 @@ bool LandsOutsideItsImage(const PutPlan& plan, const ByteRange& range, char* wha
     const ImageRange* images = plan.images;
     for (int k = 0; k < plan.imageCount; ++k) {
         if (Overlap(range, ByteRange{images[k].offset, d88::D88_HEADER_SIZE})) {
-            std::snprintf(what, room, ErrorText(Line::OnImageHeader), k + 1);
+            FormatErrorText(what, room, Line::OnImageHeader, k + 1);
             landing = Landing{"image-header", k + 1, nullptr, {}};
             return true;
         }
     }
     for (int k = 0; k < plan.imageCount; ++k) {
         if (k != plan.master && Overlap(range, ByteRange{images[k].offset, images[k].size})) {
-            std::snprintf(what, room, ErrorText(Line::OnImage), k + 1);
+            FormatErrorText(what, room, Line::OnImage, k + 1);
             landing = Landing{"image", k + 1, nullptr, {}};
             return true;
         }
@@ -127,7 +127,7 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRa
         std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnLabelSector));
         landing = Landing{"label-sector", 0, nullptr, {}};
     } else if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
-        std::snprintf(what, sizeof what, ErrorText(Line::OnSector), owner->name, other->at.c, other->at.h, other->at.r);
+        FormatErrorText(what, sizeof what, Line::OnSector, owner->name, other->at.c, other->at.h, other->at.r);
         landing = Landing{"sector", 0, owner->name, other->at};
     } else if (area.overHeader[i]) {
         std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnRecordHeader));
@@ -157,8 +157,8 @@ void ReportDamage(MasterModel& model, int index) {
                                           lack.at.c, lack.at.h, lack.at.r);
         used += written > 0 ? static_cast<std::size_t>(written) : 0;
         if (lack.held != 0 && used < sizeof text) {
-            const int held = std::snprintf(text + used, sizeof text - used, ErrorText(Line::SectorHeld), lack.held,
-                                           lack.needed);
+            const int held = FormatErrorText(text + used, sizeof text - used, Line::SectorHeld, lack.held,
+                                             lack.needed);
             used += held > 0 ? static_cast<std::size_t>(held) : 0;
         }
     }
