@@ -52,7 +52,6 @@ struct OptionSet {
     char shortOptions[sizeof SHARED_SHORT_OPTIONS + std::size_t{2} * MAX_COMMANDS];
     option longOptions[MAX_COMMANDS + SHARED_LONG_COUNT + 1];
 };
-OptionSet optionSet;
 
 // What the parser returns for the option of row `k`.
 int LetterOf(const CommandTable& commands, int k) {
@@ -60,14 +59,13 @@ int LetterOf(const CommandTable& commands, int k) {
     return letter != '\0' ? static_cast<unsigned char>(letter) : COMMAND_OPTION + k;
 }
 
-// The options of `commands`, and the shared ones, into the set. A table
+// The options of `commands`, and the shared ones, into `set`. A table
 // of more rows than it holds, or with no command for a command line that
 // names none, is a fault of the caller's and stops the process.
-void MakeOptionSet(const CommandTable& commands) {
+void MakeOptionSet(const CommandTable& commands, OptionSet& set) {
     if (commands.count > MAX_COMMANDS || commands.Default() == nullptr) {
         std::abort();
     }
-    OptionSet& set = optionSet;
     set.commands = &commands;
     char* letters = std::copy_n(SHARED_SHORT_OPTIONS, sizeof SHARED_SHORT_OPTIONS - 1, set.shortOptions);
     option* entry = set.longOptions;
@@ -93,8 +91,8 @@ void MakeOptionSet(const CommandTable& commands) {
 
 // The command whose option the parser returned as `letter`; null for
 // another option.
-const CommandRow* CommandOf(int letter) {
-    const CommandTable& commands = *optionSet.commands;
+const CommandRow* CommandOf(const OptionSet& set, int letter) {
+    const CommandTable& commands = *set.commands;
     for (int k = 0; k < commands.count; ++k) {
         if (commands.rows[k].name != nullptr && LetterOf(commands, k) == letter) {
             return &commands.rows[k];
@@ -114,8 +112,8 @@ ParseResult OptionError(Problem problem, Values... values) {
 }
 
 // The long name of the option whose letter is `letter`.
-const char* LongName(int letter) {
-    for (const option* entry = optionSet.longOptions; entry->name != nullptr; ++entry) {
+const char* LongName(const OptionSet& set, int letter) {
+    for (const option* entry = set.longOptions; entry->name != nullptr; ++entry) {
         if (entry->val == letter) {
             return entry->name;
         }
@@ -125,11 +123,11 @@ const char* LongName(int letter) {
 
 // How many long options begin with the name in `argument` ("--name" or
 // "--name=value").
-int LongOptionsMatching(const char* argument) {
+int LongOptionsMatching(const OptionSet& set, const char* argument) {
     const char* name = argument + 2;
     const std::size_t length = std::strcspn(name, "=");
     int matches = 0;
-    for (const option* entry = optionSet.longOptions; entry->name != nullptr; ++entry) {
+    for (const option* entry = set.longOptions; entry->name != nullptr; ++entry) {
         matches += std::strncmp(entry->name, name, length) == 0 ? 1 : 0;
     }
     return matches;
@@ -137,12 +135,12 @@ int LongOptionsMatching(const char* argument) {
 
 // An option that the parser did not take, in `argument`, the argument it
 // was reading: a long one is named as given, a short one by its letter.
-ParseResult UnknownOption(const char* argument) {
+ParseResult UnknownOption(const OptionSet& set, const char* argument) {
     if (std::strncmp(argument, "--", 2) != 0) {
         const char shortForm[] = {'-', static_cast<char>(optopt), '\0'};
         return OptionError(Line::UnknownOption, ShownValue(shortForm));
     }
-    const int matches = LongOptionsMatching(argument);
+    const int matches = LongOptionsMatching(set, argument);
     if (matches > 1) {
         return OptionError(Line::AmbiguousOption, ShownValue(argument));
     }
@@ -152,13 +150,13 @@ ParseResult UnknownOption(const char* argument) {
     return OptionError(Line::UnknownOption, ShownValue(argument));
 }
 
-ParseResult MissingValue(int letter) {
+ParseResult MissingValue(const OptionSet& set, int letter) {
     // Only a letter has a short form.
     if (letter >= ENCODING_OPTION) {
-        return OptionError(Line::LongOptionNeedsValue, LongName(letter));
+        return OptionError(Line::LongOptionNeedsValue, LongName(set, letter));
     }
     const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
-    return OptionError(Line::OptionNeedsValue, ShownValue(shortForm), LongName(letter));
+    return OptionError(Line::OptionNeedsValue, ShownValue(shortForm), LongName(set, letter));
 }
 
 // A decimal number from 1 to MAX_IMAGE_NUMBER, nothing else.
@@ -215,9 +213,9 @@ bool ParseLanguage(const char* text, Language& language) {
 }
 
 // The value of the option `letter`, in optarg, into `options`.
-ParseResult TakeValue(int letter, Options& options) {
+ParseResult TakeValue(const OptionSet& set, int letter, Options& options) {
     if (optarg[0] == '\0') {
-        return MissingValue(letter);
+        return MissingValue(set, letter);
     }
     switch (letter) {
     case 'd':
@@ -246,13 +244,13 @@ ParseResult TakeValue(int letter, Options& options) {
 
 // A command's option: the command asked for, or its value into the
 // request.
-ParseResult TakeCommand(const CommandRow& row, int letter, Options& options) {
+ParseResult TakeCommand(const OptionSet& set, const CommandRow& row, int letter, Options& options) {
     if (row.value == nullptr) {
         options.command = &row;
         return ParseResult::Run;
     }
     if (optarg[0] == '\0') {
-        return MissingValue(letter);
+        return MissingValue(set, letter);
     }
     options.request.*row.value = optarg;
     return ParseResult::Run;
@@ -260,9 +258,9 @@ ParseResult TakeCommand(const CommandRow& row, int letter, Options& options) {
 
 // What the parser returned for `argument`, the argument it was reading,
 // into `options`; Run when nothing is wrong with it.
-ParseResult TakeOption(int letter, const char* argument, Options& options) {
-    if (const CommandRow* row = CommandOf(letter)) {
-        return TakeCommand(*row, letter, options);
+ParseResult TakeOption(const OptionSet& set, int letter, const char* argument, Options& options) {
+    if (const CommandRow* row = CommandOf(set, letter)) {
+        return TakeCommand(set, *row, letter, options);
     }
     switch (letter) {
     case 'n': options.request.dryRun = true; return ParseResult::Run;
@@ -271,15 +269,15 @@ ParseResult TakeOption(int letter, const char* argument, Options& options) {
     case 'd':
     case 'i':
     case ENCODING_OPTION:
-    case LANG_OPTION: return TakeValue(letter, options);
+    case LANG_OPTION: return TakeValue(set, letter, options);
     case ':':
         // MinGW-w64's parser also comes here for a value given to an
         // option that takes none.
         if (std::strncmp(argument, "--", 2) == 0 && std::strchr(argument, '=') != nullptr) {
-            return UnknownOption(argument);
+            return UnknownOption(set, argument);
         }
-        return MissingValue(optopt);
-    default: return UnknownOption(argument);
+        return MissingValue(set, optopt);
+    default: return UnknownOption(set, argument);
     }
 }
 
@@ -297,9 +295,10 @@ struct Operands {
     }
 };
 
-// Every option into `options` and every operand into `operands`, in the
-// order given; stops at the first option at fault.
-ParseResult ReadArguments(int argc, const char* const* argv, Options& options, Operands& operands) {
+// Every option of `set` into `options` and every operand into `operands`,
+// in the order given; stops at the first option at fault.
+ParseResult ReadArguments(const OptionSet& set, int argc, const char* const* argv, Options& options,
+                          Operands& operands) {
     // 0 starts glibc's and MinGW-w64's parsers afresh, whatever a call
     // before this one left.
     optind = 0;
@@ -311,10 +310,10 @@ ParseResult ReadArguments(int argc, const char* const* argv, Options& options, O
     // The argument that the parser reads next, even in the middle of a group
     // of short options, where optind has not yet moved past it.
     int reading = 1;
-    while (argc > 0 && (letter = getopt_long(argc, arguments, optionSet.shortOptions, optionSet.longOptions, nullptr)) != -1) {
+    while (argc > 0 && (letter = getopt_long(argc, arguments, set.shortOptions, set.longOptions, nullptr)) != -1) {
         if (letter == OPERAND) {
             operands.Add(optarg);
-        } else if (TakeOption(letter, argv[reading], options) != ParseResult::Run) {
+        } else if (TakeOption(set, letter, argv[reading], options) != ParseResult::Run) {
             return ParseResult::Failed;
         }
         // The first of --help and --version wins, whatever follows it.
@@ -403,12 +402,15 @@ const char* ProgramName(int argc, const char* const* argv) {
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv, const CommandTable& commands, Options& options) {
-    MakeOptionSet(commands);
+    // The parser is handed the set on each call and keeps no pointer into
+    // it once the parse is over.
+    OptionSet set;
+    MakeOptionSet(commands, set);
     options = Options{};
     options.commands = &commands;
     options.command = commands.Default();
     Operands operands;
-    if (ReadArguments(argc, argv, options, operands) != ParseResult::Run) {
+    if (ReadArguments(set, argc, argv, options, operands) != ParseResult::Run) {
         return ParseResult::Failed;
     }
     if (options.command->ReadsNoImage()) {

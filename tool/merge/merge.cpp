@@ -289,7 +289,7 @@ int CheckTarget(const Request& request, MergeRooms& rooms) {
             CloseTarget(rooms.target);
         }
         if (CheckNewImageTarget(request.mergeTarget, request.dumps[d], rooms.target, rooms.replacedFile,
-                                sizeof rooms.replacedFile) != 0) {
+                                sizeof rooms.replacedFile, nullptr) != 0) {
             return 1;
         }
     }

@@ -12,6 +12,7 @@ namespace {
 struct MisnamedScan {
     const DiskFolder& folder;
     const MasterLayout& layout;
+    PutDocument* document;
     int said;
 };
 
@@ -35,18 +36,18 @@ void LookAtName(const char* name, void* context) {
         return;
     }
     ReportError(Line::NotACutName, ShownPath(at.path));
-    if (JsonWriter* json = BeginRefusal("not-a-cut-name")) {
+    if (JsonWriter* json = BeginRefusal(scan.document, "not-a-cut-name")) {
         json->Key("name");
         json->String(name);
-        EndRefusal();
+        EndRefusal(*scan.document);
     }
     ++scan.said;
 }
 
 }  // namespace
 
-int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout) {
-    MisnamedScan scan{folder, layout, 0};
+int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout, PutDocument* document) {
+    MisnamedScan scan{folder, layout, document, 0};
     folder.List(LookAtName, &scan);
     return scan.said;
 }

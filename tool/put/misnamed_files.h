@@ -7,6 +7,7 @@
 
 #include "disk/master_layout.h"
 #include "files/output_files.h"
+#include "put/put_document.h"
 
 // Says on the standard error stream each regular file of `folder` whose
 // name is one of `layout`'s but for case, an extension or a copy suffix,
@@ -14,7 +15,8 @@
 // the folder lists them; a name that differs only in case is said only
 // where the cut's name does not open the same file. Other files pass
 // without a word, and so does the whole folder where it cannot be listed.
-// Returns how many were said.
-int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout);
+// Each is also told to `document`, where there is one. Returns how many
+// were said.
+int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout, PutDocument* document);
 
 #endif

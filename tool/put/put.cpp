@@ -23,45 +23,48 @@ namespace {
 
 // The refusal of the new file's name, and why in a word where the put
 // gives one.
-int TellTargetRefused(const char* what, const char* target, const char* reason) {
-    if (JsonWriter* json = BeginRefusal(what)) {
+int TellTargetRefused(PutDocument* document, const char* what, const char* target, const char* reason) {
+    if (JsonWriter* json = BeginRefusal(document, what)) {
         json->Key("target");
         json->String(target);
         if (reason != nullptr) {
             json->Key("reason");
             json->String(reason);
         }
-        EndRefusal();
+        EndRefusal(*document);
     }
     return 1;
 }
 
-int RefuseTarget(const char* target, const char* word, const char* reason) {
+int RefuseTarget(PutDocument* document, const char* target, const char* word, const char* reason) {
     ReportError(Line::CannotWrite, ShownPath(target), reason);
-    return TellTargetRefused("cannot-write-target", target, word);
+    return TellTargetRefused(document, "cannot-write-target", target, word);
 }
 
 }  // namespace
 
-int CheckNewImageTarget(const char* target, const char* image, TargetFile& found, char* room, std::size_t roomSize) {
+int CheckNewImageTarget(const char* target, const char* image, TargetFile& found, char* room, std::size_t roomSize,
+                        PutDocument* document) {
     found = InspectTarget(target, room, roomSize);
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, image) == 0 || (found.kind != TargetKind::Nothing && SameFile(target, image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
-        return TellTargetRefused("target-is-image", target, nullptr);
+        return TellTargetRefused(document, "target-is-image", target, nullptr);
     }
     switch (found.kind) {
     case TargetKind::Nothing:
     case TargetKind::File: return 0;
-    case TargetKind::ReadOnly: return RefuseTarget(target, "read-only", ErrorText(Line::ReadOnly));
-    case TargetKind::Folder: return RefuseTarget(target, "folder", DescribeError(EISDIR));
-    case TargetKind::NotAFile: return RefuseTarget(target, "not-regular-file", ErrorText(Line::NotRegularFile));
-    case TargetKind::LinkToNothing: return RefuseTarget(target, "link-to-nothing", ErrorText(Line::LinkToNothing));
-    case TargetKind::ForeignLink: return RefuseTarget(target, "foreign-link", ErrorText(Line::ForeignLink));
-    case TargetKind::ForeignFile: return RefuseTarget(target, "foreign-file", ErrorText(Line::ForeignFile));
+    case TargetKind::ReadOnly: return RefuseTarget(document, target, "read-only", ErrorText(Line::ReadOnly));
+    case TargetKind::Folder: return RefuseTarget(document, target, "folder", DescribeError(EISDIR));
+    case TargetKind::NotAFile:
+        return RefuseTarget(document, target, "not-regular-file", ErrorText(Line::NotRegularFile));
+    case TargetKind::LinkToNothing:
+        return RefuseTarget(document, target, "link-to-nothing", ErrorText(Line::LinkToNothing));
+    case TargetKind::ForeignLink: return RefuseTarget(document, target, "foreign-link", ErrorText(Line::ForeignLink));
+    case TargetKind::ForeignFile: return RefuseTarget(document, target, "foreign-file", ErrorText(Line::ForeignFile));
     case TargetKind::Unknown: break;
     }
-    return RefuseTarget(target, "error", DescribeError(found.error));
+    return RefuseTarget(document, target, "error", DescribeError(found.error));
 }
 
 namespace {
@@ -69,8 +72,8 @@ namespace {
 // "putting ... NAME" for each file that differs from the image's, in cut
 // order, or each told to the document: with no faults, each is put.
 void SayWhatIsPut(const PutPlan& plan) {
-    if (PutDocumentOpen()) {
-        TellChanges(plan);
+    if (plan.document != nullptr) {
+        TellChanges(*plan.document, plan);
         return;
     }
     for (int i = 0; i < plan.changedCount; ++i) {
@@ -81,8 +84,8 @@ void SayWhatIsPut(const PutPlan& plan) {
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Request& request, const PutPlan& plan) {
-    if (PutDocumentOpen()) {
-        TellWritten();
+    if (plan.document != nullptr) {
+        TellWritten(*plan.document);
         return;
     }
     Say(Either(request.dryRun, Line::WouldWrite, Line::Wrote), ShownOutputPath(request.putTarget));
@@ -120,11 +123,11 @@ namespace {
 // The walk's refusal to choose a master disk, as its line says it: -i's
 // image that is none, none at all, or more than one; with the images (from
 // 1) that are master disks.
-void RefuseChoice(const Request& request, const bool* isMaster, int count) {
+void RefuseChoice(const Request& request, PutDocument* document, const bool* isMaster, int count) {
     const bool none = std::none_of(isMaster, isMaster + count, [](bool master) { return master; });
     const char* what = request.imageNumber > 0 ? "not-master-disk" : none ? "no-master-disk"
                                                                           : "many-master-disks";
-    JsonWriter* json = BeginRefusal(what);
+    JsonWriter* json = BeginRefusal(document, what);
     if (json == nullptr) {
         return;
     }
@@ -140,7 +143,7 @@ void RefuseChoice(const Request& request, const bool* isMaster, int count) {
         }
     }
     json->EndArray();
-    EndRefusal();
+    EndRefusal(*document);
 }
 
 // The put over the walk: every image's place noted, then the files put
@@ -178,7 +181,7 @@ public:
     // refusal that its line told.
     void TellNoMasterChosen() const {
         if (visited_ > 0 && visited_ == plan_.imageCount && !masterChosen_) {
-            RefuseChoice(request_, isMaster_, plan_.imageCount);
+            RefuseChoice(request_, plan_.document, isMaster_, plan_.imageCount);
         }
     }
 
@@ -186,7 +189,7 @@ public:
 
 private:
     bool PutIntoMasterDisk() {
-        const int misnamed = ReportMisnamedFiles(folder_, workspace_.layout);
+        const int misnamed = ReportMisnamedFiles(folder_, workspace_.layout, plan_.document);
         MasterModel model(workspace_.reader, workspace_.layout,
                           AreaStorage{storage_.areaBytes, workspace_.layout.areaCount, true});
         FolderFiles files(folder_);
@@ -226,7 +229,7 @@ int PutWithin(const Request& request, const Workspace& workspace) {
     const PutStorage storage = putRooms.Storage();
     PutPlan& plan = *storage.plan;
     plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan.target, plan.replacedFile,
-                                      sizeof plan.replacedFile);
+                                      sizeof plan.replacedFile, plan.document);
     DiskFolder folder(request.directory);
     if (!folder.UseExisting()) {
         CloseTarget(plan.target);
@@ -238,8 +241,8 @@ int PutWithin(const Request& request, const Workspace& workspace) {
     // no path (and the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
-        if (BeginRefusal("image-from-standard-input") != nullptr) {
-            EndRefusal();
+        if (BeginRefusal(plan.document, "image-from-standard-input") != nullptr) {
+            EndRefusal(*plan.document);
         }
         CloseTarget(plan.target);
         return EXIT_FAILED;
@@ -254,6 +257,7 @@ int PutWithin(const Request& request, const Workspace& workspace) {
 }  // namespace
 
 int PutImageFile(const Request& request, const Workspace& workspace) {
-    BeginPutDocument(request);
-    return EndPutDocument(PutWithin(request, workspace));
+    PutDocument* document = BeginPutDocument(request, putRooms.document);
+    putRooms.plan.document = document;
+    return EndPutDocument(document, PutWithin(request, workspace));
 }

@@ -24,8 +24,10 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 // written and replaced, is replaced; never `image`, by whatever path. Fills
 // `found`, whose folder stays open for the copy, with the path of the file
 // that a link there finally names in `room` (`roomSize` bytes). 1 after
-// saying why the target is refused, else 0.
-int CheckNewImageTarget(const char* target, const char* image, TargetFile& found, char* room, std::size_t roomSize);
+// saying why the target is refused (and telling `document`, where there is
+// one), else 0.
+int CheckNewImageTarget(const char* target, const char* image, TargetFile& found, char* room, std::size_t roomSize,
+                        PutDocument* document);
 
 // Returns the exit status: 1, with every fault said, when nothing could be
 // written or the copy failed. The put works in rooms of its own.

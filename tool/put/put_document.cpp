@@ -7,27 +7,13 @@
 
 namespace {
 
-// The one document of a run, kept until its end.
-struct PutDocument {
-    bool open = false;
-    JsonWriter json{JsonToStandardOutput, nullptr};
-    const Request* request = nullptr;
-    const PutPlan* plan = nullptr;  // told its changes
-    bool written = false;
-    // The line of the refusal being told, among the lines taken.
-    const char* line = nullptr;
-    std::size_t lineLength = 0;
-};
-
-PutDocument document;
-
 // The line from `text` to its line end or its end, without the line end.
 std::size_t LineLength(const char* text) {
     const char* end = std::strchr(text, '\n');
     return end != nullptr ? static_cast<std::size_t>(end - text) : std::strlen(text);
 }
 
-void TellError(const char* line, std::size_t length) {
+void TellError(PutDocument& document, const char* line, std::size_t length) {
     JsonWriter& json = document.json;
     json.BeginObject();
     json.Key("what");
@@ -40,7 +26,7 @@ void TellError(const char* line, std::size_t length) {
 // The lines said since the last take, each told as an "error"; without
 // `lastToo` the last is not, and is kept as the line of the refusal now
 // being told.
-void TakeLines(bool lastToo) {
+void TakeLines(PutDocument& document, bool lastToo) {
     const char* text = TakeKeptErrorLines();
     document.line = text;
     document.lineLength = 0;
@@ -52,7 +38,7 @@ void TakeLines(bool lastToo) {
             document.lineLength = length;
             return;
         }
-        TellError(text, length);
+        TellError(document, text, length);
         text = next;
     }
 }
@@ -67,7 +53,7 @@ const char* AreaChangeName(AreaChange change) {
     return "none";
 }
 
-void TellFiles() {
+void TellFiles(PutDocument& document) {
     JsonWriter& json = document.json;
     json.Key("files");
     json.BeginArray();
@@ -85,7 +71,7 @@ void TellFiles() {
 }
 
 // Each area that changes, in the layout's order.
-void TellAreas() {
+void TellAreas(PutDocument& document) {
     JsonWriter& json = document.json;
     json.Key("areas");
     json.BeginArray();
@@ -111,7 +97,7 @@ void TellAreas() {
     json.EndArray();
 }
 
-const char* TargetResult() {
+const char* TargetResult(const PutDocument& document) {
     if (!document.written) {
         return "not-written";
     }
@@ -120,14 +106,13 @@ const char* TargetResult() {
 
 }  // namespace
 
-void BeginPutDocument(const Request& request) {
-    document.open = request.json;
+PutDocument* BeginPutDocument(const Request& request, PutDocument& document) {
+    if (!request.json) {
+        return nullptr;
+    }
     document.request = &request;
     document.plan = nullptr;
     document.written = false;
-    if (!request.json) {
-        return;
-    }
     KeepErrorLines(true);
     JsonWriter& json = document.json;
     json = JsonWriter(JsonToStandardOutput, nullptr);
@@ -138,9 +123,8 @@ void BeginPutDocument(const Request& request) {
     json.Boolean(request.dryRun);
     json.Key("refused");
     json.BeginArray();
+    return &document;
 }
-
-bool PutDocumentOpen() { return document.open; }
 
 namespace {
 
@@ -155,8 +139,8 @@ void TellAt(JsonWriter& json, const SectorAddress& at) {
 
 }  // namespace
 
-void TellUnsafe(const char* area, const SectorAddress& at, const Landing& landing) {
-    JsonWriter* json = BeginRefusal("unsafe");
+void TellUnsafe(PutDocument* document, const char* area, const SectorAddress& at, const Landing& landing) {
+    JsonWriter* json = BeginRefusal(document, "unsafe");
     if (json == nullptr) {
         return;
     }
@@ -177,13 +161,13 @@ void TellUnsafe(const char* area, const SectorAddress& at, const Landing& landin
         TellAt(*json, landing.at);
         json->EndObject();
     }
-    EndRefusal();
+    EndRefusal(*document);
 }
 
 bool BytesLacking(const SectorLack& lack) { return lack.held < lack.needed; }
 
-void TellDamage(const char* area, const AreaSurvey& survey) {
-    JsonWriter* json = BeginRefusal("damaged-area");
+void TellDamage(PutDocument* document, const char* area, const AreaSurvey& survey) {
+    JsonWriter* json = BeginRefusal(document, "damaged-area");
     if (json == nullptr) {
         return;
     }
@@ -204,49 +188,49 @@ void TellDamage(const char* area, const AreaSurvey& survey) {
         }
     }
     json->EndArray();
-    EndRefusal();
+    EndRefusal(*document);
 }
 
-JsonWriter* BeginRefusal(const char* what) {
-    if (!document.open) {
+JsonWriter* BeginRefusal(PutDocument* document, const char* what) {
+    if (document == nullptr) {
         return nullptr;
     }
-    TakeLines(false);
-    JsonWriter& json = document.json;
+    TakeLines(*document, false);
+    JsonWriter& json = document->json;
     json.BeginObject();
     json.Key("what");
     json.String(what);
     return &json;
 }
 
-void EndRefusal() {
+void EndRefusal(PutDocument& document) {
     JsonWriter& json = document.json;
     json.Key("text");
     json.String(document.line, document.lineLength);
     json.EndObject();
 }
 
-void PassOverLines() {
-    if (document.open) {
-        TakeLines(false);
+void PassOverLines(PutDocument* document) {
+    if (document != nullptr) {
+        TakeLines(*document, false);
     }
 }
 
-void TellChanges(const PutPlan& plan) { document.plan = &plan; }
+void TellChanges(PutDocument& document, const PutPlan& plan) { document.plan = &plan; }
 
-void TellWritten() { document.written = true; }
+void TellWritten(PutDocument& document) { document.written = true; }
 
-int EndPutDocument(int status) {
-    if (!document.open) {
+int EndPutDocument(PutDocument* open, int status) {
+    if (open == nullptr) {
         return status;
     }
-    document.open = false;
-    TakeLines(true);
+    PutDocument& document = *open;
+    TakeLines(document, true);
     KeepErrorLines(false);
     JsonWriter& json = document.json;
     json.EndArray();
-    TellFiles();
-    TellAreas();
+    TellFiles(document);
+    TellAreas(document);
     json.Key("changed");
     json.Boolean(document.plan != nullptr && ChangesAnything(*document.plan));
     json.Key("target");
@@ -254,7 +238,7 @@ int EndPutDocument(int status) {
     json.Key("name");
     json.String(document.request->putTarget);
     json.Key("result");
-    json.String(TargetResult());
+    json.String(TargetResult(document));
     json.EndObject();
     json.EndObject();
     return json.Finish() ? status : EXIT_FAILED;

@@ -24,11 +24,13 @@ struct EditedFile {
     int stored;       // its first bytes copied, at most the room given
 };
 
-// What the put knows of a salvage's holes in the folder's files, and the
-// image the bytes of those holes come from.
+// What the put knows of a salvage's holes in the folder's files, the
+// image the bytes of those holes come from, and the document that passes
+// over the lines said of them, or null.
 struct KnownHoles {
     const SalvageRecord& record;
     const char* image;
+    PutDocument* document;
 };
 
 // A file as the salvage cut it takes the bytes of its holes from the
@@ -40,7 +42,7 @@ void KeepHoles(const KnownHoles& known, const RecordedFile& recorded, const File
                        Fnv1a64(bytes, static_cast<std::size_t>(recorded.size)) == recorded.checksum;
     if (!asCut) {
         ReportError(Line::HolesNotKept, recorded.name.text, recorded.HoleBytes());
-        PassOverLines();
+        PassOverLines(known.document);
         return;
     }
     int taken = 0;
@@ -53,7 +55,7 @@ void KeepHoles(const KnownHoles& known, const RecordedFile& recorded, const File
         }
     }
     ReportError(Line::HolesTaken, recorded.name.text, taken, ShownPath(known.image));
-    PassOverLines();
+    PassOverLines(known.document);
 }
 
 // Reads the file `name`, comparing it with the `expectedLength` bytes at `expected`
@@ -85,24 +87,24 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
         return false;
     }
     ReportError(Line::CannotRead, ShownPath(path), file.why != nullptr ? file.why : DescribeError(file.error));
-    if (JsonWriter* json = BeginRefusal("cannot-read")) {
+    if (JsonWriter* json = BeginRefusal(plan.document, "cannot-read")) {
         json->Key("path");
         json->String(path);
-        EndRefusal();
+        EndRefusal(*plan.document);
     }
     Fault(plan);
     return true;
 }
 
-void RefuseWrongLength(const char* name, long long size, int length) {
-    if (JsonWriter* json = BeginRefusal("wrong-length")) {
+void RefuseWrongLength(PutDocument* document, const char* name, long long size, int length) {
+    if (JsonWriter* json = BeginRefusal(document, "wrong-length")) {
         json->Key("file");
         json->String(name);
         json->Key("size");
         json->Integer(size);
         json->Key("length");
         json->Integer(length);
-        EndRefusal();
+        EndRefusal(*document);
     }
 }
 
@@ -121,7 +123,7 @@ bool ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, i
     }
     if (file.size != area.area->length) {
         ReportError(Line::WrongLength, area.area->name, file.size, area.area->length);
-        RefuseWrongLength(area.area->name, file.size, area.area->length);
+        RefuseWrongLength(plan.document, area.area->name, file.size, area.area->length);
         Fault(plan);
         return false;
     }
@@ -237,7 +239,7 @@ bool ItemGrew(const AreaPlan& area, int j, int& was) {
 }
 
 void RefuseOverflow(const PutPlan& plan, const AreaPlan& area, long long needed, int room) {
-    JsonWriter* json = BeginRefusal("items-do-not-fit");
+    JsonWriter* json = BeginRefusal(plan.document, "items-do-not-fit");
     if (json == nullptr) {
         return;
     }
@@ -263,7 +265,7 @@ void RefuseOverflow(const PutPlan& plan, const AreaPlan& area, long long needed,
         }
     }
     json->EndArray();
-    EndRefusal();
+    EndRefusal(*plan.document);
 }
 
 // "MA items need 91484 bytes; the area holds 61064 after its table (30420
@@ -370,14 +372,14 @@ bool ReadSalvageRecord(EditedFiles& files, PutPlan& plan, SalvageRecord& record,
     const RecordFault fault = ParseRecord(scratch, read.size, record, line);
     if (fault != RecordFault::None) {
         ReportError(Line::BadSalvageRecord, ShownPath(path), line, RecordFaultWords(fault));
-        if (JsonWriter* json = BeginRefusal("bad-salvage-record")) {
+        if (JsonWriter* json = BeginRefusal(plan.document, "bad-salvage-record")) {
             json->Key("path");
             json->String(path);
             json->Key("line");
             json->Integer(line);
             json->Key("reason");
             json->String(RecordFaultName(fault));
-            EndRefusal();
+            EndRefusal(*plan.document);
         }
         record.Clear();
         Fault(plan);
@@ -394,7 +396,7 @@ void PlanEdits(MasterModel& model, EditedFiles& files, PutPlan& plan, std::uint8
     if (!ReadSalvageRecord(files, plan, record, scratch)) {
         return;
     }
-    const KnownHoles known{record, plan.imagePath != nullptr ? plan.imagePath : ""};
+    const KnownHoles known{record, plan.imagePath != nullptr ? plan.imagePath : "", plan.document};
     EditsRead edits(files, known, plan, scratch);
     model.ForEach(edits);
     // A file that could not be read leaves its item as the image has it, so

@@ -13,6 +13,8 @@
 #include "platform/target.h"
 #include "put/image_copy.h"
 
+struct PutDocument;
+
 enum class AreaChange { None,
                         Whole,
                         InPlace,
@@ -76,6 +78,8 @@ struct PutPlan {
     int changedCount;
     ChangedFile changed[MAX_AREAS * MAX_SERIES_ITEMS];
     int faults;
+    // Where the faults and changes are told with --json, or null.
+    PutDocument* document;
 
     // The bytes of each series' item table.
     int ItemTableSize() const { return itemsPerSeries * static_cast<int>(ITEM_ENTRY_SIZE); }

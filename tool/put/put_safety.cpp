@@ -83,10 +83,11 @@ const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self,
     return nullptr;
 }
 
-void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* what, const Landing& landing) {
+void ReportUnsafe(const PutPlan& plan, const MasterArea& area, const SectorSpan& span, const char* what,
+                  const Landing& landing) {
     ReportError(Line::Unsafe, area.name, span.at.c,
                 span.at.h, span.at.r, what);
-    TellUnsafe(area.name, span.at, landing);
+    TellUnsafe(plan.document, area.name, span.at, landing);
 }
 
 // Whether `range` lands on an image's header, on another image, or outside
@@ -135,13 +136,13 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRa
     } else {
         return true;
     }
-    ReportUnsafe(*area.area, span, what, landing);
+    ReportUnsafe(plan, *area.area, span, what, landing);
     return false;
 }
 
 // "missing C 14 H 1 R 3, C 14 H 1 R 4 (300 of 1024 bytes)": the sectors that
 // the area lacks, as the listing finds them.
-void ReportDamage(MasterModel& model, int index) {
+void ReportDamage(MasterModel& model, const PutPlan& plan, int index) {
     const MasterArea& area = model.Layout().areas[index];
     AreaSurvey survey;
     model.Survey(index, survey);
@@ -163,7 +164,7 @@ void ReportDamage(MasterModel& model, int index) {
         }
     }
     ReportError(Line::DamagedArea, area.name, text);
-    TellDamage(area.name, survey);
+    TellDamage(plan.document, area.name, survey);
 }
 
 // Where the label sector's bytes that a cut reads lie, or an empty range.
@@ -187,7 +188,7 @@ void CheckWhereBytesLand(MasterModel& model, PutPlan& plan) {
             continue;
         }
         if (area.delivered < area.area->length) {
-            ReportDamage(model, k);
+            ReportDamage(model, plan, k);
             ++plan.faults;
             continue;
         }

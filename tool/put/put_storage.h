@@ -7,6 +7,7 @@
 
 #include "disk/master_layout.h"
 #include "put/image_copy.h"
+#include "put/put_document.h"
 #include "put/put_plan.h"
 #include "walk/workspace.h"
 
@@ -23,7 +24,7 @@ struct PutStorage {
 };
 
 // The rooms of PutStorage for any layout that fits (at most MAX_AREAS
-// areas), static as a process's: zero at start.
+// areas), static as a process's: zero at start; and the run's document.
 struct PutRooms {
     std::uint8_t areas[MAX_AREAS][AREA_BUFFER_SIZE];
     std::uint8_t staging[MAX_AREAS][AREA_BUFFER_SIZE];
@@ -32,6 +33,7 @@ struct PutRooms {
     CopyRoom copy;
     AreaBufferList<MAX_AREAS> areaBuffers;
     AreaBufferList<MAX_AREAS> stagingBuffers;
+    PutDocument document;
 
     PutStorage Storage() {
         return PutStorage{areaBuffers.Over(areas), stagingBuffers.Over(staging), scratch, &plan, &copy};
