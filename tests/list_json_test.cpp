@@ -168,13 +168,13 @@ JsonCase SectorsCase() {
 
 // Which files hold bytes of each sector, and each file's area: MA's first
 // sector holds its table alone, its second MA001 and the start of MA002,
-// its third the rest of MA002; an empty MA003 at the second holds none of
-// it, and the other items share the fourth.
+// its third the rest of MA002; an empty MA003 inside the second holds none
+// of it, and the other items share the fourth.
 JsonCase SectorFilesCase() {
     MasterDisk disk(5);
     disk.SetItem(MasterDisk::MA, 0, {1024 + 100, 200});
     disk.SetItem(MasterDisk::MA, 1, {1024 + 300, 1000});
-    disk.SetItem(MasterDisk::MA, 2, {1024, 0});
+    disk.SetItem(MasterDisk::MA, 2, {1024 + 50, 0});
     json rest = json::array();
     for (int j = 3; j < MasterDisk::ITEMS; ++j) {
         disk.SetItem(MasterDisk::MA, j, {static_cast<std::uint16_t>(3072 + 10 * j), 10});

@@ -1,5 +1,6 @@
 // The list's one walk: each image's facts and problems, and a master disk's
-// areas and files in cut order, told to the face that the options ask for.
+// areas and files in cut order, filled into a report that the face the
+// options ask for writes.
 #include "list/list.h"
 
 #include "disk/master_model.h"
@@ -20,92 +21,64 @@ const char* KindName(const Recognition& recognition) {
     return recognition.label->listed;
 }
 
-void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int64_t fileSize, ListFace& face) {
-    const int number = image.index + 1;
+void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int64_t fileSize,
+                       ImageReport& report) {
     const std::uint32_t size = reader.GetDiskSize();
     const std::int64_t held = fileSize - reader.GetDiskOffset();
     if (fileSize >= 0 && held < static_cast<std::int64_t>(size)) {
-        face.Problem(number, ImageProblem{ProblemKind::SizePastFileEnd, held});
+        report.AddProblem(ImageProblemKind::SizePastFileEnd, held);
     }
     if (image.reachesPastLimit) {
-        const std::int64_t read = d88::MAX_POSITION + 1 - reader.GetDiskOffset();
-        face.Problem(number, ImageProblem{ProblemKind::PastLimit, read});
+        report.AddProblem(ImageProblemKind::PastLimit, d88::MAX_POSITION + 1 - reader.GetDiskOffset());
     }
 }
 
 // Each sector of the area whose bytes came from a dump after the first.
-void TellSectorsFromOtherDumps(const MasterArea& area, const AreaHoles& holes, ListFace& face) {
+void NoteSectorsFromOtherDumps(const AreaHoles& holes, AreaReport& area) {
     for (int i = 0; i < holes.sectorCount; ++i) {
         const SectorReading& taken = holes.sectors[i];
         if (taken.dump > 0 && taken.held > 0) {
-            face.From(area, SectorLack{taken.at, taken.held, taken.needed, taken.copies, taken.copy, taken.status,
-                                       taken.dump});
+            area.fromOtherDumps[area.fromCount++] = SectorLack{taken.at, taken.held, taken.needed, taken.copies,
+                                                               taken.copy, taken.status, taken.dump};
         }
     }
 }
 
-// The area, then each sector that it lacks, each read with errors and each
-// held twice, then every sector where the face is told them.
-void ListArea(MasterModel& model, int index, ListFace& face) {
-    const AreaState& area = model.Read(index);
-    face.Area(area);
-    const bool every = face.TellsEverySector();
-    if (!every && model.SurelyWhole(index)) {
+// The area as its read found it: the sectors that it lacks, read with
+// errors or held twice, or every sector where the report asks for them.
+void ListArea(MasterModel& model, int index, ImageReport& report) {
+    const AreaState& state = model.Read(index);
+    AreaReport& area = report.AddArea(index, state);
+    if (!report.everySector && model.SurelyWhole(index)) {
         return;
     }
-    AreaSurvey survey;
-    model.Survey(index, survey, every);
-    for (int i = 0; i < survey.lackCount; ++i) {
-        const SectorLack& sector = survey.lacks[i];
-        if (sector.held < sector.needed) {
-            face.Missing(*area.area, sector);
-        }
-    }
-    for (int i = 0; i < survey.lackCount; ++i) {
-        if (survey.lacks[i].ReadWithError()) {
-            face.Error(*area.area, survey.lacks[i]);
-        }
-    }
-    for (int i = 0; i < survey.lackCount; ++i) {
-        if (survey.lacks[i].copies > 1) {
-            face.Twice(*area.area, survey.lacks[i]);
-        }
-    }
+    model.Survey(index, area.survey, report.everySector);
     const bool severalDumps = model.Dumps() != nullptr && model.Dumps()->count > 1;
-    if (severalDumps && area.holes != nullptr && area.holes->anyFromOtherDumps) {
-        TellSectorsFromOtherDumps(*area.area, *area.holes, face);
-    }
-    for (int i = 0; every && i < survey.lackCount; ++i) {
-        face.Sector(*area.area, survey.lacks[i]);
+    if (severalDumps && state.holes != nullptr && state.holes->anyFromOtherDumps) {
+        NoteSectorsFromOtherDumps(*state.holes, area);
     }
 }
 
 // The master disk's areas and the files a cut would give, in cut order;
 // false when a cut would stop at an item series' area that delivers nothing,
 // or a salvage would give a file with holes or none.
-bool ListMasterDisk(MasterModel& model, ListFace& face) {
+bool ListMasterDisk(MasterModel& model, ImageReport& report) {
     bool whole = true;
     for (int i = 0; i < model.StepCount(); ++i) {
         const CutStep step = model.Step(i);
         if (step.read) {
-            ListArea(model, step.area, face);
+            ListArea(model, step.area, report);
         } else {
             const CutFile file = model.File(step);
-            face.File(file);
+            report.AddFile(file);
             whole &= !file.Lacking();
         }
     }
     return model.ItemsReached() && whole;
 }
 
-void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
-    switch (beyond) {
-    case FileBeyond::MoreThanMaxImages: face.FileProblem(FileProblemKind::MoreThanMaxImages); break;
-    case FileBeyond::ImagePastLimit: face.FileProblem(FileProblemKind::ImagePastLimit); break;
-    case FileBeyond::NotAnImage: face.FileProblem(FileProblemKind::NotAnImage); break;
-    case FileBeyond::Nothing: break;
-    }
-}
+// The one report the list fills, an image at a time.
+ImageReport theReport;
 
 // The list over the walk: each image asked for told to the face, and the
 // status of a cut of them.
@@ -119,9 +92,7 @@ public:
         if (!OpenOtherDumps(request_, workspace_, dumps_)) {
             return false;
         }
-        face_.Dumps(dumps_.count);
-        face_.Images(opened.count, request_.imageNumber, request_.salvage);
-        TellWhatLiesBeyond(opened.beyond, face_);
+        face_.Begin(FileReport{opened.count, request_.imageNumber, request_.salvage, dumps_.count, opened.beyond});
         return true;
     }
 
@@ -141,16 +112,23 @@ public:
 private:
     // One image; false where a cut of it would fail.
     bool ListImage(const SeenImage& image) {
+        ImageReport& report = theReport;
+        report.everySector = face_.TellsEverySector();
+        const bool cutWouldWork = FillReport(image, report);
+        face_.Write(report);
+        return cutWouldWork;
+    }
+
+    bool FillReport(const SeenImage& image, ImageReport& report) {
         D88Reader& reader = workspace_.reader;
         const int number = image.index + 1;
         if (!image.recognition.selected) {
-            face_.Unreadable(number);
+            report.StartUnreadable(number);
             return true;
         }
         const bool master = image.IsMaster();
-        face_.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(image.recognition),
-                                reader.GetDiskName(), master, &workspace_.layout});
-        FindImageProblems(reader, image, opened_.size, face_);
+        report.Start(number, reader, KindName(image.recognition), master, workspace_.layout);
+        FindImageProblems(reader, image, opened_.size, report);
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();
         std::uint8_t labelRoom[LABEL_LENGTH];
@@ -161,11 +139,9 @@ private:
         if (master && sameDisk) {
             MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
             model.UseDumps(&dumps_);
-            cutWouldWork &= ListMasterDisk(model, face_);
+            cutWouldWork &= ListMasterDisk(model, report);
         }
-        cutWouldWork &= sameDisk;
-        face_.EndImage();
-        return cutWouldWork;
+        return cutWouldWork && sameDisk;
     }
 
     const Request& request_;

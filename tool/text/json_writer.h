@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Takes `length` bytes of the document; bytes[length] is '\0' and no byte
 // before it is, so the bytes may be handed on as a C string.
@@ -42,6 +43,33 @@ public:
     void Integer(std::int64_t value);
     void Boolean(bool value);
     void Null();
+    // A value that the caller writes as JSON text itself, from BeginText to
+    // EndText, in pieces: its punctuation and keys as they are written,
+    // numbers and strings (escaped as String escapes them). For the many
+    // small values of one shape, which cost less so than key by key; the
+    // caller answers for the pieces making one value. Between the two, no
+    // other call may come.
+    void BeginText();
+    template <std::size_t N>
+    void Text(const char (&json)[N]) {
+        // One byte is kept for the '\0' the sink is promised.
+        if (!failed_ && used_ + N < sizeof buffer_) {
+            std::memcpy(buffer_ + used_, json, N - 1);
+            used_ += N - 1;
+        } else {
+            Put(json, N - 1);
+        }
+    }
+    void TextInteger(std::int64_t value) {
+        // The small numbers that most are go straight in.
+        if (!failed_ && value >= 0 && value < 10000 && used_ + 5 < sizeof buffer_) {
+            used_ += PutSmall(static_cast<unsigned>(value), buffer_ + used_);
+        } else {
+            Integer(value, false);
+        }
+    }
+    void TextString(const char* text);
+    void EndText();
 
     // Hands the rest to the sink and ends the document with a line end;
     // false when the document was not one whole value, or a call was out
@@ -54,24 +82,40 @@ private:
     enum class Scope : std::uint8_t { Object,
                                       Array };
 
+    // A number below 10,000 in decimal at `out`, without a loop; returns
+    // its length.
+    static std::size_t PutSmall(unsigned value, char* out) {
+        const auto digit = [](unsigned d) { return static_cast<char>('0' + d); };
+        std::size_t length = value < 10 ? 1 : value < 100 ? 2
+                                          : value < 1000  ? 3
+                                                          : 4;
+        for (std::size_t i = length; i > 0; --i) {
+            out[i - 1] = digit(value % 10);
+            value /= 10;
+        }
+        return length;
+    }
+    // With `asValue`, where a value may stand; else a piece of a text.
+    void Integer(std::int64_t value, bool asValue);
     bool StartValue();
     bool Open(Scope scope);
     void Close(Scope scope);
     void Put(char c);
     void Put(const char* text);
+    void Put(const char* bytes, std::size_t length);
     void PutString(const char* text, std::size_t length);
-    void PutEscaped(std::uint32_t codePoint);
     void Flush();
 
     JsonSink sink_;
     void* context_;
-    char buffer_[256] = {};
+    char buffer_[512] = {};
     std::size_t used_ = 0;
     Scope scopes_[MAX_DEPTH] = {};
     // Whether the scope at each depth holds a value yet.
     bool filled_[MAX_DEPTH] = {};
     int depth_ = 0;
     bool keyDue_ = false;
+    bool inText_ = false;  // between BeginText and EndText
     bool valueWritten_ = false;
     bool failed_ = false;
 };
