@@ -207,7 +207,7 @@ TEST(JsonWriter, TextIsOneValueInItsPlace) {
     writer.BeginText();
     writer.Text("{\"n\":[");
     for (const std::int64_t n : {std::int64_t{0}, std::int64_t{9}, std::int64_t{10}, std::int64_t{9999},
-                                 std::int64_t{10000}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min()}) {
+                                 std::int64_t{100}, std::int64_t{999}, std::int64_t{1000}, std::int64_t{10000}, std::int64_t{99999}, std::int64_t{100000}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min()}) {
         writer.TextInteger(n);
         writer.Text(",");
     }
@@ -219,7 +219,7 @@ TEST(JsonWriter, TextIsOneValueInItsPlace) {
     writer.Boolean(true);
     writer.EndArray();
     ASSERT_TRUE(writer.Finish());
-    EXPECT_EQ(received.text, "[null,{\"n\":[0,9,10,9999,10000,-1,-9223372036854775808,\"MA001\",\"a\\\"b" + FFFD +
+    EXPECT_EQ(received.text, "[null,{\"n\":[0,9,10,9999,100,999,1000,10000,99999,100000,-1,-9223372036854775808,\"MA001\",\"a\\\"b" + FFFD +
                                  "\"]},true]\n");
 }
 

@@ -25,37 +25,52 @@ struct FileSpan {
     const char* name;
 };
 
-// The files of the cut that hold bytes of `area`, in cut order; returns
-// how many.
-int SpansOfArea(const ImageReport& image, const AreaReport& area, FileSpan (&spans)[MAX_SERIES_ITEMS]) {
-    int count = 0;
-    for (int i = 0; i < image.fileCount && count < MAX_SERIES_ITEMS; ++i) {
+// The files of the cut that hold bytes of an area, in cut order, and
+// whether they begin in the order of their bytes, as a table usually
+// gives them.
+struct AreaSpans {
+    FileSpan spans[MAX_SERIES_ITEMS];
+    int count;
+    bool ascending;
+};
+
+void FindSpans(const ImageReport& image, const AreaReport& area, AreaSpans& found) {
+    found.count = 0;
+    found.ascending = true;
+    for (int i = 0; i < image.fileCount && found.count < MAX_SERIES_ITEMS; ++i) {
         const CutFile& file = image.files[i];
         if (file.area == area.index && file.state == FileState::Cut && file.size > 0) {
-            spans[count++] = FileSpan{file.offset, file.offset + file.size, file.name.text};
+            found.ascending &= found.count == 0 || found.spans[found.count - 1].begin <= file.offset;
+            found.spans[found.count++] = FileSpan{file.offset, file.offset + file.size, file.name.text};
         }
     }
-    return count;
 }
 
-// The names of the files whose spans reach into [start, end). Spans before
-// `first` end before `start`, and so before every later sector's start.
-void WriteFilesHolding(JsonWriter& json, const FileSpan* spans, int count, int& first, int start, int end) {
-    while (first < count && spans[first].end <= start) {
+// The sector's entry ended with the names of the files whose spans reach
+// into [start, end). Spans before
+// `first` end before `start`, and so before every later sector's start;
+// where they begin in order, none after one that begins at `end` or later
+// reaches in either.
+void EndWithFilesHolding(JsonWriter& json, const AreaSpans& found, int& first, int start, int end) {
+    while (first < found.count && found.spans[first].end <= start) {
         ++first;
     }
     json.Text(",\"files\":[");
     bool any = false;
-    for (int i = first; i < count; ++i) {
-        if (spans[i].begin < end && spans[i].end > start) {
+    for (int i = first; i < found.count; ++i) {
+        const FileSpan& span = found.spans[i];
+        if (span.begin >= end && found.ascending) {
+            break;
+        }
+        if (span.begin < end && span.end > start) {
             if (any) {
                 json.Text(",");
             }
-            json.TextString(spans[i].name);
+            json.TextString(span.name);
             any = true;
         }
     }
-    json.Text("]");
+    json.Text("]}");
 }
 
 // A sector's entry, `files` left for the caller; `dumps` the dumps read
@@ -71,14 +86,20 @@ void StartSector(JsonWriter& json, const SectorLack& sector, int dumps) {
     json.TextInteger(sector.held);
     json.Text(",\"needed\":");
     json.TextInteger(sector.needed);
-    // The status of the copy the read takes, null where there is none.
+    // The status of the copy the read takes, null where there is none. A
+    // sector there once with a normal status, as nearly every one is, in
+    // one piece.
     const bool there = sector.copies > 0;
-    json.Text(",\"status\":");
-    IntegerOrNull(json, there, sector.status);
-    json.Text(",\"copies\":");
-    json.TextInteger(sector.copies);
-    json.Text(",\"copy\":");
-    IntegerOrNull(json, there, sector.copy);
+    if (sector.copies == 1 && sector.copy == 1 && sector.status == 0) {
+        json.Text(",\"status\":0,\"copies\":1,\"copy\":1");
+    } else {
+        json.Text(",\"status\":");
+        IntegerOrNull(json, there, sector.status);
+        json.Text(",\"copies\":");
+        json.TextInteger(sector.copies);
+        json.Text(",\"copy\":");
+        IntegerOrNull(json, there, sector.copy);
+    }
     // Of several dumps, the one its bytes came from, from 1; null for none.
     if (dumps > 1) {
         json.Text(",\"from\":");
@@ -230,8 +251,8 @@ void JsonFace::WriteArea(const ImageReport& image, const AreaReport& area) {
     json_.Integer(area.delivered);
     json_.Key("length");
     json_.Integer(area.area->length);
-    FileSpan spans[MAX_SERIES_ITEMS];
-    const int spanCount = SpansOfArea(image, area, spans);
+    AreaSpans spans;
+    FindSpans(image, area, spans);
     for (const bool missingOnly : {true, false}) {
         json_.Key(missingOnly ? "missing" : "sectors");
         json_.BeginArray();
@@ -242,8 +263,7 @@ void JsonFace::WriteArea(const ImageReport& image, const AreaReport& area) {
             if (!missingOnly || sector.held < sector.needed) {
                 json_.BeginText();
                 StartSector(json_, sector, dumps_);
-                WriteFilesHolding(json_, spans, spanCount, firstSpan, start, start + sector.needed);
-                json_.Text("}");
+                EndWithFilesHolding(json_, spans, firstSpan, start, start + sector.needed);
                 json_.EndText();
             }
             start += sector.needed;

@@ -180,12 +180,16 @@ void JsonWriter::Key(const char* key) {
         Put(',');
     }
     filled_[depth_ - 1] = true;
-    PutString(key, std::strlen(key));
+    PutString(key);
     Put(':');
     keyDue_ = true;
 }
 
-void JsonWriter::String(const char* text) { String(text, std::strlen(text)); }
+void JsonWriter::String(const char* text) {
+    if (StartValue()) {
+        PutString(text);
+    }
+}
 
 void JsonWriter::String(const char* text, std::size_t length) {
     if (StartValue()) {
@@ -219,35 +223,39 @@ void JsonWriter::Null() {
     }
 }
 
-void JsonWriter::BeginText() {
+void JsonWriter::BeginTextElsewhere() {
     if (StartValue()) {
         inText_ = true;
     }
 }
 
-// A short plain string, as names and words are, is copied as it is
-// looked at; any other is written as String writes it.
-void JsonWriter::TextString(const char* text) {
-    const std::size_t room = sizeof buffer_ - 1 - used_;
-    char* const out = buffer_ + used_ + 1;
-    std::size_t length = 0;
-    while (length + 2 < room && IsPlainAscii(static_cast<unsigned char>(text[length]))) {
-        out[length] = text[length];
-        ++length;
+// A short plain string, as keys, names and words are, is copied as it is
+// looked at, in a buffer made to have room for any short one; any other
+// goes through the escaping.
+void JsonWriter::PutString(const char* text) {
+    constexpr std::size_t SHORT = 64;
+    if (used_ + SHORT + 2 >= sizeof buffer_ && !failed_) {
+        Flush();
     }
-    if (text[length] == '\0' && length + 2 <= room && !failed_) {
-        out[-1] = '"';
-        out[length] = '"';
-        used_ += length + 2;
-        return;
+    if (used_ + SHORT + 2 < sizeof buffer_) {
+        char* const out = buffer_ + used_;
+        const auto* in = reinterpret_cast<const unsigned char*>(text);
+        std::size_t length = 0;
+        while (length < SHORT && IsPlainAscii(in[length])) {
+            out[1 + length] = static_cast<char>(in[length]);
+            ++length;
+        }
+        if (in[length] == '\0') {
+            out[0] = '"';
+            out[1 + length] = '"';
+            used_ += length + 2;
+            return;
+        }
     }
     PutString(text, std::strlen(text));
 }
 
-void JsonWriter::EndText() {
-    failed_ |= !inText_;
-    inText_ = false;
-}
+void JsonWriter::TextString(const char* text) { PutString(text); }
 
 bool JsonWriter::Finish() {
     if (failed_ || inText_ || depth_ != 0 || !valueWritten_) {
