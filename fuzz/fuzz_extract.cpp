@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "cut/cut.h"
 #include "d88builder.h"
 #include "disk/labels.h"
 #include "disk/master_layout.h"
@@ -41,14 +42,7 @@ using Layout = testimage::MasterDisk;
 constexpr int ITEMS = Layout::ITEMS;
 
 // The message that the tool writes for a disk of this kind.
-std::string MessageFor(DiskKind kind) {
-    for (const DiskLabel& label : DISK_LABELS) {
-        if (label.kind == kind) {
-            return TextOf(label.message).japanese;
-        }
-    }
-    return {};
-}
+std::string MessageFor(DiskKind kind) { return TextOf(RecognisedLine(kind)).japanese; }
 
 std::set<std::string> OutputNames() {
     std::set<std::string> names = {"DRIVER", "EFFECT"};
@@ -82,7 +76,7 @@ bool CheckStandardOutput(const std::vector<std::string>& out) {
         const std::string& line = out[i++];
         if (line != aLine) {
             const bool isALabelLine = std::any_of(std::begin(DISK_LABELS), std::end(DISK_LABELS),
-                                                  [&](const DiskLabel& label) { return line == TextOf(label.message).japanese; });
+                                                  [&](const DiskLabel& label) { return line == MessageFor(label.kind); });
             Check(isALabelLine, "the standard output holds only the tool's lines");
             continue;
         }

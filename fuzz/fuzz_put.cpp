@@ -209,27 +209,30 @@ MasterModel ModelOf() {
     return MasterModel(memory.reader, TITLE_LAYOUT, AreaStorage{buffers, TITLE_LAYOUT.areaCount, true});
 }
 
+// The files a cut writes, kept in memory, as a sink of the model's walk.
+class FilesInMemory final : public FileSink {
+public:
+    explicit FilesInMemory(Files& files) : files_(files) {}
+
+    bool File(const CutFile& file, const std::uint8_t* bytes) override {
+        if (bytes != nullptr) {
+            const int place = Files::PlaceOf(file.name.text);
+            Check(place >= 0, "a cut gives only the title's files");
+            files_.Put(place, bytes, static_cast<std::size_t>(file.size));
+        }
+        return true;
+    }
+
+private:
+    Files& files_;
+};
+
 // The files a cut of the open master disk writes, in memory, into `files`.
 void CutInMemory(Files& files) {
     MasterModel model = ModelOf();
     files.Clear();
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        if (step.read) {
-            const AreaState& area = model.Read(step.area);
-            if (area.delivered == 0 && area.area->use == AreaUse::ItemSeries) {
-                break;
-            }
-            continue;
-        }
-        const CutFile file = model.File(step);
-        if (file.state != FileState::NotCut) {
-            const std::uint8_t* bytes = model.Area(file.area).bytes + file.offset;
-            const int place = Files::PlaceOf(file.name.text);
-            Check(place >= 0, "a cut gives only the title's files");
-            files.Put(place, bytes, static_cast<std::size_t>(file.size));
-        }
-    }
+    FilesInMemory cut(files);
+    model.ForEach(cut);
 }
 
 // The put of `files` into the open master disk, planned in memory: false

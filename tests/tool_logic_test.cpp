@@ -16,7 +16,7 @@
 #include "expected_lines.h"
 #include "files/output_files.h"
 #include "in_process.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "testsupport.h"
 #include "text/catalogue.h"
 #include "text/shift_jis.h"
@@ -487,11 +487,31 @@ TEST(CutNames, NearNamesAreToldFromTheCutsAndFromOthers) {
 
 }  // namespace
 
+// The folder part of a path runs to its last separator, which it keeps: a
+// name alone has none, and the name after it is never part of it.
+TEST(FolderPart, RunsToTheLastSeparator) {
+    const struct {
+        const char* path;
+        std::size_t length;
+    } cases[] = {
+        {"NEW.d88", 0},
+        {"", 0},
+        {"/", 1},
+        {"out/", 4},
+        {"out/NEW.d88", 4},
+        {"a//b", 3},
+        {"/tmp/a b/\xC3\xB1.d88", 9},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderPartLength(c.path), c.length) << c.path;
+    }
+}
+
 // A name too long for the folder's room has no path at all, so that it is
 // refused, never written into the current folder instead of DIR.
-TEST(OutputFolder, ANameLongerThanItsRoomHasNoPath) {
+TEST(DiskFolder, ANameLongerThanItsRoomHasNoPath) {
     const std::string folder = testsupport::ScratchDir() + "/out";
-    OutputFolder output(folder.c_str());
+    DiskFolder output(folder.c_str());
     ASSERT_TRUE(output.Prepare());
     EXPECT_EQ(std::string(output.At("MA007").path), folder + "/MA007");
     EXPECT_EQ(output.At("A_NAME_OF_SEVENTEEN").path, nullptr);

@@ -600,6 +600,17 @@ FileSum SumOf(const std::uint8_t* bytes, int size) {
     return FileSum{size, sum};
 }
 
+// Each file that the model's walk gives bytes of, summed.
+class SummedFiles final : public FileSink {
+public:
+    bool File(const CutFile& file, const std::uint8_t* bytes) override {
+        if (bytes != nullptr) {
+            summedFiles[file.name.text] = SumOf(bytes, file.size);
+        }
+        return true;
+    }
+};
+
 class SumVisitor final : public ImageVisitor {
 public:
     SumVisitor(const Request& request, const Workspace& workspace) : request_(request), workspace_(workspace) {}
@@ -611,22 +622,9 @@ public:
             return true;
         }
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas);
-        for (int i = 0; i < model.StepCount(); ++i) {
-            const CutStep step = model.Step(i);
-            if (step.read) {
-                model.Read(step.area);
-                continue;
-            }
-            // As the cut, the run ends where no item can be reached.
-            if (step.item >= 0 && !model.ItemsReached()) {
-                return false;
-            }
-            const CutFile file = model.File(step);
-            if (file.state == FileState::Cut) {
-                summedFiles[file.name.text] = SumOf(model.Area(file.area).bytes + file.offset, file.size);
-            }
-        }
-        return true;
+        SummedFiles files;
+        // As the cut, the run ends where the walk stops.
+        return model.ForEach(files) == WalkEnd::EveryFile;
     }
     int End() override { return EXIT_OK; }
 

@@ -1,5 +1,6 @@
 #include "cli/run.h"
-#include "platform/platform.h"
+#include "platform/arguments.h"
+#include "platform/streams.h"
 #include "text/messages.h"
 
 int main(int argc, char** argv) {

@@ -8,6 +8,15 @@
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
 
+Line RecognisedLine(DiskKind kind) {
+    switch (kind) {
+    case DiskKind::Master: return Line::MasterRecognised;
+    case DiskKind::Data: return Line::DataRecognised;
+    case DiskKind::User: return Line::UserRecognised;
+    }
+    return Line::MasterRecognised;
+}
+
 namespace {
 
 // The cut over the walk: each image of the title said, and each master
@@ -46,7 +55,7 @@ public:
                                                 image.recognition.labelBytes, labelRoom)) {
             return false;
         }
-        Say(label->message);
+        Say(RecognisedLine(label->kind));
         if (!image.IsMaster()) {
             return true;
         }
@@ -97,7 +106,7 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
-    OutputFolder folder_;
+    DiskFolder folder_;
     ImageBeingCut image_;
     DumpSet dumps_{};
     int imageCount_ = 0;

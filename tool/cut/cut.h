@@ -3,10 +3,15 @@
 #ifndef D88CUT_TOOL_CUT_H
 #define D88CUT_TOOL_CUT_H
 
+#include "disk/labels.h"
 #include "disk/workspace.h"
+#include "text/catalogue.h"
 #include "walk/request.h"
 
 // Returns the exit status.
 int CutImageFile(const Request& request, const Workspace& workspace);
+
+// The line that says which of the title's disks an image is.
+Line RecognisedLine(DiskKind kind);
 
 #endif

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "disk/salvage_record.h"
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/folders.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -69,18 +72,6 @@ void SayCopiesThatDiffer(const AreaHoles& holes, const DumpSet* dumps) {
             SayDumpsDiffer(*dumps, sector);
         }
     }
-}
-
-// The step's area read; false when a cut stops there: a series' area that
-// delivered nothing. A salvage tells of its holes file by file instead.
-bool ReadStepArea(MasterModel& model, int index) {
-    const AreaState& area = model.Read(index);
-    if (model.Salvaging()) {
-        SayCopiesThatDiffer(*area.holes, model.Dumps());
-        return true;
-    }
-    SayIfShort(*area.area, area.delivered, area.area->length);
-    return area.delivered > 0 || area.area->use == AreaUse::WholeFile;
 }
 
 const char* StatusWords(std::uint8_t status) {
@@ -157,13 +148,16 @@ void SaySalvageProblems(const MasterModel& model, const CutFile& file) {
     }
 }
 
-WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingCut& image, OutputFolder& folder) {
+// The file written from its `bytes`; NotWritten for one the cut does not
+// give.
+WriteResult WriteFile(const MasterModel& model, const CutFile& file, const std::uint8_t* bytes, ImageBeingCut& image,
+                      DiskFolder& folder) {
     switch (file.state) {
     case FileState::Cut: break;
-    // The cut stops at the series' area before an item not reached.
+    // A plain cut stops at the series' area before an item not reached.
     case FileState::NotCut:
-    case FileState::NotReached: return WriteResult::Written;
-    case FileState::NoTableEntry: ReportError(Line::SalvageNoTableEntry, file.name.text); return WriteResult::Written;
+    case FileState::NotReached: return WriteResult::NotWritten;
+    case FileState::NoTableEntry: ReportError(Line::SalvageNoTableEntry, file.name.text); return WriteResult::NotWritten;
     }
     if ((file.problems & ITEM_CUT) != 0) {
         ReportError(Line::ItemCut, file.name.text, file.size, file.tableSize);
@@ -173,7 +167,7 @@ WriteResult WriteFile(const MasterModel& model, const CutFile& file, ImageBeingC
     } else if (file.salvaged && model.Area(file.area).holes->anyFromOtherDumps) {
         SayDumpsOfWholeFile(model, file);
     }
-    return WriteItem(folder, file.name.text, model.Area(file.area).bytes + file.offset, file.size, image);
+    return WriteItem(folder, file.name.text, bytes, file.size, image);
 }
 
 // Gathers a file's holes, in order: each run of the area's holes or of its
@@ -242,7 +236,7 @@ int FindFileHoles(const MasterModel& model, const CutFile& file, RecordedFile& r
 // A salvaged file with holes noted in `record`, with the checksum of its
 // bytes as cut; one with more holes than a record keeps is left out, and
 // said.
-void NoteHoles(const MasterModel& model, const CutFile& file, SalvageRecord& record) {
+void NoteHoles(const MasterModel& model, const CutFile& file, const std::uint8_t* bytes, SalvageRecord& record) {
     if (!file.Lacking() || file.state != FileState::Cut || record.fileCount == MAX_RECORDED_FILES) {
         return;
     }
@@ -257,13 +251,13 @@ void NoteHoles(const MasterModel& model, const CutFile& file, SalvageRecord& rec
     }
     recorded.name = file.name;
     recorded.size = file.size;
-    recorded.checksum = Fnv1a64(model.Area(file.area).bytes + file.offset, static_cast<std::size_t>(file.size));
+    recorded.checksum = Fnv1a64(bytes, static_cast<std::size_t>(file.size));
     ++record.fileCount;
 }
 
 // A record that no file of the folder holes any longer would have a later
 // put take bytes for files that now hold the disk's own: it goes.
-void RemoveStaleRecord(OutputFolder& folder) {
+void RemoveStaleRecord(DiskFolder& folder) {
     const NameInFolder at = folder.At(SALVAGE_RECORD_NAME);
     if (at.path == nullptr || !IsRegularFileAt(at)) {
         return;
@@ -275,7 +269,7 @@ void RemoveStaleRecord(OutputFolder& folder) {
 }
 
 // The salvage's record beside its files, or none where every file is whole.
-WriteResult WriteSalvageRecord(OutputFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
+WriteResult WriteSalvageRecord(DiskFolder& folder, const SalvageRecord& record, ImageBeingCut& image) {
     if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
     }
@@ -326,9 +320,80 @@ private:
     std::size_t used_ = 0;
 };
 
+// The cut as a sink of the model's walk: each area's short read or copies
+// that differ said as it is read, each file written as it is given, and
+// what a salvage leaves in holes noted for its record.
+class FilesWritten final : public FileSink {
+public:
+    // The hint's room of names is written only as far as it is used.
+    // cppcheck-suppress uninitMemberVar
+    FilesWritten(const MasterModel& model, ImageBeingCut& image, DiskFolder& folder)
+        : model_(model), image_(image), folder_(folder) {
+        record_.fileCount = 0;
+    }
+
+    // A salvage tells of its holes file by file instead of a short read.
+    bool Area(int /*index*/, const AreaState& area) override {
+        if (model_.Salvaging()) {
+            SayCopiesThatDiffer(*area.holes, model_.Dumps());
+        } else {
+            SayIfShort(*area.area, area.delivered, area.area->length);
+        }
+        return true;
+    }
+
+    bool Stopped() override {
+        hint_.Say(true);
+        return false;
+    }
+
+    // False where the output folder cannot be made.
+    bool File(const CutFile& file, const std::uint8_t* bytes) override {
+        const WriteResult result = WriteFile(model_, file, bytes, image_, folder_);
+        if (result == WriteResult::DirectoryUnusable) {
+            return false;
+        }
+        if (!model_.Salvaging()) {
+            hint_.Note(model_, file);
+        }
+        outputOk_ &= result != WriteResult::Failed;
+        whole_ &= !file.Lacking();
+        if (model_.Salvaging() && result == WriteResult::Written) {
+            NoteHoles(model_, file, bytes, record_);
+        }
+        return true;
+    }
+
+    // After every file: a salvage's record written, and the hint said.
+    MasterResult Finish() {
+        if (model_.Salvaging()) {
+            const WriteResult written = WriteSalvageRecord(folder_, record_, image_);
+            if (written == WriteResult::DirectoryUnusable) {
+                return MasterResult::DirectoryUnusable;
+            }
+            outputOk_ &= written == WriteResult::Written;
+        }
+        hint_.Say(false);
+        if (!outputOk_) {
+            return MasterResult::OutputFailed;
+        }
+        return whole_ ? MasterResult::Extracted : MasterResult::Lacking;
+    }
+
+private:
+    const MasterModel& model_;
+    ImageBeingCut& image_;
+    DiskFolder& folder_;
+    bool outputOk_ = true;
+    bool whole_ = true;
+    // Only a salvage's holes are noted; left uncleared past its count.
+    SalvageRecord record_;
+    SalvageHint hint_;
+};
+
 }  // namespace
 
-WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteItem(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                       ImageBeingCut& image) {
     if (!folder.Prepare()) {
         return WriteResult::DirectoryUnusable;
@@ -338,7 +403,7 @@ WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t
     return WriteNamedFile(folder, name, data, length, image);
 }
 
-WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteNamedFile(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                            ImageBeingCut& image) {
     const NameInFolder at = folder.At(name);
     if (at.path == nullptr) {
@@ -359,47 +424,12 @@ WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::ui
     return WriteResult::Written;
 }
 
-MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder) {
-    bool outputOk = true;
-    bool whole = true;
-    // Only a salvage's holes are noted; left uncleared past its count.
-    SalvageRecord record;
-    record.fileCount = 0;
-    SalvageHint hint;
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        if (step.read) {
-            if (!ReadStepArea(model, step.area)) {
-                hint.Say(true);
-                return MasterResult::AreaUnreadable;
-            }
-            continue;
-        }
-        const CutFile file = model.File(step);
-        const WriteResult result = WriteFile(model, file, image, folder);
-        if (result == WriteResult::DirectoryUnusable) {
-            return MasterResult::DirectoryUnusable;
-        }
-        if (!model.Salvaging()) {
-            hint.Note(model, file);
-        }
-        outputOk &= result == WriteResult::Written;
-        whole &= !file.Lacking();
-        if (model.Salvaging() && result == WriteResult::Written) {
-            NoteHoles(model, file, record);
-        }
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, DiskFolder& folder) {
+    FilesWritten cut(model, image, folder);
+    switch (model.ForEach(cut)) {
+    case WalkEnd::EveryFile: break;
+    case WalkEnd::ItemsNotReached: return MasterResult::AreaUnreadable;
+    case WalkEnd::EndedBySink: return MasterResult::DirectoryUnusable;
     }
-    if (model.Salvaging()) {
-        const WriteResult written = WriteSalvageRecord(folder, record, image);
-        if (written == WriteResult::DirectoryUnusable) {
-            return MasterResult::DirectoryUnusable;
-        }
-        outputOk &= written == WriteResult::Written;
-    }
-    // cppcheck-suppress uninitvar
-    hint.Say(false);
-    if (!outputOk) {
-        return MasterResult::OutputFailed;
-    }
-    return whole ? MasterResult::Extracted : MasterResult::Lacking;
+    return cut.Finish();
 }

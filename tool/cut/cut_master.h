@@ -1,5 +1,5 @@
-// The cut's walk over one master disk: each file of the model written, in
-// cut order, into the output folder.
+// The cut as a sink of the model's walk over one master disk: each file it
+// gives written, in cut order, into the output folder.
 #ifndef D88CUT_TOOL_CUT_MASTER_H
 #define D88CUT_TOOL_CUT_MASTER_H
 
@@ -7,9 +7,12 @@
 
 #include "disk/master_model.h"
 #include "files/output_files.h"
-#include "platform/platform.h"
+#include "platform/output_file.h"
 
+// NotWritten is a file that the cut does not give (none was meant to be
+// written); Failed, one that could not be written.
 enum class WriteResult { Written,
+                         NotWritten,
                          Failed,
                          DirectoryUnusable };
 
@@ -21,11 +24,11 @@ enum class WriteResult { Written,
 // close failed is removed again.
 // DirectoryUnusable when the output folder of -d cannot be made: nothing is
 // written then, and the run is to end.
-WriteResult WriteItem(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteItem(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                       ImageBeingCut& image);
 
 // The same without the "cutting" line, into a folder already prepared.
-WriteResult WriteNamedFile(OutputFolder& folder, const char* name, const std::uint8_t* data, int length,
+WriteResult WriteNamedFile(DiskFolder& folder, const char* name, const std::uint8_t* data, int length,
                            ImageBeingCut& image);
 
 enum class MasterResult { Extracted,
@@ -40,6 +43,6 @@ enum class MasterResult { Extracted,
 // AreaUnreadable
 // means that a series' area delivered nothing, and DirectoryUnusable that
 // the output folder cannot be made: the run is to end at once.
-MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, OutputFolder& folder);
+MasterResult ExtractMasterDisk(MasterModel& model, ImageBeingCut& image, DiskFolder& folder);
 
 #endif

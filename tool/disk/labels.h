@@ -3,14 +3,12 @@
 //
 // To recognise another version of the disks, change the texts here, or add
 // a row to DISK_LABELS; a text that is compared with its terminating zero
-// also needs that zero byte on the disk right after the text. Each label's
-// line is a row of the table of messages (catalogue.h).
+// also needs that zero byte on the disk right after the text. What the cut
+// says of each kind is its own (cut/cut.cpp).
 #ifndef D88CUT_TOOL_LABELS_H
 #define D88CUT_TOOL_LABELS_H
 
 #include <cstdint>
-
-#include "text/catalogue.h"
 
 // 36 characters each; the data and user texts end in two spaces.
 inline constexpr char MasterLabel[] = "SYSTEM MASTER DISK (A)  VERSION 1.00";
@@ -25,16 +23,15 @@ struct DiskLabel {
     DiskKind kind;
     const char* text;
     int comparedBytes;   // bytes compared with the start of the sector
-    Line message;        // written to the standard output
     const char* listed;  // the disk's kind in the lines of --list
 };
 
 // The master text is compared alone; the data and user texts together with
 // the zero byte that follows them on the disk.
 inline constexpr DiskLabel DISK_LABELS[] = {
-    {DiskKind::Master, MasterLabel, sizeof MasterLabel - 1, Line::MasterRecognised, "master"},
-    {DiskKind::Data, DataLabel, sizeof DataLabel, Line::DataRecognised, "data"},
-    {DiskKind::User, UserLabel, sizeof UserLabel, Line::UserRecognised, "user"},
+    {DiskKind::Master, MasterLabel, sizeof MasterLabel - 1, "master"},
+    {DiskKind::Data, DataLabel, sizeof DataLabel, "data"},
+    {DiskKind::User, UserLabel, sizeof UserLabel, "user"},
 };
 
 // The label that the first `delivered` bytes of a label sector carry, or

@@ -21,8 +21,9 @@ void WalkArea(const MasterArea& area, const SectorRange& sectors, Visit visit) {
 
 }  // namespace
 
-int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length) {
+int LoadArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer, int length) {
     const SectorAddress& start = area.start;
+    reader.SetSectorRange(sectors.first, sectors.last);
     const int delivered = reader.ReadSectors(start.Track(), start.c, start.h, start.r, start.n, buffer, length);
     if (delivered == length) {
         return delivered;
@@ -262,8 +263,7 @@ void NoteRunStatuses(const D88Reader::RunNotes& notes, const MasterArea& area, c
 
 MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout, const AreaStorage& storage,
                          bool salvage)
-    : reader(diskReader), layout(masterLayout), salvaging(salvage && storage.holes != nullptr), wholeCount(0), seriesCount(0), itemsReached(false), wholeAreas{}, seriesAreas{}, areas{} {
-    reader.SetSectorRange(layout.sectors.first, layout.sectors.last);
+    : reader(diskReader), layout(masterLayout), salvaging(salvage && storage.holes != nullptr), wholeCount(0), seriesCount(0), wholeAreas{}, seriesAreas{}, areas{} {
     for (int k = 0; k < layout.areaCount; ++k) {
         if (layout.areas[k].use == AreaUse::WholeFile) {
             wholeAreas[wholeCount++] = k;
@@ -276,7 +276,6 @@ MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout
         AreaHoles* holes = storage.holes != nullptr ? &storage.holes[buffer] : nullptr;
         areas[k] = AreaState{&layout.areas[k], storage.buffers[buffer], -1, holes};
     }
-    itemsReached = EverySeriesDelivered();
 }
 
 // The rule of shared buffers: whole-file areas and the first series in
@@ -290,18 +289,66 @@ int MasterModel::BufferOf(int area) const {
     return 0;
 }
 
-int MasterModel::StepCount() const { return 2 * wholeCount + seriesCount * (1 + layout.itemsPerSeries); }
+WalkEnd MasterModel::ForEach(FileSink& sink) {
+    bool reached = true;
+    const bool allGiven = GiveWholeFiles(sink) && ReadSeries(sink, reached) && GiveItems(sink, reached);
+    if (!reached) {
+        return WalkEnd::ItemsNotReached;
+    }
+    return allGiven ? WalkEnd::EveryFile : WalkEnd::EndedBySink;
+}
 
-CutStep MasterModel::Step(int index) const {
-    if (index < 2 * wholeCount) {
-        return CutStep{index % 2 == 0, wholeAreas[index / 2], -1};
+// Each whole-file area read, then its file given.
+bool MasterModel::GiveWholeFiles(FileSink& sink) {
+    for (int w = 0; w < wholeCount; ++w) {
+        const int area = wholeAreas[w];
+        if (!sink.Area(area, Held(area))) {
+            return false;
+        }
+        const CutFile file = WholeFile(area);
+        if (!sink.File(file, BytesOf(file))) {
+            return false;
+        }
     }
-    index -= 2 * wholeCount;
-    if (index < seriesCount) {
-        return CutStep{true, seriesAreas[index], -1};
+    return true;
+}
+
+// Every series read. A plain cut reaches no item past a series' area that
+// delivered nothing: it stops there, or `reached` says so to a sink that
+// goes on.
+bool MasterModel::ReadSeries(FileSink& sink, bool& reached) {
+    for (int s = 0; s < seriesCount; ++s) {
+        const AreaState& state = Held(seriesAreas[s]);
+        if (!sink.Area(seriesAreas[s], state)) {
+            return false;
+        }
+        if (reached && !salvaging && state.delivered <= 0) {
+            reached = false;
+            if (!sink.Stopped()) {
+                return false;
+            }
+        }
     }
-    index -= seriesCount;
-    return CutStep{false, seriesAreas[index % seriesCount], index / seriesCount};
+    return true;
+}
+
+// The items a number at a time: MA001, MB001, MA002, ...
+bool MasterModel::GiveItems(FileSink& sink, bool reached) {
+    for (int item = 0; item < layout.itemsPerSeries; ++item) {
+        for (int s = 0; s < seriesCount; ++s) {
+            const CutFile file = ItemFile(seriesAreas[s], item, reached);
+            if (!sink.File(file, BytesOf(file))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+const AreaState& MasterModel::Held(int area) { return areas[area].delivered >= 0 ? areas[area] : Read(area); }
+
+const std::uint8_t* MasterModel::BytesOf(const CutFile& file) const {
+    return file.state == FileState::Cut ? areas[file.area].bytes + file.offset : nullptr;
 }
 
 const AreaState& MasterModel::Read(int area) {
@@ -312,33 +359,22 @@ const AreaState& MasterModel::Read(int area) {
         state.delivered = SalvageArea(reader, *state.area, layout.sectors, state.bytes, *state.holes);
     } else {
         reader.ClearDamageSeen();
-        state.delivered = LoadArea(reader, *state.area, state.bytes, state.area->length);
+        state.delivered = LoadArea(reader, *state.area, layout.sectors, state.bytes, state.area->length);
         if (state.holes != nullptr) {
             NoteRunStatuses(reader.GetRunNotes(), *state.area, layout.sectors, *state.holes);
         }
     }
-    itemsReached = EverySeriesDelivered();
+    for (int k = 0; k < layout.areaCount; ++k) {
+        if (k != area && areas[k].bytes == state.bytes) {
+            areas[k].delivered = -1;
+        }
+    }
     return state;
 }
 
-bool MasterModel::EverySeriesDelivered() const {
-    if (salvaging) {
-        return true;
-    }
-    for (int s = 0; s < seriesCount; ++s) {
-        if (areas[seriesAreas[s]].delivered <= 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-CutFile MasterModel::File(const CutStep& step) const {
-    const AreaState& state = areas[step.area];
-    if (step.item >= 0) {
-        return ItemFile(step.area, step.item);
-    }
-    CutFile file{NameOfArea(*state.area), step.area, -1, 0, state.area->length, state.area->length, FileState::Cut, 0, 0, 0, 0, false};
+CutFile MasterModel::WholeFile(int area) const {
+    const AreaState& state = areas[area];
+    CutFile file{NameOfArea(*state.area), area, -1, 0, state.area->length, state.area->length, FileState::Cut, 0, 0, 0, 0, false};
     if (salvaging) {
         SalvagedProblems(state, file);
     } else if (state.delivered <= 0) {
@@ -349,13 +385,13 @@ CutFile MasterModel::File(const CutStep& step) const {
     return file;
 }
 
-CutFile MasterModel::ItemFile(int area, int item) const {
+CutFile MasterModel::ItemFile(int area, int item, bool reached) const {
     const AreaState& state = areas[area];
     const ItemEntry entry = ReadItemEntry(state.bytes, item);
     const int length = ItemBytesInBuffer(entry);
     const int end = entry.offset + length;
     CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, FileState::Cut, 0, 0, 0, 0, false};
-    if (!itemsReached) {
+    if (!reached) {
         file.state = FileState::NotReached;
         return file;
     }

@@ -1,7 +1,8 @@
-// One master disk as every walk over it sees it: its areas, read when a walk
-// asks for them, and the files a cut of it gives, in cut order. The cut, the
-// list and the put are walks over this; none of them knows the order of the
-// files or which buffer an area is read into.
+// One master disk as every walk over it sees it: its areas, read as the walk
+// reaches them, and the files a cut of it gives, in cut order. The cut, the
+// list and the put are sinks of its one walk (ForEach); none of them knows
+// the order of the files, which buffer an area is read into, or where a cut
+// stops.
 #ifndef D88CUT_TOOL_MASTER_MODEL_H
 #define D88CUT_TOOL_MASTER_MODEL_H
 
@@ -64,7 +65,9 @@ struct AreaSurvey {
 struct AreaState {
     const MasterArea* area;
     std::uint8_t* bytes;  // its buffer
-    int delivered;        // what the read delivered; -1 before it is read
+    // What the read delivered; -1 before it is read, and again once
+    // another area is read into its buffer.
+    int delivered;
     // A salvage's: where the read found no bytes, and each sector that did
     // not come out whole or is held twice; a plain read's: its sectors
     // whose status is not whole. Null where the storage keeps none.
@@ -112,20 +115,41 @@ struct CutFile {
     }
 };
 
-// The cut order as steps: a whole-file area is read, then its file given;
-// then every series is read, then their items given a number at a time:
-// MA001, MB001, MA002, ...
-struct CutStep {
-    bool read;  // an area read; otherwise a file given
-    int area;
-    int item;  // for an item's file
+// What a walk over the model's files is told, in cut order: a whole-file
+// area read, then its file; then every series read, then their items a
+// number at a time: MA001, MB001, MA002, ... Each returns whether the walk
+// goes on.
+class FileSink {
+public:
+    // Area `index` of the layout as its read left it, before its files.
+    virtual bool Area(int /*index*/, const AreaState& /*area*/) { return true; }
+    // The series' area just given delivered nothing, the first to: a
+    // plain cut stops there. A walk that goes on reads the other series
+    // and gives every item, not reached.
+    virtual bool Stopped() { return false; }
+    // The file, and its `file.size` bytes in its area's buffer; null where
+    // the cut gives no file.
+    virtual bool File(const CutFile& file, const std::uint8_t* bytes) = 0;
+
+protected:
+    ~FileSink() = default;
 };
+
+// How a walk over the files ended: ItemsNotReached wherever a series' area
+// delivered nothing, whatever the sink did then; EndedBySink where the
+// sink ended it otherwise.
+enum class WalkEnd { EveryFile,
+                     ItemsNotReached,
+                     EndedBySink };
 
 class MasterModel {
 public:
-    // Sets the reader's sector range to the layout's. With `salvage` (and
-    // room for holes in `storage`), each area is read sector by sector, as
-    // much of it as is there, and no series' area stops a cut.
+    // With `salvage` (and room for holes in `storage`), each area is read
+    // sector by sector, as much of it as is there, and no series' area
+    // stops a cut. Of the reader, the model sets only what a read of an
+    // area relies on: the damage it sees, cleared before the read, and for
+    // a plain read the sector range that its run steps through, the
+    // layout's (LoadArea sets it).
     MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout, const AreaStorage& storage,
                 bool salvage = false);
 
@@ -137,16 +161,15 @@ public:
     void UseDumps(const DumpSet* set) { dumps = set; }
     const DumpSet* Dumps() const { return dumps; }
 
-    int StepCount() const;
-    CutStep Step(int index) const;
-    // The step's area read into its buffer, or its file from what is read.
+    // Every file of the cut told to `sink` in cut order, each area read
+    // when the walk reaches it unless its buffer still holds it. Where a
+    // series' area delivers nothing (but in a salvage), the sink is told
+    // Stopped.
+    WalkEnd ForEach(FileSink& sink);
+    // The area read into its buffer, which then holds no other area: for a
+    // walk that needs every area at once, before it walks the files.
     const AreaState& Read(int area);
-    CutFile File(const CutStep& step) const;
     const AreaState& Area(int area) const { return areas[area]; }
-    // Whether every series of the layout has been read and delivered bytes:
-    // until then no item is reached, and a cut stops at the first series
-    // that delivers none.
-    bool ItemsReached() const { return itemsReached; }
 
     // The sectors of `area` that lack bytes, are held twice or have a
     // status that is not whole, or with `everySector` all of them, each
@@ -164,8 +187,13 @@ public:
 
 private:
     int BufferOf(int area) const;
-    bool EverySeriesDelivered() const;
-    CutFile ItemFile(int area, int item) const;
+    const AreaState& Held(int area);
+    bool GiveWholeFiles(FileSink& sink);
+    bool ReadSeries(FileSink& sink, bool& reached);
+    bool GiveItems(FileSink& sink, bool reached);
+    CutFile WholeFile(int area) const;
+    CutFile ItemFile(int area, int item, bool reached) const;
+    const std::uint8_t* BytesOf(const CutFile& file) const;
     void SalvagedProblems(const AreaState& state, CutFile& file) const;
     SectorLack FirstMatch(const SectorAddress& at, int needed);
     SectorLack ChosenCopy(D88Reader& from, const SectorAddress& at, int needed);
@@ -177,17 +205,17 @@ private:
     const DumpSet* dumps = nullptr;
     int wholeCount;
     int seriesCount;
-    bool itemsReached;  // every series has been read and delivered bytes
     int wholeAreas[MAX_AREAS];
     int seriesAreas[MAX_AREAS];
     AreaState areas[MAX_AREAS];
 };
 
-// Reads the first `length` bytes of `area`'s run of sectors to the start of
-// `buffer` and returns the bytes delivered. A read that comes up short is
+// Reads the first `length` bytes of `area`'s run of sectors, stepping
+// through `sectors` (set on the reader as its sector range), to the start
+// of `buffer` and returns the bytes delivered. A read that comes up short is
 // made again into a cleared span, so that whatever it leaves out is zero
 // rather than the bytes of an earlier read.
-int LoadArea(D88Reader& reader, const MasterArea& area, std::uint8_t* buffer, int length);
+int LoadArea(D88Reader& reader, const MasterArea& area, const SectorRange& sectors, std::uint8_t* buffer, int length);
 
 // Reads each sector of `area`'s run on its own into its place in `buffer`,
 // stepping through `sectors`; where a sector is missing or short, the rest

@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "disk/master_layout.h"
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
 #include "text/messages.h"
 
 namespace {

@@ -9,7 +9,7 @@
 class FolderFiles final : public EditedFiles {
 public:
     // The files of `folder`, whose UseExisting succeeded.
-    explicit FolderFiles(OutputFolder& folder) : folder_(folder) {}
+    explicit FolderFiles(DiskFolder& folder) : folder_(folder) {}
 
     // The folder's path of the file.
     const char* PathOf(const char* name) override;
@@ -19,7 +19,7 @@ public:
     FileRead Read(const char* name, std::uint8_t* bytes) override;
 
 private:
-    OutputFolder& folder_;
+    DiskFolder& folder_;
 };
 
 #endif

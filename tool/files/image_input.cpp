@@ -6,7 +6,8 @@
 
 #include "d88format.h"
 #include "imageheader.h"
-#include "platform/platform.h"
+#include "platform/streams.h"
+#include "platform/terminal.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 

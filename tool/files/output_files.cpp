@@ -3,15 +3,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
-OutputFolder::~OutputFolder() { CloseFolder(folder_); }
+DiskFolder::~DiskFolder() { CloseFolder(folder_); }
 
 // The folder opened (and made, with its missing parents, where `make` says
 // so), and its path held in `path_` as the prefix of every file's.
-bool OutputFolder::Open(bool make) {
+bool DiskFolder::Open(bool make) {
     if (prepared_ || directory_ == nullptr) {
         prepared_ = true;
         return true;
@@ -31,11 +32,11 @@ bool OutputFolder::Open(bool make) {
     return true;
 }
 
-bool OutputFolder::UseExisting() { return Open(false); }
+bool DiskFolder::UseExisting() { return Open(false); }
 
-bool OutputFolder::Prepare() { return Open(true); }
+bool DiskFolder::Prepare() { return Open(true); }
 
-NameInFolder OutputFolder::At(const char* name) {
+NameInFolder DiskFolder::At(const char* name) {
     if (directory_ == nullptr) {
         return NameInFolder{folder_, name, name};
     }
@@ -47,7 +48,7 @@ NameInFolder OutputFolder::At(const char* name) {
     return NameInFolder{folder_, name, path_};
 }
 
-NameInFolder OutputFolder::At(const char* name, char* room, std::size_t size) const {
+NameInFolder DiskFolder::At(const char* name, char* room, std::size_t size) const {
     if (directory_ == nullptr) {
         return NameInFolder{folder_, name, name};
     }
@@ -60,4 +61,4 @@ NameInFolder OutputFolder::At(const char* name, char* room, std::size_t size) co
     return NameInFolder{folder_, name, room};
 }
 
-int OutputFolder::List(TakeName take, void* context) const { return ListFolder(folder_, directory_, take, context); }
+int DiskFolder::List(TakeName take, void* context) const { return ListFolder(folder_, directory_, take, context); }

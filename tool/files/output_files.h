@@ -1,7 +1,9 @@
-// Where the cut files go: the current folder, or the folder of -d, made
-// with its missing parents just before the first file is written into it,
-// and opened once, so that every file is then made in the folder that was
-// looked at, whatever happens to the names on its path meanwhile.
+// The folder of a master disk's files, the current one or that of -d: where
+// the cut writes them and the put reads them back. For the cut it is made
+// with its missing parents just before the first file is written into it
+// (Prepare); for the put it must exist (UseExisting). Either way it is
+// opened once, so that every file is then made or read in the folder that
+// was looked at, whatever happens to the names on its path meanwhile.
 //
 // What stands at a file's name is looked at without following it or
 // waiting on it, and is replaced as a name, never written into:
@@ -20,15 +22,16 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
 
-class OutputFolder {
+class DiskFolder {
 public:
     // Null for the current folder. Nothing is made or opened yet.
-    explicit OutputFolder(const char* directory) : directory_(directory) {}
-    ~OutputFolder();
-    OutputFolder(const OutputFolder&) = delete;
-    OutputFolder& operator=(const OutputFolder&) = delete;
+    explicit DiskFolder(const char* directory) : directory_(directory) {}
+    ~DiskFolder();
+    DiskFolder(const DiskFolder&) = delete;
+    DiskFolder& operator=(const DiskFolder&) = delete;
 
     // Makes the folder once; false, after saying why on the standard error
     // stream, when it cannot be made or used.

@@ -44,10 +44,9 @@ void NoteSectorsFromOtherDumps(const AreaHoles& holes, AreaReport& area) {
     }
 }
 
-// The area as its read found it: the sectors that it lacks, read with
-// errors or held twice, or every sector where the report asks for them.
-void ListArea(MasterModel& model, int index, ImageReport& report) {
-    const AreaState& state = model.Read(index);
+// The area just read: the sectors that it lacks, read with errors or held
+// twice, or every sector where the report asks for them.
+void ListArea(MasterModel& model, int index, const AreaState& state, ImageReport& report) {
     AreaReport& area = report.AddArea(index, state);
     if (!report.everySector && model.SurelyWhole(index)) {
         return;
@@ -59,22 +58,37 @@ void ListArea(MasterModel& model, int index, ImageReport& report) {
     }
 }
 
+// The list as a sink of the model's walk: each area and each file a cut
+// would give noted in the report, in cut order, and past where a cut
+// stops, the items not reached.
+class ListedFiles final : public FileSink {
+public:
+    ListedFiles(MasterModel& model, ImageReport& report) : model_(model), report_(report) {}
+
+    bool Area(int index, const AreaState& area) override {
+        ListArea(model_, index, area, report_);
+        return true;
+    }
+    bool Stopped() override { return true; }
+    bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
+        report_.AddFile(file);
+        whole_ &= !file.Lacking();
+        return true;
+    }
+    bool Whole() const { return whole_; }
+
+private:
+    MasterModel& model_;
+    ImageReport& report_;
+    bool whole_ = true;
+};
+
 // The master disk's areas and the files a cut would give, in cut order;
 // false when a cut would stop at an item series' area that delivers nothing,
 // or a salvage would give a file with holes or none.
 bool ListMasterDisk(MasterModel& model, ImageReport& report) {
-    bool whole = true;
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        if (step.read) {
-            ListArea(model, step.area, report);
-        } else {
-            const CutFile file = model.File(step);
-            report.AddFile(file);
-            whole &= !file.Lacking();
-        }
-    }
-    return model.ItemsReached() && whole;
+    ListedFiles listed(model, report);
+    return model.ForEach(listed) == WalkEnd::EveryFile && listed.Whole();
 }
 
 // The one report the list fills, an image at a time.

@@ -5,7 +5,9 @@
 
 #include "disk/recognition.h"
 #include "files/image_input.h"
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/file_identity.h"
+#include "platform/target.h"
 #include "put/image_copy.h"
 #include "put/put.h"
 #include "text/messages.h"

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/file_identity.h"
 
 // The permission bits are no part of it: a file whose bytes are the same
 // may have had them changed.

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/file_identity.h"
+#include "platform/input_file.h"
+#include "platform/output_file.h"
 
 inline OutputFile OutputOpened(int descriptor) { return OutputFile{OutputOpen::Opened, descriptor, 0}; }
 inline OutputFile OutputRefused(OutputOpen why) { return OutputFile{why, -1, 0}; }

@@ -2,14 +2,11 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/paths.h"
 
 int TemporaryPrefix(const char* file, char* path, std::size_t room, std::size_t suffixLength) {
     const std::size_t length = std::strlen(file);
-    std::size_t nameStart = length;
-    while (nameStart > 0 && !IsPathSeparator(file[nameStart - 1])) {
-        --nameStart;
-    }
+    const std::size_t nameStart = FolderPartLength(file);
     std::size_t kept = length;
     if (length - nameStart + suffixLength > NAME_LIMIT) {
         kept = nameStart + (NAME_LIMIT - suffixLength);

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/file_identity.h"
+#include "platform/paths.h"
+#include "platform/target.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -72,10 +75,7 @@ bool Discard(const char* target, const TargetFile& file, FileBeside& beside) {
     if (removal == 0) {
         return true;
     }
-    std::size_t folder = std::strlen(target);
-    while (folder > 0 && !IsPathSeparator(target[folder - 1])) {
-        --folder;
-    }
+    const std::size_t folder = FolderPartLength(target);
     // On Windows the name is a whole path already.
     const bool whole = IsPathSeparator(name[0]) || (name[0] != '\0' && name[1] == ':');
     const std::size_t length = std::strlen(name);

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/file_identity.h"
+#include "platform/target.h"
 
 // `length` bytes at `bytes` to stand at file position `position`.
 struct Patch {

@@ -1,14 +1,15 @@
 #include "put/misnamed_files.h"
 
 #include "disk/cut_names.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
 namespace {
 
 struct MisnamedScan {
-    const OutputFolder& folder;
+    const DiskFolder& folder;
     const MasterLayout& layout;
     int said;
 };
@@ -38,7 +39,7 @@ void LookAtName(const char* name, void* context) {
 
 }  // namespace
 
-int ReportMisnamedFiles(const OutputFolder& folder, const MasterLayout& layout) {
+int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout) {
     MisnamedScan scan{folder, layout, 0};
     folder.List(LookAtName, &scan);
     return scan.said;

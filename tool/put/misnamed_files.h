@@ -15,6 +15,6 @@
 // where the cut's name does not open the same file. Other files pass
 // without a word, and so does the whole folder where it cannot be listed.
 // Returns how many were said.
-int ReportMisnamedFiles(const OutputFolder& folder, const MasterLayout& layout);
+int ReportMisnamedFiles(const DiskFolder& folder, const MasterLayout& layout);
 
 #endif

@@ -7,7 +7,8 @@
 #include "files/folder_files.h"
 #include "files/image_input.h"
 #include "files/output_files.h"
-#include "platform/platform.h"
+#include "platform/file_identity.h"
+#include "platform/target.h"
 #include "put/image_copy.h"
 #include "put/misnamed_files.h"
 #include "put/put_edits.h"
@@ -98,16 +99,10 @@ int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
 namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
-// order.
-void SayWhatIsPut(const MasterModel& model, const PutPlan& plan) {
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        const AreaPlan& area = plan.areas[step.area];
-        const bool put = step.item < 0 ? area.change == AreaChange::Whole
-                                       : area.itemChanged[step.item] && area.change != AreaChange::None;
-        if (!step.read && put) {
-            Say(Line::Putting, model.File(step).name.text);
-        }
+// order: with no faults, each is put.
+void SayWhatIsPut(const PutPlan& plan) {
+    for (int i = 0; i < plan.changedCount; ++i) {
+        Say(Line::Putting, plan.changed[i].text);
     }
 }
 
@@ -157,7 +152,7 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 // the files put into the one master disk.
 class PutVisitor final : public ImageVisitor {
 public:
-    PutVisitor(const Request& request, const Workspace& workspace, OutputFolder& folder)
+    PutVisitor(const Request& request, const Workspace& workspace, DiskFolder& folder)
         : request_(request), workspace_(workspace), folder_(folder), plan_(*workspace.put.plan) {}
 
     bool Begin(const OpenedImages& opened) override {
@@ -197,7 +192,7 @@ private:
         if (plan_.faults > 0) {
             return false;
         }
-        SayWhatIsPut(model, plan_);
+        SayWhatIsPut(plan_);
         CopyRoom& room = *workspace_.put.copy;
         const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target, room)
                                              : WritePatchedCopy(image_, request_.putTarget, plan_.target,
@@ -212,7 +207,7 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
-    OutputFolder& folder_;
+    DiskFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
     bool isMaster_[d88::MAX_DISKS] = {};
@@ -221,13 +216,15 @@ private:
 int PutImageFile(const Request& request, const Workspace& workspace) {
     PutPlan& plan = *workspace.put.plan;
     plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan);
-    OutputFolder folder(request.directory);
+    DiskFolder folder(request.directory);
     if (!folder.UseExisting()) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
-    // The new file is copied from the image file, read again by its name
-    // (the walk refuses a stream that can only be read in order).
+    // The new file is copied from the stream the walk reads, read again
+    // from its start, and the image is compared by identity with the file
+    // its path reaches, before and after the copy: the standard input has
+    // no path (and the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
         CloseTarget(plan.target);

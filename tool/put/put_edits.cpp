@@ -87,27 +87,31 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
 }
 
 // DRIVER or EFFECT: a file of exactly the area's length replaces its bytes.
-void ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, int index, std::uint8_t* scratch) {
+// Returns whether it does.
+bool ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, int index, std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[index];
     const char* path = files.PathOf(area.area->name);
     const EditedFile file = ReadEdited(files, known, area.area->name, area.bytes, area.area->length, area.staging,
                                        AREA_BUFFER_SIZE, scratch);
     if (ReportUnreadable(plan, path, file)) {
-        return;
+        return false;
     }
     if (!file.present || file.same) {
-        return;
+        return false;
     }
     if (file.size != area.area->length) {
         ReportError(Line::WrongLength, area.area->name, file.size, area.area->length);
         Fault(plan);
-        return;
+        return false;
     }
     std::copy_n(area.staging, area.area->length, area.bytes);
     area.change = AreaChange::Whole;
+    return true;
 }
 
-void ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, const CutFile& item,
+// An item's file staged where it differs from the item; returns whether it
+// does.
+bool ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, const CutFile& item,
                   std::uint8_t* scratch) {
     AreaPlan& area = plan.areas[item.area];
     const char* path = files.PathOf(item.name.text);
@@ -115,14 +119,15 @@ void ReadItemFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, co
     const EditedFile file = ReadEdited(files, known, item.name.text, area.bytes + item.offset, item.size,
                                        area.staging + area.stagedBytes, room, scratch);
     if (ReportUnreadable(plan, path, file)) {
-        return;
+        return false;
     }
     if (!file.present || file.same) {
-        return;
+        return false;
     }
     area.itemChanged[item.item] = true;
     area.edits[item.item] = ItemEdit{file.size, area.stagedBytes, file.stored == file.size};
     area.stagedBytes += file.stored;
+    return true;
 }
 
 // Where item `j` lies in its area buffer, as far as the buffer holds it.
@@ -239,6 +244,34 @@ void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
     Rebuild(plan, area, static_cast<int>(needed), scratch);
 }
 
+// The edited files read as a sink of the model's walk over the areas the
+// plan read: each whole-file area's and each item's, in cut order, and
+// each that differs noted in the plan's changed files.
+class EditsRead final : public FileSink {
+public:
+    EditsRead(EditedFiles& files, const KnownHoles& known, PutPlan& plan, std::uint8_t* scratch)
+        : files_(files), known_(known), plan_(plan), scratch_(scratch) {}
+
+    // Every file is read, reached or not: the plan works from the areas
+    // as read, and refuses to change one that delivered less than its
+    // length.
+    bool Stopped() override { return true; }
+    bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
+        const bool changed = file.item < 0 ? ReadWholeFile(files_, known_, plan_, file.area, scratch_)
+                                           : ReadItemFile(files_, known_, plan_, file, scratch_);
+        if (changed) {
+            plan_.changed[plan_.changedCount++] = file.name;
+        }
+        return true;
+    }
+
+private:
+    EditedFiles& files_;
+    const KnownHoles& known_;
+    PutPlan& plan_;
+    std::uint8_t* scratch_;
+};
+
 const char* RecordFaultWords(RecordFault fault) {
     switch (fault) {
     case RecordFault::TooLarge: return ErrorText(Line::RecordTooLarge);
@@ -283,18 +316,8 @@ void PlanEdits(MasterModel& model, EditedFiles& files, PutPlan& plan, std::uint8
         return;
     }
     const KnownHoles known{record, plan.imagePath != nullptr ? plan.imagePath : ""};
-    for (int i = 0; i < model.StepCount(); ++i) {
-        const CutStep step = model.Step(i);
-        if (step.read) {
-            continue;
-        }
-        const CutFile file = model.File(step);
-        if (file.item < 0) {
-            ReadWholeFile(files, known, plan, file.area, scratch);
-        } else {
-            ReadItemFile(files, known, plan, file, scratch);
-        }
-    }
+    EditsRead edits(files, known, plan, scratch);
+    model.ForEach(edits);
     // A file that could not be read leaves its item as the image has it, so
     // that the room of its area is still checked.
     for (int k = 0; k < plan.areaCount; ++k) {

@@ -8,8 +8,10 @@
 #include "files/edited_files.h"
 #include "put/put_plan.h"
 
-// Reads the files of every whole-file area and item, in cut order, and
-// plans every area: its new bytes and how they are laid out. Every fault (a
+// Reads the files of every whole-file area and item, in cut order, over
+// the model's walk of the areas the plan read, noting each that differs in
+// `plan.changed`, and plans every area: its new bytes and how they are
+// laid out. Every fault (a
 // file that cannot be read, a wrong size, items over their area's room) is
 // reported and counted in `plan.faults`. `scratch` holds AREA_BUFFER_SIZE
 // bytes.

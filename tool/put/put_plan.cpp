@@ -7,6 +7,7 @@ void StartPlan(MasterModel& model, std::uint8_t* const* staging, PutPlan& plan) 
     plan.areaCount = layout.areaCount;
     plan.itemsPerSeries = layout.itemsPerSeries;
     plan.patchCount = 0;
+    plan.changedCount = 0;
     for (int k = 0; k < layout.areaCount; ++k) {
         AreaPlan& area = plan.areas[k];
         area = AreaPlan{};

@@ -1,7 +1,8 @@
 // What a put (-p) decides, held in one value: for each area, its bytes as a
 // cut reads them and then as they are to be, where each of its sectors' data
 // lies in the image file, which of its files changed and their edited bytes;
-// the file's images; the patches of the new file; and the faults found.
+// the file's images; the files changed, in cut order; the patches of the
+// new file; and the faults found.
 #ifndef D88CUT_TOOL_PUT_PLAN_H
 #define D88CUT_TOOL_PUT_PLAN_H
 
@@ -9,7 +10,8 @@
 
 #include "disk/master_model.h"
 #include "disk/workspace.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/target.h"
 #include "put/image_copy.h"
 
 enum class AreaChange { None,
@@ -64,6 +66,10 @@ struct PutPlan {
     ImageRange images[d88::MAX_DISKS];
     int patchCount;
     Patch patches[MAX_AREAS * MAX_AREA_SECTORS];
+    // The files that differ from the image's, in cut order; an area holds
+    // at most one whole file or MAX_SERIES_ITEMS items.
+    int changedCount;
+    ItemName changed[MAX_AREAS * MAX_SERIES_ITEMS];
     int faults;
 
     // The bytes of each series' item table.
@@ -72,8 +78,8 @@ struct PutPlan {
 
 // Starts `plan` for the master disk of `model`, whose storage holds one
 // buffer for each area, with staging buffers `staging`: every area read as a
-// cut reads it, and the sectors a cut reads of each located. The images and
-// faults are left as they are.
+// cut reads it, and the sectors a cut reads of each located; no file yet
+// changed. The images and faults are left as they are.
 void StartPlan(MasterModel& model, std::uint8_t* const* staging, PutPlan& plan);
 
 // The patches of the new file: every sector of each changed area, from the

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
 #include "text/shift_jis.h"
 
 namespace {

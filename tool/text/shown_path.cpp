@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shift_jis.h"
 

@@ -7,7 +7,7 @@
 #include "disk/master_model.h"
 #include "disk/recognition.h"
 #include "files/image_input.h"
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 

@@ -1,5 +1,5 @@
 // A put ended by a signal removes its temporary file on the way out.
-#include "platform/platform.h"
+#include "platform/interrupt.h"
 #include "platform/posix/signals_held.h"
 
 #include <fcntl.h>

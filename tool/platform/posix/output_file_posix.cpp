@@ -2,7 +2,9 @@
 // what is done with what stands there: each name is looked at without
 // following it, and a regular file or a link there goes before a new file
 // takes its name.
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/folders.h"
+#include "platform/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 
 #include "platform/open_results.h"
 
@@ -79,46 +80,6 @@ bool Raced(const OutputFile& out) {
 }
 
 }  // namespace
-
-namespace {
-
-// A time of the system's, in nanoseconds since 1970, as far as 64 bits go.
-std::int64_t Nanoseconds(const timespec& time) {
-    const auto seconds = static_cast<std::int64_t>(time.tv_sec);
-    constexpr std::int64_t LIMIT = INT64_MAX / 1000000000 - 1;
-    const std::int64_t kept = seconds > LIMIT ? LIMIT : seconds < -LIMIT ? -LIMIT
-                                                                         : seconds;
-    return kept * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
-}
-
-void Identify(const struct stat& status, FileIdentity& identity) {
-    identity.device = static_cast<std::uint64_t>(status.st_dev);
-    identity.file = static_cast<std::uint64_t>(status.st_ino);
-    identity.size = static_cast<std::int64_t>(status.st_size);
-    identity.modified = Nanoseconds(status.st_mtim);
-    identity.changed = Nanoseconds(status.st_ctim);
-    identity.permissions = status.st_mode & 07777U;
-}
-
-}  // namespace
-
-bool IdentityOf(std::FILE* stream, FileIdentity& identity) {
-    struct stat status {};
-    if (fstat(fileno(stream), &status) != 0) {
-        return false;
-    }
-    Identify(status, identity);
-    return true;
-}
-
-bool IdentityOfPath(const char* path, FileIdentity& identity) {
-    struct stat status {};
-    if (stat(path, &status) != 0) {
-        return false;
-    }
-    Identify(status, identity);
-    return true;
-}
 
 // A name that is removed or made while it is looked at is looked at again,
 // a few times.

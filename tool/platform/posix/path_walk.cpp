@@ -14,7 +14,7 @@
 #define D88CUT_WALK_LINUX 1
 #endif
 
-#include "platform/platform.h"
+#include "platform/paths.h"
 #include "platform/posix/link_rule.h"
 
 namespace {

@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform/interrupt.h"
+#include "platform/paths.h"
 #include "platform/posix/link_rule.h"
 #include "platform/posix/path_walk.h"
 #include "platform/posix/signals_held.h"
+#include "platform/target.h"
 #include "platform/temporary_name.h"
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -308,7 +311,3 @@ int DiscardFileBeside(const TargetFile& target, FileBeside& file) {
     KeepOnSignal();
     return reason;
 }
-
-int RemoveFile(const char* path) { return unlink(path) == 0 ? 0 : errno; }
-
-int RemoveFileAt(const NameInFolder& at) { return unlinkat(at.folder, at.name, 0) == 0 ? 0 : errno; }

@@ -1,7 +1,9 @@
 // Opening the edited files that a put reads back, without waiting on what
 // stands at their names and without following a link that another user
 // may have planted.
-#include "platform/platform.h"
+#include "platform/descriptors.h"
+#include "platform/folders.h"
+#include "platform/input_file.h"
 
 #include <windows.h>
 

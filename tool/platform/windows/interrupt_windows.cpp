@@ -1,6 +1,6 @@
 // A put interrupted by Ctrl+C, or its console closing, removes its
 // temporary file on the way out.
-#include "platform/platform.h"
+#include "platform/interrupt.h"
 
 #include <windows.h>
 

@@ -2,8 +2,12 @@
 // what is done with what stands there: each name is looked at without
 // following it, and a regular file or a link there goes before a new file
 // takes its name. A file is looked at through an open for writing, which
-// a read-only file refuses.
-#include "platform/platform.h"
+// a read-only file refuses. And how files are told apart: by the volume
+// and file index that an open handle gives.
+#include "platform/descriptors.h"
+#include "platform/file_identity.h"
+#include "platform/folders.h"
+#include "platform/output_file.h"
 
 #include <windows.h>
 
@@ -136,6 +140,28 @@ bool IdentityOfPath(const char* path, FileIdentity& identity) {
     const bool known = IdentityOfHandle(file, identity);
     CloseHandle(file);
     return known;
+}
+
+bool SameFile(const char* first, const char* second) {
+    wchar_t widePath[WIDE_PATH_ROOM];
+    wchar_t secondWide[WIDE_PATH_ROOM];
+    if (!ToWide(first, widePath) || !ToWide(second, secondWide)) {
+        return false;
+    }
+    const auto identity = [](const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+        const HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const bool known = GetFileInformationByHandle(file, &info) != 0;
+        CloseHandle(file);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    return identity(widePath, a) && identity(secondWide, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 OutputFile OpenOutputFile(const NameInFolder& at, std::int64_t, ImageBeingCut& image) {

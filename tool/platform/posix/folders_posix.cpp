@@ -1,4 +1,5 @@
-// The POSIX side of the folder's listing in platform.h.
+// The POSIX side of folders.h: a folder is a descriptor, reached by the
+// walk of path_walk.h, and its names are opened from it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/posix/path_walk.h"
 
 namespace {
 
@@ -57,3 +60,13 @@ bool SameFileAt(const NameInFolder& first, const NameInFolder& second) {
     return fstatat(first.folder, first.name, &one, 0) == 0 && fstatat(second.folder, second.name, &other, 0) == 0 &&
            one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
+
+int OpenFolder(const char* path, bool make, int& folder) { return ReachFolder(path, make, folder); }
+
+int CurrentFolder() { return AT_FDCWD; }
+
+void CloseFolder(int folder) { CloseWalked(folder); }
+
+bool IsPathSeparator(char c) { return c == '/'; }
+
+int RemoveFileAt(const NameInFolder& at) { return unlinkat(at.folder, at.name, 0) == 0 ? 0 : errno; }

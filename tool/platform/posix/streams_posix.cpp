@@ -1,25 +1,20 @@
-// The POSIX systems' side of platform.h (and the page's, whose system is
-// emscripten's).
-#include "platform/platform.h"
+// The POSIX systems' side of streams.h and arguments.h (and the page's,
+// whose system is emscripten's).
+#include "platform/arguments.h"
+#include "platform/streams.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <climits>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <initializer_list>
 
+#include "platform/paths.h"
 #include "platform/posix/path_walk.h"
 
 namespace {
@@ -57,13 +52,13 @@ Arguments Utf8Arguments(int argc, char** argv, ArgumentRoom&) { return Arguments
 
 namespace {
 
-// A stream for binary reading over `descriptor`, which it then owns; null,
-// with errno and the descriptor closed.
-std::FILE* StreamOver(int descriptor) {
+// A stream of `mode` over `descriptor`, which it then owns; null, with
+// errno and the descriptor closed.
+std::FILE* StreamOver(int descriptor, const char* mode) {
     if (descriptor < 0) {
         return nullptr;
     }
-    std::FILE* stream = fdopen(descriptor, "rb");
+    std::FILE* stream = fdopen(descriptor, mode);
     if (stream == nullptr) {
         const int reason = errno;
         close(descriptor);
@@ -74,15 +69,9 @@ std::FILE* StreamOver(int descriptor) {
 
 }  // namespace
 
-std::FILE* OpenImageFile(const char* path) { return StreamOver(OpenWalked(path, O_RDONLY)); }
+std::FILE* OpenImageFile(const char* path) { return StreamOver(OpenWalked(path, O_RDONLY), "rb"); }
 
-int OpenFolder(const char* path, bool make, int& folder) { return ReachFolder(path, make, folder); }
-
-int CurrentFolder() { return AT_FDCWD; }
-
-void CloseFolder(int folder) { CloseWalked(folder); }
-
-std::FILE* OpenStandardInput() { return StreamOver(dup(STDIN_FILENO)); }
+std::FILE* OpenStandardInput() { return StreamOver(dup(STDIN_FILENO), "rb"); }
 
 StreamKind KindOfStream(std::FILE* stream, std::int64_t& size) {
     struct stat status {};
@@ -109,15 +98,8 @@ const char* FolderOfTmpdir() {
     return named != nullptr && named[0] == '/' ? named : nullptr;
 }
 
-std::FILE* StreamOn(int descriptor) {
-    std::FILE* stream = fdopen(descriptor, "w+b");
-    if (stream == nullptr) {
-        const int reason = errno;
-        close(descriptor);
-        errno = reason;
-    }
-    return stream;
-}
+// Reading and writing, for a temporary file.
+std::FILE* StreamOn(int descriptor) { return StreamOver(descriptor, "w+b"); }
 
 // Made by a unique name in `folder`, whose name is removed at once.
 std::FILE* UnlinkedFileIn(const char* folder) {
@@ -157,63 +139,4 @@ std::FILE* OpenTemporaryFile() {
     }
 #endif
     return named != nullptr ? UnlinkedFileIn(named) : std::tmpfile();
-}
-
-bool IsPathSeparator(char c) { return c == '/'; }
-
-bool SameFile(const char* first, const char* second) {
-    struct stat a {};
-    struct stat b {};
-    return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool StreamIsConsole(std::FILE*) { return false; }
-
-bool WriteToConsole(std::FILE*, const char*) { return false; }
-
-namespace {
-
-// Whether a codeset or locale name says UTF-8: "UTF-8" or "utf8", in any
-// case.
-bool NamesUtf8(const char* name) {
-    char lower[256];
-    std::size_t length = 0;
-    for (; name[length] != '\0' && length + 1 < sizeof lower; ++length) {
-        lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[length])));
-    }
-    lower[length] = '\0';
-    return std::strstr(lower, "utf-8") != nullptr || std::strstr(lower, "utf8") != nullptr;
-}
-
-// The value of the first of `variables` that is set and not empty, as
-// setlocale reads them; null when none is.
-const char* FirstSet(std::initializer_list<const char*> variables) {
-    for (const char* variable : variables) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && value[0] != '\0') {
-            return value;
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-bool StreamIsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
-
-bool TerminalShowsUtf8() {
-    // Only the character type is taken, and only for this question: the
-    // tool's wordings and numbers stay those of the C locale.
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        const bool utf8 = NamesUtf8(nl_langinfo(CODESET));
-        std::setlocale(LC_CTYPE, "C");
-        return utf8;
-    }
-    const char* value = FirstSet({"LC_ALL", "LC_CTYPE", "LANG"});
-    return value != nullptr && NamesUtf8(value);
-}
-
-bool PersonReadsJapanese() {
-    const char* value = FirstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
-    return value != nullptr && value[0] == 'j' && value[1] == 'a';
 }
