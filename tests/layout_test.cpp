@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,10 +12,10 @@
 #include "cli/run.h"
 #include "d88builder.h"
 #include "disk/master_layout.h"
-#include "files/image_input.h"
+#include "disk/master_model.h"
 #include "list_records.h"
-#include "put/put_plan.h"
 #include "testsupport.h"
+#include "walk/workspace.h"
 
 namespace fs = std::filesystem;
 using testimage::Bytes;
@@ -84,19 +85,9 @@ Bytes ImageWith(const MasterArea& added, std::vector<std::string>& order, Files&
     return image.Serialize();
 }
 
-// The storage a layout of five areas needs, static as the tool's is.
-struct Storage {
-    D88Reader reader;
-    std::uint8_t buffers[3][AREA_BUFFER_SIZE];
-    AreaHoles holes[3];
-    std::uint8_t putAreas[5][AREA_BUFFER_SIZE];
-    std::uint8_t putStaging[5][AREA_BUFFER_SIZE];
-    std::uint8_t scratch[AREA_BUFFER_SIZE];
-    PutPlan plan;
-    CopyRoom copy;
-    StreamCopyRoom input;
-};
-Storage storage;
+// The walk's rooms that a layout of three series needs, static as the
+// tool's are.
+WalkRooms<3> rooms;
 
 struct LayoutRun {
     int status;
@@ -106,11 +97,7 @@ struct LayoutRun {
 
 // The tool with `layout`, in the scratch folder.
 LayoutRun RunWith(const MasterLayout& layout, std::vector<const char*> args) {
-    Storage& s = storage;
-    std::uint8_t* const shared[] = {s.buffers[0], s.buffers[1], s.buffers[2]};
-    std::uint8_t* const areas[] = {s.putAreas[0], s.putAreas[1], s.putAreas[2], s.putAreas[3], s.putAreas[4]};
-    std::uint8_t* const staging[] = {s.putStaging[0], s.putStaging[1], s.putStaging[2], s.putStaging[3], s.putStaging[4]};
-    const Workspace workspace{s.reader, layout, AreaStorage{shared, 3, false, s.holes}, PutStorage{areas, staging, s.scratch, &s.plan, &s.copy}, &s.input};
+    const Workspace workspace = rooms.Over(layout);
     const fs::path previous = fs::current_path();
     fs::current_path(testsupport::ScratchDir());
     args.insert(args.begin(), "d88cut");
@@ -189,5 +176,40 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"a fifth whole-file area after MA", FIFTH_WHOLE_FILE, EXTRA_AREA, "EXTRA"},
                       LayoutCase{"a third item series", THIRD_SERIES, MC_AREA, "MC007"}),
     [](const ::testing::TestParamInfo<LayoutCase>& row) { return testsupport::CaseName(row.param.what); });
+
+// Rooms with a buffer for the title's two series alone, and a reader, for
+// the layout of three series.
+WalkRooms<2> titleRooms;
+D88Reader reader;
+
+struct ShortStorageCase {
+    const char* what;
+    std::function<void(const MasterLayout&)> use;
+};
+
+void PrintTo(const ShortStorageCase& c, std::ostream* os) { *os << c.what; }
+
+class ShortStorageDeathTest : public ::testing::TestWithParam<ShortStorageCase> {};
+
+// Storage short of a buffer for a series stops the process before any
+// read lands past it.
+TEST_P(ShortStorageDeathTest, StopsTheProcess) {
+    const MasterLayout layout{THIRD_SERIES, 5, TITLE_LAYOUT.sectors, ITEMS};
+    ASSERT_TRUE(LayoutFits(layout));
+    EXPECT_DEATH(GetParam().use(layout), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ShortStorageDeathTest,
+    ::testing::Values(ShortStorageCase{"the walk's rooms", [](const MasterLayout& layout) { titleRooms.Over(layout); }},
+                      ShortStorageCase{"the model's shared buffers",
+                                       [](const MasterLayout& layout) {
+                                           MasterModel(reader, layout, AreaStorage{titleRooms.buffers.Over(titleRooms.shared), 2, false});
+                                       }},
+                      ShortStorageCase{"the model's buffer for each area",
+                                       [](const MasterLayout& layout) {
+                                           MasterModel(reader, layout, AreaStorage{titleRooms.buffers.Over(titleRooms.shared), 2, true});
+                                       }}),
+    [](const ::testing::TestParamInfo<ShortStorageCase>& row) { return testsupport::CaseName(row.param.what); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -613,10 +614,9 @@ public:
 
 class SumVisitor final : public ImageVisitor {
 public:
-    SumVisitor(const Request& request, const Workspace& workspace) : request_(request), workspace_(workspace) {}
+    explicit SumVisitor(const Workspace& workspace) : workspace_(workspace) {}
 
-    bool Begin(const OpenedImages& opened) override { return !SayIfNoImage(opened, request_); }
-    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
+    bool Begin(const OpenedImages& /*opened*/) override { return true; }
     bool Visit(const SeenImage& image) override {
         if (!image.IsMaster()) {
             return true;
@@ -629,30 +629,59 @@ public:
     int End() override { return EXIT_OK; }
 
 private:
-    const Request& request_;
     const Workspace& workspace_;
 };
 
 int SumImageFile(const Request& request, const Workspace& workspace) {
-    SumVisitor sum(request, workspace);
+    SumVisitor sum(workspace);
     return WalkImageFile(request, workspace, sum);
 }
 
-void ExpectSumsOfTheCutFiles(const Bytes& file, const Expected& expected) {
+// The tool's commands and one more row: --sum.
+struct CommandsWithSum {
+    std::vector<CommandRow> rows;
+    CommandTable table;
+
+    CommandsWithSum() : rows(ToolCommands().rows, ToolCommands().rows + ToolCommands().count), table{} {
+        rows.push_back(CommandRow{Mode::Other, "sum", '\0', nullptr, {nullptr, nullptr}, nullptr, SumImageFile, nullptr});
+        table = CommandTable{rows.data(), static_cast<int>(rows.size())};
+    }
+};
+
+struct SumRun {
+    int status;
+    std::string err;
+    std::string path;
+};
+
+// The --sum row over `file`, with `options` before it.
+SumRun RunSum(const Bytes& file, std::vector<const char*> options = {}) {
     const std::string path = testsupport::WriteScratchFile("summed.d88", file);
-    Request request;
-    request.image = path.c_str();
+    const CommandsWithSum commands;
+    std::vector<const char*> argv = {"d88cut", "--sum"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(path.c_str());
     summedFiles.clear();
     ::testing::internal::CaptureStderr();
     ResetRun();
-    const int status = RunCommand(SumImageFile, request);
-    ::testing::internal::GetCapturedStderr();
-    std::map<std::string, FileSum> cut;
-    for (const auto& [name, bytes] : expected.files) {
-        cut[name] = SumOf(bytes.data(), static_cast<int>(bytes.size()));
+    const int status = RunD88Cut(static_cast<int>(argv.size()), argv.data(), commands.table);
+    return SumRun{status, ::testing::internal::GetCapturedStderr(), path};
+}
+
+// Of a map or a list of named files.
+template <typename Files>
+std::map<std::string, FileSum> SumsOf(const Files& files) {
+    std::map<std::string, FileSum> sums;
+    for (const auto& [name, bytes] : files) {
+        sums[name] = SumOf(bytes.data(), static_cast<int>(bytes.size()));
     }
-    EXPECT_EQ(summedFiles, cut);
-    EXPECT_EQ(status, expected.status);
+    return sums;
+}
+
+void ExpectSumsOfTheCutFiles(const Bytes& file, const Expected& expected) {
+    const SumRun run = RunSum(file);
+    EXPECT_EQ(summedFiles, SumsOf(expected.files));
+    EXPECT_EQ(run.status, expected.status);
 }
 
 void PrintTo(const FileSum& sum, std::ostream* os) { *os << sum.size << " bytes, sum " << sum.sum; }
@@ -662,6 +691,56 @@ TEST_P(RecognitionTest, ANewCommandOverTheWalkSeesWhatTheCutWrites) {
     const Bytes file = GetParam().build(expected);
     ExpectSumsOfTheCutFiles(file, expected);
 }
+
+// The lines of the cut's that the walk says for every command, whatever
+// the command itself says: a file of no image, what lies past the scan, and
+// a master disk after another.
+std::string WalkLinesOf(const std::string& err) {
+    std::istringstream lines(err);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        const bool walks = line.find(" holds no D88 image") != std::string::npos ||
+                           line.find(" holds more than 64 images") != std::string::npos ||
+                           line.find(" is a master disk too;") != std::string::npos;
+        kept += walks ? line + "\n" : "";
+    }
+    return kept;
+}
+
+// The --sum row calls nothing of the walk's policy, and still meets each
+// file as the cut does.
+TEST_P(RecognitionTest, ANewCommandOverTheWalkSaysWhatTheWalkSays) {
+    Expected expected;
+    const Bytes file = GetParam().build(expected);
+    const SumRun run = RunSum(file);
+    EXPECT_EQ(run.err, Naming(WalkLinesOf(expected.err), run.path));
+}
+
+struct ChosenImageCase {
+    const char* what;
+    const char* number;  // -i's
+    int seed;            // of the master disk whose files are summed
+};
+
+void PrintTo(const ChosenImageCase& c, std::ostream* os) { *os << c.what; }
+
+class ChosenImageTest : public ::testing::TestWithParam<ChosenImageCase> {};
+
+// Of two master disks, -i's alone, though the command asks nothing of -i.
+TEST_P(ChosenImageTest, ANewCommandOverTheWalkLooksOnlyAtIt) {
+    const MasterDisk first(11);
+    const MasterDisk second(12);
+    const Bytes file = testimage::Concat({first.ToImage().Serialize(), second.ToImage().Serialize()});
+    const SumRun run = RunSum(file, {"-i", GetParam().number});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(summedFiles, SumsOf(MasterDisk(GetParam().seed).CutFiles()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, ChosenImageTest,
+                         ::testing::Values(ChosenImageCase{"the first", "1", 11},
+                                           ChosenImageCase{"the second", "2", 12}),
+                         [](const auto& row) { return testsupport::CaseName(row.param.what); });
 
 TEST_P(DamagedMasterTest, ANewCommandOverTheWalkSeesWhatTheCutWrites) {
     Expected expected;

@@ -4,35 +4,19 @@
 
 namespace {
 
-constexpr char HELP[] =
-    "Usage: d88cut [OPTION]... IMAGE.d88 [OPTION]...\n"
-    "       d88cut --salvage [OPTION]... DUMP.d88 DUMP2.d88...\n"
-    "       d88cut --merge=NEW.d88 [-i N] [-n] DUMP.d88 DUMP2.d88...\n"
+constexpr char ABOUT[] =
     "Recognise the disks of the title in a D88 image file and cut the files of\n"
     "its master disk: DRIVER, EFFECT, MA001 to MA030 and MB001 to MB030.\n"
-    "\n"
+    "\n";
+
+// The folder and the image looked at, before each command's own options.
+constexpr char WALK_OPTIONS[] =
     "  -d, --directory=DIR  write the files into DIR, made if missing, not into\n"
     "                       the current folder\n"
-    "  -i, --image=N        look only at image N of the file (from 1)\n"
-    "  -l, --list           list the images, what a cut would give and the\n"
-    "                       sectors it lacks; write no file\n"
-    "      --json           with --list: the list as one JSON document\n"
-    "  -s, --salvage        read every sector that is there: a missing one is a\n"
-    "                       hole of zeros in the files whose bytes it holds, and\n"
-    "                       no area stops the cut; a sector's first whole copy\n"
-    "                       is taken, one its dump recorded with a CRC error\n"
-    "                       is cut as it is and named, one with no mark counts\n"
-    "                       as missing; the holes are recorded in .d88cut-salvage\n"
-    "                       for a put from the folder to fill from the image it\n"
-    "                       puts into; with --list, list that cut; of several\n"
-    "                       dumps of one disk (at most 8), each sector from the\n"
-    "                       first that holds it whole\n"
-    "      --merge=NEW.d88  write one image of the master disk of several dumps\n"
-    "                       as NEW.d88, each sector its first whole copy\n"
-    "  -p, --put=NEW.d88    put the files of DIR (or of the current folder) back\n"
-    "                       into a copy of IMAGE.d88 written as NEW.d88\n"
-    "  -n, --dry-run        with --put or --merge: every check and line, nothing\n"
-    "                       written\n"
+    "  -i, --image=N        look only at image N of the file (from 1)\n";
+
+// The options of the lines' form, after every walk's.
+constexpr char TEXT_OPTIONS[] =
     "      --encoding=FORM  the Japanese lines, the paths in the lines and the\n"
     "                       listing's disk names in FORM: auto (the default:\n"
     "                       UTF-8 on a terminal that shows UTF-8, Shift_JIS\n"
@@ -44,9 +28,9 @@ constexpr char HELP[] =
     "                       elsewhere; to a file or pipe, whatever the locale,\n"
     "                       the recognition lines and the open failure in\n"
     "                       Japanese, the others in English), en or ja, in any\n"
-    "                       case\n"
-    "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit (the first of the two wins)\n"
+    "                       case\n";
+
+constexpr char CLOSING[] =
     "\n"
     "Options may come before or after IMAGE.d88; '--' ends them. IMAGE.d88 '-'\n"
     "is the standard input, refused on a terminal; a pipe or FIFO is copied to\n"
@@ -92,8 +76,42 @@ constexpr char HELP[] =
     "\n"
     "See 'man d88cut' for the whole manual (on Windows, README.md).\n";
 
+// "Usage: d88cut FORM", then each other form under it.
+void SayUsageLines(const CommandTable& commands) {
+    bool first = true;
+    for (int k = 0; k < commands.count; ++k) {
+        for (const char* form : commands.rows[k].usage) {
+            if (form != nullptr) {
+                SayText(first ? "Usage: d88cut " : "       d88cut ");
+                SayText(form);
+                SayText("\n");
+                first = false;
+            }
+        }
+    }
+}
+
+// The option lines of each command that walks an image file, or of each
+// that reads none.
+void SayOptionLines(const CommandTable& commands, bool walks) {
+    for (int k = 0; k < commands.count; ++k) {
+        const CommandRow& row = commands.rows[k];
+        if (row.ReadsNoImage() != walks && row.optionLines != nullptr) {
+            SayText(row.optionLines);
+        }
+    }
+}
+
 }  // namespace
 
-void PrintHelp() { SayText(HELP); }
+void PrintHelp(const CommandTable& commands) {
+    SayUsageLines(commands);
+    SayText(ABOUT);
+    SayText(WALK_OPTIONS);
+    SayOptionLines(commands, true);
+    SayText(TEXT_OPTIONS);
+    SayOptionLines(commands, false);
+    SayText(CLOSING);
+}
 
-void PrintVersion() { SayText("d88cut " D88CUT_VERSION "\n"); }
+void PrintVersion(const CommandTable& /*commands*/) { SayText("d88cut " D88CUT_VERSION "\n"); }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "d88format.h"
 #include "text/messages.h"
@@ -20,28 +21,86 @@ constexpr int MAX_IMAGE_NUMBER = d88::MAX_DISKS;
 constexpr int ENCODING_OPTION = 0x100;
 constexpr int JSON_OPTION = 0x101;
 constexpr int LANG_OPTION = 0x102;
-constexpr int MERGE_OPTION = 0x103;
+// A command's option without a short form: this and its row's index.
+constexpr int COMMAND_OPTION = 0x200;
 
 // "-": each operand comes back in order as option 1, so options may follow
 // the image while the parser never reorders the caller's arguments, whatever
-// POSIXLY_CORRECT says. '--' still ends the options.
-constexpr char SHORT_OPTIONS[] = "-:hVlnsd:i:p:";
+// POSIXLY_CORRECT says. '--' still ends the options. The commands' letters
+// follow.
+constexpr char SHARED_SHORT_OPTIONS[] = "-:nsd:i:";
 constexpr int OPERAND = 1;
-const option LONG_OPTIONS[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"list", no_argument, nullptr, 'l'},
+const option SHARED_LONG_OPTIONS[] = {
     {"directory", required_argument, nullptr, 'd'},
     {"image", required_argument, nullptr, 'i'},
     {"encoding", required_argument, nullptr, ENCODING_OPTION},
-    {"put", required_argument, nullptr, 'p'},
     {"dry-run", no_argument, nullptr, 'n'},
     {"json", no_argument, nullptr, JSON_OPTION},
     {"lang", required_argument, nullptr, LANG_OPTION},
     {"salvage", no_argument, nullptr, 's'},
-    {"merge", required_argument, nullptr, MERGE_OPTION},
-    {nullptr, 0, nullptr, 0},
 };
+constexpr int SHARED_LONG_COUNT = static_cast<int>(std::size(SHARED_LONG_OPTIONS));
+
+// The most commands that a table may hold.
+constexpr int MAX_COMMANDS = 16;
+
+// The options of one parse: the commands' and the shared ones, as the
+// parser takes them.
+struct OptionSet {
+    const CommandTable* commands;
+    char shortOptions[sizeof SHARED_SHORT_OPTIONS + 2 * MAX_COMMANDS];
+    option longOptions[MAX_COMMANDS + SHARED_LONG_COUNT + 1];
+};
+OptionSet optionSet;
+
+// What the parser returns for the option of row `k`.
+int LetterOf(const CommandTable& commands, int k) {
+    const char letter = commands.rows[k].letter;
+    return letter != '\0' ? static_cast<unsigned char>(letter) : COMMAND_OPTION + k;
+}
+
+// The options of `commands`, and the shared ones, into the set. A table
+// of more rows than it holds, or with no command for a command line that
+// names none, is a fault of the caller's and stops the process.
+void MakeOptionSet(const CommandTable& commands) {
+    if (commands.count > MAX_COMMANDS || commands.Default() == nullptr) {
+        std::abort();
+    }
+    OptionSet& set = optionSet;
+    set.commands = &commands;
+    char* letters = std::copy_n(SHARED_SHORT_OPTIONS, sizeof SHARED_SHORT_OPTIONS - 1, set.shortOptions);
+    option* entry = set.longOptions;
+    for (int k = 0; k < commands.count; ++k) {
+        const CommandRow& row = commands.rows[k];
+        // The command of a command line that names none has no option.
+        if (row.name == nullptr) {
+            continue;
+        }
+        const int argument = row.value != nullptr ? required_argument : no_argument;
+        if (row.letter != '\0') {
+            *letters++ = row.letter;
+            if (argument == required_argument) {
+                *letters++ = ':';
+            }
+        }
+        *entry++ = option{row.name, argument, nullptr, LetterOf(commands, k)};
+    }
+    *letters = '\0';
+    entry = std::copy_n(SHARED_LONG_OPTIONS, SHARED_LONG_COUNT, entry);
+    *entry = option{nullptr, 0, nullptr, 0};
+}
+
+// The command whose option the parser returned as `letter`; null for
+// another option.
+const CommandRow* CommandOf(int letter) {
+    const CommandTable& commands = *optionSet.commands;
+    for (int k = 0; k < commands.count; ++k) {
+        if (commands.rows[k].name != nullptr && LetterOf(commands, k) == letter) {
+            return &commands.rows[k];
+        }
+    }
+    return nullptr;
+}
 
 // The problem's line, "d88cut: " and the problem with the argument at
 // fault (a value the person gave goes through ShownValue), then where to
@@ -54,9 +113,9 @@ ParseResult OptionError(Line problem, const char* shown = nullptr, const char* m
 
 // The long name of the option whose letter is `letter`.
 const char* LongName(int letter) {
-    for (const option& entry : LONG_OPTIONS) {
-        if (entry.val == letter) {
-            return entry.name;
+    for (const option* entry = optionSet.longOptions; entry->name != nullptr; ++entry) {
+        if (entry->val == letter) {
+            return entry->name;
         }
     }
     return "";
@@ -68,8 +127,8 @@ int LongOptionsMatching(const char* argument) {
     const char* name = argument + 2;
     const std::size_t length = std::strcspn(name, "=");
     int matches = 0;
-    for (const option& entry : LONG_OPTIONS) {
-        matches += entry.name != nullptr && std::strncmp(entry.name, name, length) == 0 ? 1 : 0;
+    for (const option* entry = optionSet.longOptions; entry->name != nullptr; ++entry) {
+        matches += std::strncmp(entry->name, name, length) == 0 ? 1 : 0;
     }
     return matches;
 }
@@ -92,7 +151,8 @@ ParseResult UnknownOption(const char* argument) {
 }
 
 ParseResult MissingValue(int letter) {
-    if (letter == ENCODING_OPTION || letter == LANG_OPTION || letter == MERGE_OPTION) {
+    // Only a letter has a short form.
+    if (letter >= ENCODING_OPTION) {
         return OptionError(Line::LongOptionNeedsValue, LongName(letter));
     }
     const char shortForm[] = {'-', static_cast<char>(letter), '\0'};
@@ -179,12 +239,6 @@ ParseResult TakeValue(int letter, Options& options) {
             return OptionError(Line::BadImageNumber, ShownValue(optarg));
         }
         break;
-    case 'p':
-        options.request.putTarget = optarg;
-        break;
-    case MERGE_OPTION:
-        options.request.mergeTarget = optarg;
-        break;
     case ENCODING_OPTION:
         if (!ParseEncoding(optarg, options.encoding)) {
             return OptionError(Line::BadEncoding, ShownValue(optarg));
@@ -200,21 +254,33 @@ ParseResult TakeValue(int letter, Options& options) {
     return ParseResult::Run;
 }
 
+// A command's option: the command asked for, or its value into the
+// request.
+ParseResult TakeCommand(const CommandRow& row, int letter, Options& options) {
+    if (row.value == nullptr) {
+        options.command = &row;
+        return ParseResult::Run;
+    }
+    if (optarg[0] == '\0') {
+        return MissingValue(letter);
+    }
+    options.request.*row.value = optarg;
+    return ParseResult::Run;
+}
+
 // What the parser returned for `argument`, the argument it was reading,
 // into `options`; Run when nothing is wrong with it.
 ParseResult TakeOption(int letter, const char* argument, Options& options) {
+    if (const CommandRow* row = CommandOf(letter)) {
+        return TakeCommand(*row, letter, options);
+    }
     switch (letter) {
-    case 'h': options.mode = Mode::Help; return ParseResult::Run;
-    case 'V': options.mode = Mode::Version; return ParseResult::Run;
-    case 'l': options.mode = Mode::List; return ParseResult::Run;
     case 'n': options.request.dryRun = true; return ParseResult::Run;
     case 's': options.request.salvage = true; return ParseResult::Run;
     case JSON_OPTION: options.request.json = true; return ParseResult::Run;
     case 'd':
     case 'i':
-    case 'p':
     case ENCODING_OPTION:
-    case MERGE_OPTION:
     case LANG_OPTION: return TakeValue(letter, options);
     case ':':
         // MinGW-w64's parser also comes here for a value given to an
@@ -255,14 +321,14 @@ ParseResult ReadArguments(int argc, const char* const* argv, Options& options, O
     // The argument that the parser reads next, even in the middle of a group
     // of short options, where optind has not yet moved past it.
     int reading = 1;
-    while (argc > 0 && (letter = getopt_long(argc, arguments, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
+    while (argc > 0 && (letter = getopt_long(argc, arguments, optionSet.shortOptions, optionSet.longOptions, nullptr)) != -1) {
         if (letter == OPERAND) {
             operands.Add(optarg);
         } else if (TakeOption(letter, argv[reading], options) != ParseResult::Run) {
             return ParseResult::Failed;
         }
         // The first of --help and --version wins, whatever follows it.
-        if (options.mode == Mode::Help || options.mode == Mode::Version) {
+        if (options.command->ReadsNoImage()) {
             return ParseResult::Run;
         }
         reading = optind;
@@ -274,29 +340,32 @@ ParseResult ReadArguments(int argc, const char* const* argv, Options& options, O
     return ParseResult::Run;
 }
 
-// The options that do not go together, and the mode that --put gives.
+Mode ModeOf(const Options& options) { return options.command->mode; }
+
+// The options that do not go together, and the commands that --merge and
+// --put give.
 ParseResult CheckCombination(Options& options) {
-    if (options.mode == Mode::List && options.request.directory != nullptr) {
+    if (ModeOf(options) == Mode::List && options.request.directory != nullptr) {
         return OptionError(Line::DirectoryWithList);
     }
     if (options.request.mergeTarget != nullptr) {
-        if (options.mode != Mode::Cut || options.request.putTarget != nullptr || options.request.salvage ||
+        if (ModeOf(options) != Mode::Cut || options.request.putTarget != nullptr || options.request.salvage ||
             options.request.directory != nullptr) {
             return OptionError(Line::MergeWithMode);
         }
-        options.mode = Mode::Merge;
+        options.command = options.commands->Of(Mode::Merge);
     } else if (options.request.putTarget != nullptr) {
-        if (options.mode != Mode::Cut) {
+        if (ModeOf(options) != Mode::Cut) {
             return OptionError(Line::PutWithMode);
         }
-        options.mode = Mode::Put;
+        options.command = options.commands->Of(Mode::Put);
     } else if (options.request.dryRun) {
         return OptionError(Line::DryRunWithoutPut);
     }
-    if (options.request.json && options.mode != Mode::List) {
+    if (options.request.json && ModeOf(options) != Mode::List) {
         return OptionError(Line::JsonWithoutList);
     }
-    if (options.request.salvage && options.mode != Mode::Cut && options.mode != Mode::List) {
+    if (options.request.salvage && ModeOf(options) != Mode::Cut && ModeOf(options) != Mode::List) {
         return OptionError(Line::SalvageWithoutCut);
     }
     return ParseResult::Run;
@@ -304,7 +373,7 @@ ParseResult CheckCombination(Options& options) {
 
 // Whether the mode reads several dumps of one disk together.
 bool TakesSeveralDumps(const Options& options) {
-    return options.mode == Mode::Merge || (options.request.salvage && options.mode != Mode::Put);
+    return ModeOf(options) == Mode::Merge || (options.request.salvage && ModeOf(options) != Mode::Put);
 }
 
 // The image operand, or with a salvage or a merge, the dumps. Without any
@@ -321,7 +390,7 @@ ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
         options.request.image = operands.kept[0];
         return ParseResult::Run;
     }
-    if (options.mode == Mode::Merge && operands.count == 1) {
+    if (ModeOf(options) == Mode::Merge && operands.count == 1) {
         return OptionError(Line::MergeOneDump);
     }
     if (operands.count != 1) {
@@ -343,13 +412,16 @@ const char* ProgramName(int argc, const char* const* argv) {
     return argc > 0 && argv[0] != nullptr ? argv[0] : "d88cut";
 }
 
-ParseResult ParseOptions(int argc, const char* const* argv, Options& options) {
+ParseResult ParseOptions(int argc, const char* const* argv, const CommandTable& commands, Options& options) {
+    MakeOptionSet(commands);
     options = Options{};
+    options.commands = &commands;
+    options.command = commands.Default();
     Operands operands;
     if (ReadArguments(argc, argv, options, operands) != ParseResult::Run) {
         return ParseResult::Failed;
     }
-    if (options.mode == Mode::Help || options.mode == Mode::Version) {
+    if (options.command->ReadsNoImage()) {
         return ParseResult::Run;
     }
     if (CheckCombination(options) != ParseResult::Run) {

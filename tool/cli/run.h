@@ -3,24 +3,20 @@
 #ifndef D88CUT_TOOL_RUN_H
 #define D88CUT_TOOL_RUN_H
 
-#include "disk/workspace.h"
+#include "cli/commands.h"
 #include "walk/exit_status.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
-// Checks the command line and runs the mode it asks for (the cut, the list,
-// the put, the help or the version) on the title's layout, with the
-// process's reader and buffers; then checks that nothing written to the
-// standard output was lost. The image file is closed again. Returns the
-// exit status.
+// Checks the command line and runs the command it asks for (the cut, the
+// list, the put, the merge, the help or the version) on the title's layout,
+// with the process's reader and buffers; then checks that nothing written
+// to the standard output was lost. The image files are closed again.
+// Returns the exit status.
 int RunD88Cut(int argc, const char* const* argv);
 
-// What a mode runs over the image file of `request`: the cut, the list, the
-// put, or any other walk (walk/image_walk.h). Returns the exit status.
-using Command = int (*)(const Request& request, const Workspace& workspace);
-
-// Runs `command` with the process's reader and buffers, on the title's
-// layout, as the modes are run; the image file is closed again.
-int RunCommand(Command command, const Request& request);
+// The same, with the commands of `commands` in place of the tool's own.
+int RunD88Cut(int argc, const char* const* argv, const CommandTable& commands);
 
 // The same as RunD88Cut, over the reader, layout and storage of `workspace`.
 int RunD88Cut(int argc, const char* const* argv, const Workspace& workspace);

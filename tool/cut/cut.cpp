@@ -27,23 +27,13 @@ public:
         : request_(request), workspace_(workspace), folder_(request.directory), image_{nullptr, false, false, {}} {}
 
     bool Begin(const OpenedImages& opened) override {
-        if (SayIfNoImage(opened, request_)) {
-            return false;
-        }
-        SayWhatLiesBeyond(opened.beyond);
         imageCount_ = opened.count;
         image_.stream = workspace_.reader.GetStream();
         return OpenOtherDumps(request_, workspace_, dumps_);
     }
 
-    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
-
+    // Each disk of the title said; a master disk's dumps checked first.
     bool Visit(const SeenImage& image) override {
-        if (image.reachesPastLimit) {
-            ReportError(Line::ImageReachesPastLimit, ShownPath(request_.image), image.index + 1);
-            // Whether it is a disk of the title cannot be told: not handled.
-            failed_ |= image.HiddenByLimit();
-        }
         const DiskLabel* label = image.recognition.label;
         if (label == nullptr) {
             return true;
@@ -56,10 +46,11 @@ public:
             return false;
         }
         Say(RecognisedLine(label->kind));
-        if (!image.IsMaster()) {
-            return true;
-        }
-        SayIfReplacingEarlierMaster(image.index);
+        return true;
+    }
+
+    // Its files written.
+    bool VisitMaster(const SeenImage& /*image*/) override {
         MasterModel model(workspace_.reader, workspace_.layout, workspace_.areas, request_.salvage);
         model.UseDumps(&dumps_);
         const MasterResult result = ExtractMasterDisk(model, image_, folder_);
@@ -86,31 +77,12 @@ private:
         }
     }
 
-    // A later master disk's files are written over those of the one before
-    // under the same names: said, so that the loss is not silent.
-    void SayIfReplacingEarlierMaster(int index) {
-        if (lastMaster_ >= 0) {
-            ReportError(Line::MasterDiskToo, index + 1, lastMaster_ + 1);
-        }
-        lastMaster_ = index;
-    }
-
-    // What the reader's scan leaves out of the file, said once.
-    void SayWhatLiesBeyond(FileBeyond beyond) const {
-        if (beyond == FileBeyond::MoreThanMaxImages) {
-            ReportError(Line::MoreThanMaxImages, ShownPath(request_.image));
-        } else if (beyond == FileBeyond::ImagePastLimit) {
-            ReportError(Line::ImagePastLimit, ShownPath(request_.image));
-        }
-    }
-
     const Request& request_;
     const Workspace& workspace_;
     DiskFolder folder_;
     ImageBeingCut image_;
     DumpSet dumps_{};
     int imageCount_ = 0;
-    int lastMaster_ = -1;  // the last master disk cut, from 0
     bool anyOfTheTitle_ = false;
     bool failed_ = false;
 };

@@ -4,9 +4,9 @@
 #define D88CUT_TOOL_CUT_H
 
 #include "disk/labels.h"
-#include "disk/workspace.h"
 #include "text/catalogue.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
 // Returns the exit status.
 int CutImageFile(const Request& request, const Workspace& workspace);

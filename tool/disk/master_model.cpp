@@ -1,6 +1,7 @@
 #include "disk/master_model.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "sectorstep.h"
 
@@ -270,6 +271,11 @@ MasterModel::MasterModel(D88Reader& diskReader, const MasterLayout& masterLayout
         } else {
             seriesAreas[seriesCount++] = k;
         }
+    }
+    // Storage short of a buffer is a fault of the caller's: stopped here,
+    // before an area is read past it.
+    if (storage.count < (storage.onePerArea ? layout.areaCount : std::max(seriesCount, 1))) {
+        std::abort();
     }
     for (int k = 0; k < layout.areaCount; ++k) {
         const int buffer = storage.onePerArea ? k : BufferOf(k);

@@ -18,8 +18,9 @@
 // Shared buffers hold the areas as a cut needs them: every whole-file area
 // and the first series in buffer 0, each whole-file area cut before the next
 // area is read, and series k in buffer k. With one buffer per area (the put,
-// which needs every area at once), area k is held in buffer k. `count` is
-// at least the layout's series, or its areas with one buffer per area.
+// which needs every area at once), area k is held in buffer k. `count`
+// must be at least the layout's series (and 1), or its areas with one
+// buffer per area: the model stops the process where it is not.
 // `holes`, one for each buffer, is where a salvage keeps what its reads
 // lack; null where no walk salvages.
 struct AreaStorage {

@@ -101,6 +101,11 @@ public:
     ListVisitor(const Request& request, const Workspace& workspace, ListFace& face)
         : request_(request), workspace_(workspace), face_(face) {}
 
+    // A file of no image is listed too, its count before the line that says
+    // so; what lies past the scan is told as records; no master disk's files
+    // replace another's.
+    WalkWays Ways() const override { return WalkWays{NoImageWay::Told, BeyondWay::Told, MasterWay::Each}; }
+
     bool Begin(const OpenedImages& opened) override {
         opened_ = opened;
         if (!OpenOtherDumps(request_, workspace_, dumps_)) {
@@ -110,8 +115,6 @@ public:
         return true;
     }
 
-    bool Wants(int index) const override { return ImageIsWanted(request_, index); }
-
     bool Visit(const SeenImage& image) override {
         cutWouldWork_ &= ListImage(image);
         return true;
@@ -119,8 +122,7 @@ public:
 
     int End() override {
         const bool written = face_.Finish();
-        // As the cut, a file of no image at all fails, after its count.
-        return written && cutWouldWork_ && !SayIfNoImage(opened_, request_) ? EXIT_OK : EXIT_FAILED;
+        return written && cutWouldWork_ ? EXIT_OK : EXIT_FAILED;
     }
 
 private:

@@ -3,8 +3,8 @@
 #ifndef D88CUT_TOOL_LIST_H
 #define D88CUT_TOOL_LIST_H
 
-#include "disk/workspace.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
 // Returns the exit status: 1 where a cut would fail for a reason other than
 // a write (the file cannot be opened, an item series' area delivers nothing,

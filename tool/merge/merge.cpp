@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disk/recognition.h"
 #include "files/image_input.h"
 #include "platform/descriptors.h"
 #include "platform/file_identity.h"
@@ -227,50 +226,45 @@ void SaySummary(const Request& request, const DumpSet& dumps, const MergePlan& p
     Say(Line::MergedNotWhole, plan.notWhole);
 }
 
+// What the merge works in, its own: what stands at the new file's name,
+// one record's data, and the new file's copy.
+struct MergeRooms {
+    TargetFile target;
+    char replacedFile[MAX_PATH_LENGTH + 1];
+    std::uint8_t sector[AREA_BUFFER_SIZE];
+    CopyRoom copy;
+};
+MergeRooms mergeRooms;
+
 // The merge over the walk: the master disk of the first dump found, the
 // others opened and checked against it, then the new image written.
 class MergeVisitor final : public ImageVisitor {
 public:
-    MergeVisitor(const Request& request, const Workspace& workspace)
-        : request_(request), workspace_(workspace), target_(*workspace.put.plan) {}
+    MergeVisitor(const Request& request, const Workspace& workspace, MergeRooms& rooms)
+        : request_(request), workspace_(workspace), rooms_(rooms) {}
 
-    bool Begin(const OpenedImages& opened) override {
-        if (SayIfNoImage(opened, request_)) {
-            return false;
-        }
-        imageCount_ = opened.count;
-        return OpenOtherDumps(request_, workspace_, dumps_);
-    }
+    // The dumps are merged whole, whatever lies past the scan.
+    WalkWays Ways() const override { return WalkWays{NoImageWay::Refused, BeyondWay::Ignored, MasterWay::ChooseOne}; }
 
-    // The master disk is chosen among all images, whatever -i says.
-    bool Wants(int /*index*/) const override { return true; }
+    bool Begin(const OpenedImages& /*opened*/) override { return OpenOtherDumps(request_, workspace_, dumps_); }
 
-    bool Visit(const SeenImage& image) override {
-        isMaster_[image.index] = image.IsMaster();
-        return true;
-    }
+    // Only the master disk that the walk chooses is merged.
+    bool Visit(const SeenImage& /*image*/) override { return true; }
 
-    int End() override {
-        const int master = ChooseMasterDisk(request_, isMaster_, imageCount_);
-        return master >= 0 && MergeMasterDisk(master) ? EXIT_OK : EXIT_FAILED;
-    }
-
-private:
-    bool MergeMasterDisk(int master) {
-        std::uint8_t* const labelBytes = workspace_.areas.buffers[0];
-        const Recognition seen = RecognizeImage(workspace_.reader, master, labelBytes);
+    bool VisitMaster(const SeenImage& image) override {
+        const std::uint8_t* labelBytes = workspace_.areas.buffers[0];
         std::uint8_t room[LABEL_LENGTH];
-        if (!SelectSameDisk(dumps_, workspace_.layout, master, labelBytes, seen.labelBytes, room)) {
+        if (!SelectSameDisk(dumps_, workspace_.layout, image.index, labelBytes, image.recognition.labelBytes, room)) {
             return false;
         }
         PlanMerge(dumps_, plan_);
-        CopyRoom& copy = *workspace_.put.copy;
-        MergeJob job{&dumps_, &plan_, workspace_.put.scratch, copy.block, static_cast<int>(sizeof copy.block)};
+        CopyRoom& copy = rooms_.copy;
+        MergeJob job{&dumps_, &plan_, rooms_.sector, copy.block, static_cast<int>(sizeof copy.block)};
         FileIdentity identity{};
         const unsigned permissions = IdentityOf(workspace_.reader.GetStream(), identity) ? identity.permissions : 0644U;
         const bool written = request_.dryRun
-                                 ? CheckFileBeside(request_.mergeTarget, target_.target, copy)
-                                 : WriteNewFile(request_.mergeTarget, target_.target, permissions, WriteMergedImage,
+                                 ? CheckFileBeside(request_.mergeTarget, rooms_.target, copy)
+                                 : WriteNewFile(request_.mergeTarget, rooms_.target, permissions, WriteMergedImage,
                                                 &job, copy);
         if (written) {
             SaySummary(request_, dumps_, plan_);
@@ -278,22 +272,24 @@ private:
         return written;
     }
 
+    int End() override { return EXIT_OK; }
+
+private:
     const Request& request_;
     const Workspace& workspace_;
-    PutPlan& target_;
+    MergeRooms& rooms_;
     DumpSet dumps_{};
     MergePlan plan_{};
-    int imageCount_ = 0;
-    bool isMaster_[d88::MAX_DISKS] = {};
 };
 
 // What stands at the new file's name, checked against every dump.
-int CheckTarget(const Request& request, PutPlan& plan) {
+int CheckTarget(const Request& request, MergeRooms& rooms) {
     for (int d = 0; d < request.dumpCount; ++d) {
         if (d > 0) {
-            CloseTarget(plan.target);
+            CloseTarget(rooms.target);
         }
-        if (CheckNewImageTarget(request.mergeTarget, request.dumps[d], plan) != 0) {
+        if (CheckNewImageTarget(request.mergeTarget, request.dumps[d], rooms.target, rooms.replacedFile,
+                                sizeof rooms.replacedFile) != 0) {
             return 1;
         }
     }
@@ -303,13 +299,13 @@ int CheckTarget(const Request& request, PutPlan& plan) {
 }  // namespace
 
 int MergeDumps(const Request& request, const Workspace& workspace) {
-    PutPlan& plan = *workspace.put.plan;
-    if (CheckTarget(request, plan) != 0) {
-        CloseTarget(plan.target);
+    MergeRooms& rooms = mergeRooms;
+    if (CheckTarget(request, rooms) != 0) {
+        CloseTarget(rooms.target);
         return EXIT_FAILED;
     }
-    MergeVisitor merge(request, workspace);
+    MergeVisitor merge(request, workspace, rooms);
     const int status = WalkImageFile(request, workspace, merge);
-    CloseTarget(plan.target);
+    CloseTarget(rooms.target);
     return status;
 }

@@ -3,8 +3,8 @@
 #ifndef D88CUT_TOOL_MERGE_H
 #define D88CUT_TOOL_MERGE_H
 
-#include "disk/workspace.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
 // Returns the exit status: 1, after saying why, when the dumps are not of
 // one disk, the new file is refused or its writing failed.

@@ -20,53 +20,6 @@
 
 namespace {
 
-// "1, 3": the images (from 1) that are master disks.
-void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) {
-    std::size_t used = 0;
-    text[0] = '\0';
-    for (int i = 0; i < count && used < room; ++i) {
-        if (isMaster[i]) {
-            const int written = std::snprintf(text + used, room - used, "%s%d", used > 0 ? ", " : "", i + 1);
-            used += written > 0 ? static_cast<std::size_t>(written) : 0;
-        }
-    }
-}
-
-}  // namespace
-
-int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
-    int masters = 0;
-    int last = -1;
-    for (int i = 0; i < count; ++i) {
-        if (isMaster[i]) {
-            ++masters;
-            last = i;
-        }
-    }
-    char list[d88::MAX_DISKS * 4];
-    ListMasters(isMaster, count, list, sizeof list);
-    if (request.imageNumber > 0) {
-        const int wanted = request.imageNumber - 1;
-        if (isMaster[wanted]) {
-            return wanted;
-        }
-        ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
-                    ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
-        return -1;
-    }
-    if (masters == 1) {
-        return last;
-    }
-    if (masters == 0) {
-        ReportError(Line::NoMasterDisk, ShownPath(request.image));
-    } else {
-        ReportError(Line::ManyMasterDisks, ShownPath(request.image), list);
-    }
-    return -1;
-}
-
-namespace {
-
 int RefuseTarget(const char* target, const char* reason) {
     ReportError(Line::CannotWrite, ShownPath(target), reason);
     return 1;
@@ -74,9 +27,8 @@ int RefuseTarget(const char* target, const char* reason) {
 
 }  // namespace
 
-int CheckNewImageTarget(const char* target, const char* image, PutPlan& plan) {
-    TargetFile& found = plan.target;
-    found = InspectTarget(target, plan.replacedFile, sizeof plan.replacedFile);
+int CheckNewImageTarget(const char* target, const char* image, TargetFile& found, char* room, std::size_t roomSize) {
+    found = InspectTarget(target, room, roomSize);
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, image) == 0 || (found.kind != TargetKind::Nothing && SameFile(target, image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
@@ -148,52 +100,51 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
     }
 }
 
-// The put over the walk: every image recognised and its place noted, then
-// the files put into the one master disk.
+namespace {
+
+// The put over the walk: every image's place noted, then the files put
+// into the one master disk.
 class PutVisitor final : public ImageVisitor {
 public:
-    PutVisitor(const Request& request, const Workspace& workspace, DiskFolder& folder)
-        : request_(request), workspace_(workspace), folder_(folder), plan_(*workspace.put.plan) {}
+    PutVisitor(const Request& request, const Workspace& workspace, const PutStorage& storage, DiskFolder& folder)
+        : request_(request), workspace_(workspace), storage_(storage), folder_(folder), plan_(*storage.plan) {}
+
+    // The new file is a copy of the whole file, whatever lies past the scan.
+    WalkWays Ways() const override { return WalkWays{NoImageWay::Refused, BeyondWay::Ignored, MasterWay::ChooseOne}; }
 
     bool Begin(const OpenedImages& opened) override {
-        if (SayIfNoImage(opened, request_)) {
-            return false;
-        }
         image_ = ImageSource{workspace_.reader.GetStream(), request_.image, false, {}};
         image_.known = IdentityOf(image_.stream, image_.identity);
         plan_.imageCount = opened.count;
         return true;
     }
 
-    // The master disk is chosen among all images, whatever -i says.
-    bool Wants(int /*index*/) const override { return true; }
-
     bool Visit(const SeenImage& image) override {
         const D88Reader& reader = workspace_.reader;
         plan_.images[image.index] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
-        isMaster_[image.index] = image.IsMaster();
         return true;
     }
 
-    int End() override {
-        plan_.master = ChooseMasterDisk(request_, isMaster_, plan_.imageCount);
-        return plan_.master >= 0 && PutIntoMasterDisk() ? EXIT_OK : EXIT_FAILED;
+    bool VisitMaster(const SeenImage& image) override {
+        plan_.master = image.index;
+        return PutIntoMasterDisk();
     }
+
+    int End() override { return EXIT_OK; }
 
 private:
     bool PutIntoMasterDisk() {
         const int misnamed = ReportMisnamedFiles(folder_, workspace_.layout);
-        RecognizeImage(workspace_.reader, plan_.master, workspace_.areas.buffers[0]);
         MasterModel model(workspace_.reader, workspace_.layout,
-                          AreaStorage{workspace_.put.areaBytes, workspace_.layout.areaCount, true});
+                          AreaStorage{storage_.areaBytes, workspace_.layout.areaCount, true});
         FolderFiles files(folder_);
         plan_.imagePath = request_.image;
-        PlanPut(model, files, workspace_.put, plan_);
+        PlanPut(model, files, storage_, plan_);
         if (plan_.faults > 0) {
             return false;
         }
         SayWhatIsPut(plan_);
-        CopyRoom& room = *workspace_.put.copy;
+        CopyRoom& room = *storage_.copy;
         const bool written = request_.dryRun ? CheckFileBeside(request_.putTarget, plan_.target, room)
                                              : WritePatchedCopy(image_, request_.putTarget, plan_.target,
                                                                 plan_.patches, plan_.patchCount, room);
@@ -207,15 +158,22 @@ private:
 
     const Request& request_;
     const Workspace& workspace_;
+    const PutStorage& storage_;
     DiskFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
-    bool isMaster_[d88::MAX_DISKS] = {};
 };
 
+// The put's rooms, its own: no other command reaches them.
+PutRooms putRooms;
+
+}  // namespace
+
 int PutImageFile(const Request& request, const Workspace& workspace) {
-    PutPlan& plan = *workspace.put.plan;
-    plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan);
+    const PutStorage storage = putRooms.Storage();
+    PutPlan& plan = *storage.plan;
+    plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan.target, plan.replacedFile,
+                                      sizeof plan.replacedFile);
     DiskFolder folder(request.directory);
     if (!folder.UseExisting()) {
         CloseTarget(plan.target);
@@ -230,7 +188,7 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
-    PutVisitor put(request, workspace, folder);
+    PutVisitor put(request, workspace, storage, folder);
     const int status = WalkImageFile(request, workspace, put);
     CloseTarget(plan.target);
     return status;

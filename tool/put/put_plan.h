@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "disk/master_model.h"
-#include "disk/workspace.h"
 #include "platform/paths.h"
 #include "platform/target.h"
 #include "put/image_copy.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "disk/dump_set.h"
-#include "disk/workspace.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
 // The set of the request's dumps over the workspace's readers, the walk's
 // own first; each after the first opened. False after the lines that say

@@ -1,6 +1,7 @@
 #include "walk/image_walk.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include "files/image_input.h"
 #include "text/messages.h"
@@ -53,24 +54,160 @@ bool OpenWantedImages(const Workspace& workspace, const Request& request, Opened
     return true;
 }
 
+// Whether image `index` (from 0) is one that -i asks for.
+bool ImageIsWanted(const Request& request, int index) {
+    return request.imageNumber == 0 || request.imageNumber == index + 1;
+}
+
+void SayNoImage(const Request& request) { ReportError(Line::NoD88Image, ShownPath(request.image)); }
+
+// What the reader's scan leaves out of the file, said once.
+void SayWhatLiesBeyond(FileBeyond beyond, const Request& request) {
+    if (beyond == FileBeyond::MoreThanMaxImages) {
+        ReportError(Line::MoreThanMaxImages, ShownPath(request.image));
+    } else if (beyond == FileBeyond::ImagePastLimit) {
+        ReportError(Line::ImagePastLimit, ShownPath(request.image));
+    }
+}
+
+// "1, 3": the images (from 1) that are master disks.
+void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) {
+    std::size_t used = 0;
+    text[0] = '\0';
+    for (int i = 0; i < count && used < room; ++i) {
+        if (isMaster[i]) {
+            const int written = std::snprintf(text + used, room - used, "%s%d", used > 0 ? ", " : "", i + 1);
+            used += written > 0 ? static_cast<std::size_t>(written) : 0;
+        }
+    }
+}
+
+// The image (from 0) that a new file is made of, among the `count` images
+// of which `isMaster` marks the master disks: -i's, or the one master disk;
+// -1 after saying why none.
+int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
+    int masters = 0;
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        if (isMaster[i]) {
+            ++masters;
+            last = i;
+        }
+    }
+    char list[d88::MAX_DISKS * 4];
+    ListMasters(isMaster, count, list, sizeof list);
+    if (request.imageNumber > 0) {
+        const int wanted = request.imageNumber - 1;
+        if (isMaster[wanted]) {
+            return wanted;
+        }
+        ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
+                    ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
+        return -1;
+    }
+    if (masters == 1) {
+        return last;
+    }
+    if (masters == 0) {
+        ReportError(Line::NoMasterDisk, ShownPath(request.image));
+    } else {
+        ReportError(Line::ManyMasterDisks, ShownPath(request.image), list);
+    }
+    return -1;
+}
+
+// One walk over the opened file, in the visitor's ways.
+class Walk {
+public:
+    Walk(const Request& request, const Workspace& workspace, ImageVisitor& visitor, const OpenedImages& opened)
+        : request_(request), workspace_(workspace), visitor_(visitor), opened_(opened), ways_(visitor.Ways()) {}
+
+    int Run() {
+        if (opened_.count == 0 && ways_.noImage == NoImageWay::Refused) {
+            SayNoImage(request_);
+            return EXIT_FAILED;
+        }
+        if (ways_.beyond == BeyondWay::Said) {
+            SayWhatLiesBeyond(opened_.beyond, request_);
+        }
+        if (!visitor_.Begin(opened_) || !VisitImages() || !VisitChosenMaster()) {
+            return EXIT_FAILED;
+        }
+        if (visitor_.End() != EXIT_OK || hiddenByLimit_) {
+            return EXIT_FAILED;
+        }
+        // Only a command that tells a file of no image comes here with one.
+        if (opened_.count == 0) {
+            SayNoImage(request_);
+            return EXIT_FAILED;
+        }
+        return EXIT_OK;
+    }
+
+private:
+    SeenImage See(int index) const {
+        const Recognition recognition = RecognizeImage(workspace_.reader, index, workspace_.areas.buffers[0]);
+        return SeenImage{index, recognition, recognition.selected && ReachesPastLimit(workspace_.reader, opened_.size)};
+    }
+
+    bool VisitImages() {
+        for (int i = 0; i < opened_.count; ++i) {
+            if (ways_.masters != MasterWay::ChooseOne && !ImageIsWanted(request_, i)) {
+                continue;
+            }
+            const SeenImage image = See(i);
+            if (ways_.beyond == BeyondWay::Said && image.reachesPastLimit) {
+                ReportError(Line::ImageReachesPastLimit, ShownPath(request_.image), i + 1);
+                // Whether it is a disk of the title cannot be told: not handled.
+                hiddenByLimit_ |= image.HiddenByLimit();
+            }
+            if (!visitor_.Visit(image)) {
+                return false;
+            }
+            isMaster_[i] = image.IsMaster();
+            if (ways_.masters == MasterWay::EachReplacingEarlier && image.IsMaster() && !VisitReplacingMaster(image)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A later master disk's files are written over those of the one before
+    // under the same names: said, so that the loss is not silent.
+    bool VisitReplacingMaster(const SeenImage& image) {
+        if (lastMaster_ >= 0) {
+            ReportError(Line::MasterDiskToo, image.index + 1, lastMaster_ + 1);
+        }
+        lastMaster_ = image.index;
+        return visitor_.VisitMaster(image);
+    }
+
+    bool VisitChosenMaster() {
+        if (ways_.masters != MasterWay::ChooseOne) {
+            return true;
+        }
+        const int master = ChooseMasterDisk(request_, isMaster_, opened_.count);
+        return master >= 0 && visitor_.VisitMaster(See(master));
+    }
+
+    const Request& request_;
+    const Workspace& workspace_;
+    ImageVisitor& visitor_;
+    const OpenedImages& opened_;
+    const WalkWays ways_;
+    bool isMaster_[d88::MAX_DISKS] = {};
+    int lastMaster_ = -1;  // the last master disk visited, from 0
+    bool hiddenByLimit_ = false;
+};
+
 }  // namespace
 
 int WalkImageFile(const Request& request, const Workspace& workspace, ImageVisitor& visitor) {
     OpenedImages opened{};
-    if (!OpenWantedImages(workspace, request, opened) || !visitor.Begin(opened)) {
+    if (!OpenWantedImages(workspace, request, opened)) {
         return EXIT_FAILED;
     }
-    for (int i = 0; i < opened.count; ++i) {
-        if (!visitor.Wants(i)) {
-            continue;
-        }
-        const Recognition recognition = RecognizeImage(workspace.reader, i, workspace.areas.buffers[0]);
-        const SeenImage image{i, recognition, recognition.selected && ReachesPastLimit(workspace.reader, opened.size)};
-        if (!visitor.Visit(image)) {
-            return EXIT_FAILED;
-        }
-    }
-    return visitor.End();
+    return Walk(request, workspace, visitor, opened).Run();
 }
 
 bool ReachesPastLimit(const D88Reader& reader, std::int64_t fileSize) {
@@ -89,16 +226,4 @@ bool ReachesPastLimit(const D88Reader& reader, std::int64_t fileSize) {
         }
     }
     return false;
-}
-
-bool ImageIsWanted(const Request& request, int index) {
-    return request.imageNumber == 0 || request.imageNumber == index + 1;
-}
-
-bool SayIfNoImage(const OpenedImages& opened, const Request& request) {
-    if (opened.count != 0) {
-        return false;
-    }
-    ReportError(Line::NoD88Image, ShownPath(request.image));
-    return true;
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "disk/recognition.h"
-#include "disk/workspace.h"
 #include "walk/request.h"
+#include "walk/workspace.h"
 
 // What the file holds past the reader's scan of it, as the list and the
 // cut tell it.
@@ -44,15 +44,46 @@ struct SeenImage {
 // beyond it, or a track starts beyond it.
 bool ReachesPastLimit(const D88Reader& reader, std::int64_t fileSize);
 
+// How the walk treats what every command meets; each command states which
+// of the walk's ways it takes, and the walk keeps them all.
+enum class NoImageWay {
+    Refused,  // a file of no image: the line that says so, status 1, and no call of the visitor
+    Told,     // walked as any other file (Begin, then End), then the line and status 1 if End found no fault
+};
+enum class BeyondWay {
+    Said,     // what lies past the scan, and each image that reaches past MAX_POSITION, said in lines by the
+              // walk; an image whose label may lie past it fails the run
+    Told,     // the command tells it its own way, from OpenedImages::beyond and SeenImage
+    Ignored,  // the command copies the file as it is, whatever lies there
+};
+enum class MasterWay {
+    EachReplacingEarlier,  // each image -i asks for visited; a master disk after another is said to replace
+                           // its files, before VisitMaster
+    Each,                  // each image -i asks for visited, a master disk as any other
+    ChooseOne,             // every image visited, whatever -i says, then the one master disk (-i's, or the
+                           // file's only one) handed to VisitMaster; status 1 after the line that says why none
+};
+
+struct WalkWays {
+    NoImageWay noImage = NoImageWay::Refused;
+    BeyondWay beyond = BeyondWay::Said;
+    MasterWay masters = MasterWay::EachReplacingEarlier;
+};
+
 // What a command does over the walk. The walk calls Begin once the file is
-// open and holds the image asked for, then Visit for each image that Wants,
-// in order, then End; false from Begin or Visit ends the walk at once with
-// status 1 (the command has said why).
+// open and holds the image asked for, then Visit for each image that the
+// ways look at, in order, VisitMaster for a master disk as the ways say,
+// then End; false from Begin, Visit or VisitMaster ends the walk at once
+// with status 1 (the command has said why).
 class ImageVisitor {
 public:
+    // The walk's ways that the command takes: by default the cut's.
+    virtual WalkWays Ways() const { return WalkWays{}; }
     virtual bool Begin(const OpenedImages& opened) = 0;
-    virtual bool Wants(int index) const = 0;
     virtual bool Visit(const SeenImage& image) = 0;
+    // With MasterWay::EachReplacingEarlier, after Visit of a master disk;
+    // with MasterWay::ChooseOne, once, after every Visit.
+    virtual bool VisitMaster(const SeenImage& /*image*/) { return true; }
     // The run's exit status.
     virtual int End() = 0;
 
@@ -61,15 +92,10 @@ protected:
 };
 
 // Walks the image file of `request` through the workspace's reader, the
-// label sector read into its first area buffer. Returns the exit status: 1
-// without a call of `visitor` when the file cannot be opened or read, or
-// holds no image of -i's number, after the lines that say why.
+// label sector read into its first area buffer, in the visitor's ways.
+// Returns the exit status: 1 without a call of `visitor` when the file
+// cannot be opened or read, or holds no image of -i's number, after the
+// lines that say why.
 int WalkImageFile(const Request& request, const Workspace& workspace, ImageVisitor& visitor);
-
-// Whether image `index` (from 0) is one that -i asks for.
-bool ImageIsWanted(const Request& request, int index);
-
-// When the file holds no image: says so and returns true.
-bool SayIfNoImage(const OpenedImages& opened, const Request& request);
 
 #endif
