@@ -132,6 +132,7 @@ private:
         out[0] = PAIRS[2 * value];
         out[1] = PAIRS[2 * value + 1];
     }
+    // BeginText where the text is an object's value or the whole document.
     void BeginTextElsewhere();
     // With `asValue`, where a value may stand; else a piece of a text.
     void Integer(std::int64_t value, bool asValue);
