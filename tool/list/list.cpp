@@ -130,12 +130,17 @@ private:
     bool ListImage(const SeenImage& image) {
         ImageReport& report = theReport;
         report.everySector = face_.TellsEverySector();
-        const bool cutWouldWork = FillReport(image, report);
+        int otherDisk = 0;
+        const bool cutWouldWork = FillReport(image, report, otherDisk);
         face_.Write(report);
-        return cutWouldWork;
+        // A dump of another disk is said after the image's lines, where the
+        // records tell the disk.
+        return cutWouldWork && (otherDisk == 0 || RefuseDump(dumps_, otherDisk));
     }
 
-    bool FillReport(const SeenImage& image, ImageReport& report) {
+    // The image's report; `otherDisk` the first dump of another disk than
+    // a master disk's, whose areas and files are then not told.
+    bool FillReport(const SeenImage& image, ImageReport& report, int& otherDisk) {
         D88Reader& reader = workspace_.reader;
         const int number = image.index + 1;
         if (!image.recognition.selected) {
@@ -148,16 +153,16 @@ private:
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();
         std::uint8_t labelRoom[LABEL_LENGTH];
-        // Dumps of another disk: said, and the disk's areas and files not told.
-        const bool sameDisk = !master || SelectSameDisk(dumps_, workspace_.layout, image.index,
-                                                        workspace_.areas.buffers[0], image.recognition.labelBytes,
-                                                        labelRoom);
-        if (master && sameDisk) {
+        if (master) {
+            otherDisk = FirstDumpOfAnotherDisk(dumps_, workspace_.layout, image.index, workspace_.areas.buffers[0],
+                                               image.recognition.labelBytes, labelRoom);
+        }
+        if (master && otherDisk == 0) {
             MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
             model.UseDumps(&dumps_);
             cutWouldWork &= ListMasterDisk(model, report);
         }
-        return cutWouldWork && sameDisk;
+        return cutWouldWork;
     }
 
     const Request& request_;
