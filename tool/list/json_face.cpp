@@ -47,10 +47,9 @@ void FindSpans(const ImageReport& image, const AreaReport& area, AreaSpans& foun
 }
 
 // The sector's entry ended with the names of the files whose spans reach
-// into [start, end). Spans before
-// `first` end before `start`, and so before every later sector's start;
-// where they begin in order, none after one that begins at `end` or later
-// reaches in either.
+// into [start, end). Spans before `first` end before `start`, and so
+// before every later sector's start; where they begin in order, none after
+// one that begins at `end` or later reaches in either.
 void EndWithFilesHolding(JsonWriter& json, const AreaSpans& found, int& first, int start, int end) {
     while (first < found.count && found.spans[first].end <= start) {
         ++first;
@@ -275,35 +274,34 @@ void JsonFace::WriteArea(const ImageReport& image, const AreaReport& area) {
 
 void JsonFace::WriteFile(const ImageReport& image, const CutFile& file) {
     const bool cut = file.state == FileState::Cut;
-    JsonWriter& json = json_;
-    json.BeginText();
-    json.Text("{\"name\":");
-    json.TextString(file.name.text);
-    json.Text(",\"area\":");
-    json.TextString(image.layout->areas[file.area].name);
-    json.Text(",\"state\":");
-    json.TextString(FileStateName(file.state));
-    json.Text(",\"size\":");
-    IntegerOrNull(json, cut, file.size);
-    json.Text(",\"offset\":");
-    IntegerOrNull(json, cut, file.offset);
+    json_.BeginText();
+    json_.Text("{\"name\":");
+    json_.TextString(file.name.text);
+    json_.Text(",\"area\":");
+    json_.TextString(image.layout->areas[file.area].name);
+    json_.Text(",\"state\":");
+    json_.TextString(FileStateName(file.state));
+    json_.Text(",\"size\":");
+    IntegerOrNull(json_, cut, file.size);
+    json_.Text(",\"offset\":");
+    IntegerOrNull(json_, cut, file.offset);
     if (salvage_) {
-        json.Text(",\"missing\":");
-        IntegerOrNull(json, cut, file.missing);
+        json_.Text(",\"missing\":");
+        IntegerOrNull(json_, cut, file.missing);
     }
-    json.Text(",\"problems\":[");
+    json_.Text(",\"problems\":[");
     bool any = false;
     for (const FileProblemWord& problem : FILE_PROBLEM_WORDS) {
         if (cut && (file.problems & problem.bit) != 0) {
             if (any) {
-                json.Text(",");
+                json_.Text(",");
             }
-            json.TextString(problem.word);
+            json_.TextString(problem.word);
             any = true;
         }
     }
-    json.Text("]}");
-    json.EndText();
+    json_.Text("]}");
+    json_.EndText();
 }
 
 bool JsonFace::Finish() {
