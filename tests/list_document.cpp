@@ -186,13 +186,14 @@ std::string TakeSectors(json& area) {
     return "";
 }
 
-// The files of `files` with bytes in [start, end) of area `area`: an empty
-// file holds none.
+// The files of `files` whose bytes lie in [start, end) of area `area`; an
+// empty file holds none.
 json FilesHolding(const json& files, const json& area, long long start, long long end) {
     json holding = json::array();
     for (const json& file : files) {
-        if (file["area"] == area && file["state"] == "cut" && file["size"] > 0 &&
-            file["offset"].get<long long>() < end && file["offset"].get<long long>() + file["size"].get<long long>() > start) {
+        if (file["area"] == area && file["state"] == "cut" && file["size"].get<long long>() > 0 &&
+            file["offset"].get<long long>() < end &&
+            file["offset"].get<long long>() + file["size"].get<long long>() > start) {
             holding.push_back(file["name"]);
         }
     }

@@ -203,7 +203,7 @@ TEST(JapaneseLines, ConvertToTheSameTextAsIconvGives) {
     EXPECT_EQ(TextOf(Line::UserRecognised).japanese, U_LINE);
     std::vector<std::string> lines;
     for (int i = 0; i < LineCount(); ++i) {
-        lines.emplace_back(TextOf(static_cast<Line>(i)).japanese);
+        lines.emplace_back(TextOf(static_cast<LineNumber>(i)).japanese);
     }
     for (const std::string& line : lines) {
         char converted[512];
@@ -221,7 +221,7 @@ TEST(JapaneseLines, ArePlainShiftJis) {
         GTEST_SKIP() << "no SHIFT_JIS in iconv here";
     }
     for (int i = 0; i < LineCount(); ++i) {
-        const std::string line = TextOf(static_cast<Line>(i)).japanese;
+        const std::string line = TextOf(static_cast<LineNumber>(i)).japanese;
         EXPECT_NE(fromShiftJis.Convert(line), "(no character)") << line;
     }
 }
@@ -281,9 +281,9 @@ std::string Conversions(const std::string& format) {
 // Every line takes the same values in both languages, in the same order,
 // and the table has a row for each.
 TEST(JapaneseLines, TakeTheValuesOfTheirEnglish) {
-    ASSERT_EQ(LineCount(), static_cast<int>(Line::MergedNotWhole) + 1);
+    ASSERT_EQ(LineCount(), static_cast<int>(LineNumber::MergedNotWhole) + 1);
     for (int i = 0; i < LineCount(); ++i) {
-        const LineText& text = TextOf(static_cast<Line>(i));
+        const LineText& text = TextOf(static_cast<LineNumber>(i));
         SCOPED_TRACE(text.english);
         EXPECT_EQ(Conversions(text.english), Conversions(text.japanese));
         EXPECT_EQ(std::string(text.english).back() == '\n', std::string(text.japanese).back() == '\n');

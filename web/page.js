@@ -69,8 +69,7 @@ const WORDS = {
     dumpsHint: "Several dumps of one disk, chosen or dropped together, are read as one.",
     dumpsRead: "%N dumps of one disk read together: %L.", dumpsWhole: "Together they give image %I whole: its %T files.",
     dumpsDamaged: "Together they still leave image %I damaged. What can be cut is cut: %C of its %T files, %W of them whole; the bytes a file lacks are zeros.",
-    notSameDisk: "%B is not a dump of the same disk as %A, so the dumps were not read together.",
-    mergedImage: "Download the merged image as %F", toolSays: "%L",
+    mergedImage: "Download the merged image as %F",
   },
   ja: {
     offline: "すべてこのページの中、このコンピューターの上で行われます。ファイルはアップロードされず、ページはネットワークに一切アクセスしません。",
@@ -135,14 +134,12 @@ const WORDS = {
     dumpsHint: "同じディスクのダンプを複数いっしょに選ぶかドロップすると、合わせて読みます。",
     dumpsRead: "同じディスクのダンプ %N 個をいっしょに読みました: %L。", dumpsWhole: "合わせるとイメージ %I は完全です: ファイル %T 個。",
     dumpsDamaged: "合わせてもイメージ %I は壊れています。切り出せるものは切り出しました: %T 個のうち %C 個、完全なものは %W 個です。欠けたバイトは 0 で埋めてあります。",
-    notSameDisk: "%B は %A と同じディスクのダンプではないため、いっしょには読みませんでした。",
-    mergedImage: "合わせたイメージを %F でダウンロード", toolSays: "%L",
+    mergedImage: "合わせたイメージを %F でダウンロード",
   },
 };
 
-// The tool's own words in the tables, in each language; its refusals of a
-// put in Japanese (in English they stay as the tool writes them). A word
-// the page does not know is shown as the tool writes it.
+// The tool's own words in the tables, in each language. A word the page
+// does not know is shown as the tool writes it.
 const TOOL_WORDS = {
   en: {
     master: "master disk", data: "data disk", user: "user disk", "no-label-sector": "no label sector", "other-label": "another label",
@@ -156,13 +153,6 @@ const TOOL_WORDS = {
     "area-short": "領域の不足", "past-area": "領域外", "item-cut": "途中まで", "read-errors": "読み取りエラーあり", unknown: "不明",
   },
 };
-const REFUSALS_JA = [
-  [/^(\S+) is (\d+) bytes; its area holds exactly (\d+)$/, "$1 は $2 バイトですが、その領域はちょうど $3 バイトです"],
-  [/^(\S+) items need (\d+) bytes; the area holds (\d+) after its table$/, "$1 の項目には $2 バイト必要ですが、領域には表の後に $3 バイトしかありません"],
-  [/^cannot put back into a damaged (\S+) area: missing (.+)$/, "壊れた $1 領域には書き戻せません (欠けたセクタ: $2)"],
-  [/^cannot put back safely: the bytes of (\S+) sector (.+) would land on (.+)$/, "安全に書き戻せません: $1 のセクタ $2 のバイトが $3 に重なります"],
-  [/^cannot read (.+): (.+)$/, "$1 を読めません: $2"],
-];
 
 let language = (navigator.language || "").toLowerCase().startsWith("ja") ? "ja" : "en";
 // The tool's lines in the page's language, as UTF-8 for the pane.
@@ -179,17 +169,6 @@ const toolWord = (word) => TOOL_WORDS[language][word] ?? word;
 // A count with its noun, one or many: "1 byte", "245088 bytes".
 const counted = (n, one, many, values = {}) => words(n === 1 ? one : many, { N: n, ...values });
 const bytesShown = (n) => counted(n, "bytesOne", "bytesMany");
-
-function refusalShown(line) {
-  if (language !== "ja") return line;
-  // The tool's own lines begin with its name, which the words keep.
-  const named = line.startsWith("d88cut: ") ? "d88cut: " : "";
-  const words = line.slice(named.length);
-  for (const [pattern, text] of REFUSALS_JA) {
-    if (pattern.test(words)) return named + words.replace(pattern, text);
-  }
-  return line;
-}
 
 // ---- the module -----------------------------------------------------------
 
@@ -274,6 +253,27 @@ function listDocument(module, name) {
 
 const utf8 = new TextDecoder("utf-8");
 
+// The tool's lines, in each of the page's languages ({en, ja}), as shown
+// in the language of the page now.
+const toolLines = (lines) => lines[language];
+
+// The lines a run wrote on its standard error stream, in the language it
+// was run in, shown in either; its status where it said none.
+function linesOfRun(result) {
+  const text = utf8.decode(result.err).trim() || "status " + result.status;
+  return Object.fromEntries(Object.keys(WORDS).map((code) => [code, text]));
+}
+
+// A run's lines on the standard error stream, as the tool writes them in
+// each language, for words that the page shows in either.
+function linesInEach(args) {
+  const lines = {};
+  for (const code of Object.keys(WORDS)) {
+    lines[code] = utf8.decode(runTool(state.module, ["--lang=" + code, ...args]).err).trim();
+  }
+  return lines;
+}
+
 function showLines(title, result) {
   const pane = $("lines");
   const text = utf8.decode(result.out) + utf8.decode(result.err);
@@ -283,10 +283,11 @@ function showLines(title, result) {
 }
 
 // A message is one sentence ({key, values}) or several ({parts}), told in
-// the page's language whenever it is shown.
+// the page's language whenever it is shown; the tool's own lines ({tool})
+// as the tool wrote them in that language.
 // Reasons ({key, values} each) are worded with it, as the part's %R.
 const partText = (part) => {
-  if (part.line !== undefined) return part.line;
+  if (part.tool !== undefined) return toolLines(part.tool);
   const reasons = part.reasons ? { R: part.reasons.map((reason) => words(reason.key, reason.values)).join("; ") } : {};
   return words(part.key, { ...part.values, ...reasons });
 };
@@ -495,31 +496,13 @@ function trackRows(sectors) {
   return rows;
 }
 
-// Whether `file` is cut from `area`: the area's own file, or an item of
-// its series (its name and a number).
-const fileOfArea = (file, area) =>
-  file.name === area.name || (file.name.startsWith(area.name) && /^[0-9]+$/.test(file.name.slice(area.name.length)));
-
-// For each sector that lacks bytes (by its index), the files of the area
-// whose bytes lie where the salvage put zeros: a sector's bytes follow
-// those of the sectors before it, a file's run from its offset to its end
-// or the area's.
-function holeFiles(area, files) {
-  // A file of no bytes lies in no sector.
-  const own = files.filter((file) => typeof file.offset === "number" && file.size > 0 && fileOfArea(file, area));
+// For each sector that lacks bytes or was read with errors (by its
+// index), the files of the cut that hold its bytes, as the listing names
+// them.
+function holeFiles(area) {
   const touched = new Map();
-  let start = 0;
   (area.sectors || []).forEach((sector, index) => {
-    if (sectorState(sector) === "error") {
-      touched.set(index, own.filter((file) => file.offset < start + sector.needed && Math.min(file.offset + file.size, area.length) > start)
-        .map((file) => file.name));
-    } else if (sector.held < sector.needed) {
-      const from = start + sector.held;
-      const to = start + sector.needed;
-      touched.set(index, own.filter((file) => file.offset < to && Math.min(file.offset + file.size, area.length) > from)
-        .map((file) => file.name));
-    }
-    start += sector.needed;
+    if (sectorState(sector) !== "whole") touched.set(index, sector.files || []);
   });
   return touched;
 }
@@ -557,10 +540,10 @@ function markPath(kind, x, y, size) {
 
 // One area as a picture: outlined, labelled, one cell a sector, a row for
 // each track. Its cells join `cells`, and its rows `rows`, for the keys.
-function areaPicture(area, files, cells, rows) {
+function areaPicture(area, cells, rows) {
   const size = cellSize();
   const sectors = area.sectors || [];
-  const touched = holeFiles(area, files);
+  const touched = holeFiles(area);
   const tracks = trackRows(sectors);
   const columns = Math.max(1, ...tracks.map((row) => row.length));
   // Wide enough for its label, whatever its cells.
@@ -635,16 +618,25 @@ function mapPicked(event) {
   if (found) pickCell(found.rect, found.detail);
 }
 
-// "MA001 to MA030, MB004": runs of an area's numbered items told by their ends.
-function namesInRuns(names) {
+// "MA001 to MA030, MB004": runs of files that follow one another among
+// the files of their area, in the order the listing gives them, told by
+// their ends.
+function namesInRuns(names, files) {
+  const places = new Map();
+  const counts = new Map();
+  for (const file of files) {
+    const index = counts.get(file.area) || 0;
+    places.set(file.name, { area: file.area, index });
+    counts.set(file.area, index + 1);
+  }
   const runs = [];
   for (const name of names) {
+    const place = places.get(name) || { area: name, index: NaN };
     const last = runs[runs.length - 1];
-    const [, area, number] = /^(\D+)(\d+)$/.exec(name) || [null, name, null];
-    if (last && number !== null && last.area === area && Number(number) === last.number + 1) {
+    if (last && last.area === place.area && place.index === last.index + 1) {
       last.to = name;
-      last.number += 1;
-    } else runs.push({ area, number: number === null ? NaN : Number(number), from: name, to: name });
+      last.index = place.index;
+    } else runs.push({ area: place.area, index: place.index, from: name, to: name });
   }
   return runs.map((run) => (run.from === run.to ? run.from : words("runTo", { A: run.from, B: run.to }))).join(", ");
 }
@@ -657,8 +649,8 @@ function holesCost(all, files, touched) {
   const notCut = files.filter((file) => file.state === "not-cut" || file.state === "not-reached").map((file) => file.name);
   const said = [];
   if (touched.size) said.push(words("holesTouch", { L: Array.from(touched).join(", ") }));
-  if (noEntry.length) said.push(words(noEntry.length === 1 ? "lostTableOne" : "lostTable", { L: namesInRuns(noEntry) }));
-  if (notCut.length) said.push(words("lostArea", { L: namesInRuns(notCut) }));
+  if (noEntry.length) said.push(words(noEntry.length === 1 ? "lostTableOne" : "lostTable", { L: namesInRuns(noEntry, files) }));
+  if (notCut.length) said.push(words("lostArea", { L: namesInRuns(notCut, files) }));
   return said.length ? said.join(" ") : words("holesTouchNothing");
 }
 
@@ -674,10 +666,10 @@ function swatch(kind) {
 function renderMap(areas, files) {
   const cells = [];
   const rows = [];
-  $("map-areas").replaceChildren(...areas.map((area) => areaPicture(area, files, cells, rows)));
+  $("map-areas").replaceChildren(...areas.map((area) => areaPicture(area, cells, rows)));
   Object.assign(map, { cells, rows });
   const all = areas.flatMap((area) => area.sectors || []);
-  const touchedBy = (wanted) => new Set(areas.flatMap((area) => Array.from(holeFiles(area, files))
+  const touchedBy = (wanted) => new Set(areas.flatMap((area) => Array.from(holeFiles(area))
     .filter(([index]) => wanted(sectorState(area.sectors[index]))).flatMap(([, names]) => names)));
   const touched = touchedBy((kind) => kind !== "error");
   const misread = touchedBy((kind) => kind === "error");
@@ -871,7 +863,8 @@ function dumpNames(names) {
 }
 
 // Several dumps, listed and cut together as the tool's salvage of them
-// takes them; dumps of another disk get the tool's refusal, in words.
+// takes them; dumps of another disk, whose disk the listing then leaves
+// untold, get the tool's own lines.
 function openDumps(dumps) {
   const FS = state.module.FS;
   emptyFolder(FS, "/in");
@@ -880,18 +873,21 @@ function openDumps(dumps) {
   state.file = state.dumps[0];
   state.base = state.file.replace(/\.d88$/i, "");
   state.shownName = state.dumps.join(", ");
-  const listed = runTool(state.module, ["--list", "--json", "--salvage", "--", ...state.dumps]);
-  const said = utf8.decode(listed.err);
-  const refusal = /^d88cut: (.+) is not a dump of the same disk as (.+)$/m.exec(said);
-  if (refusal || listed.out.length === 0) {
-    showLines("--list --salvage " + state.dumps.join(" "), runTool(state.module, [...LINES_OPTIONS(), "--list", "--salvage", "--", ...state.dumps]));
+  const args = ["--list", "--salvage", "--", ...state.dumps];
+  const listed = runTool(state.module, ["--json", ...args]);
+  const listing = listed.out.length > 0 ? JSON.parse(utf8.decode(listed.out)) : null;
+  const diskTold = listing && listing.images.some((image) => image.master && image.master.areas.length > 0);
+  if (!listing || (listed.status !== 0 && listed.err.length > 0 && !diskTold)) {
+    showLines("--list --salvage " + state.dumps.join(" "), runTool(state.module, [...LINES_OPTIONS(), ...args]));
     const dumpsShown = state.dumps;
-    if (refusal) notOpened("notSameDisk", { A: refusal[2], B: refusal[1] });
-    else notOpened("toolSays", { L: said.trim() });
+    const lines = linesInEach(args);
+    reset();
+    setStatus("status", { tool: lines, error: true });
+    document.body.dataset.state = "error";
     chooserSays(dumpsShown.join(", "));
     return;
   }
-  state.document = JSON.parse(utf8.decode(listed.out));
+  state.document = listing;
   const master = state.document.images.find((image) => image.master);
   if (master) chooseMaster(master.number);
   else renderImages();
@@ -1079,32 +1075,44 @@ async function editedFiles(files) {
   return named;
 }
 
-// What the put did to each file, from its own lines: those it put back,
-// and for the others why not. Many unchanged files are counted, not listed.
-function putOutcome(edits, notNames, result) {
-  const out = utf8.decode(result.out);
-  // "putting ... NAME", in whichever language the tool writes it.
-  const back = Array.from(out.matchAll(/^.+ \.\.\. (\S+)$/gm), (match) => match[1]);
+// What the put did to each file, from its documents in each language
+// (doc/put-json.md): those it put back, and for the others why not, as
+// the tool words its refusals. Many unchanged files are counted, not listed.
+function putOutcome(edits, notNames, documents) {
+  const told = documents[language];
+  const back = told.files.map((file) => file.name);
   const items = back.map((name) => ({ key: "wentBack", values: { F: name } }));
   for (const edit of notNames) items.push({ key: "notName", values: { F: edit.name, N: 62 }, className: "not-taken" });
-  const same = result.status === 0 ? edits.map((edit) => edit.name).filter((name) => !back.includes(name)) : [];
+  const same = told.target.result === "would-write" ? edits.map((edit) => edit.name).filter((name) => !back.includes(name)) : [];
   if (same.length > 3) items.push({ key: "unchanged", values: { N: same.length } });
   else for (const name of same) items.push({ key: "sameAsImage", values: { F: name } });
-  const refusal = utf8.decode(result.err).split("\n").filter((line) => line !== "");
-  for (const line of refusal) items.push({ line, className: "refused" });
+  const refusal = told.refused.map((refused, i) =>
+    Object.fromEntries(Object.entries(documents).map(([code, other]) => [code, (other.refused[i] || refused).text])));
+  for (const tool of refusal) items.push({ tool, className: "refused" });
   return { back, same, items, refusal };
 }
 
 function renderPutResult(outcome) {
   $("put-result").replaceChildren(...outcome.items.map((item) => {
     const element = document.createElement("li");
-    element.textContent = item.line !== undefined ? refusalShown(item.line) : words(item.key, item.values);
+    element.textContent = item.tool !== undefined ? toolLines(item.tool) : words(item.key, item.values);
     if (item.className) element.className = item.className;
     return element;
   }));
   if (outcome.refusal.length > 0) {
-    setStatus("put-status", { key: "putRefused", values: { R: outcome.refusal.map(refusalShown).join("; ") }, error: true });
+    setStatus("put-status", { key: "putRefused", values: { R: outcome.refusal.map(toolLines).join("; ") }, error: true });
   }
+}
+
+// The put's document of a dry run of `args`, in each of the page's
+// languages: what the run just made decided, told in the tool's words.
+function putDocuments(args) {
+  const documents = {};
+  for (const code of Object.keys(WORDS)) {
+    const result = runTool(state.module, ["--lang=" + code, "--json", "--dry-run", ...args]);
+    documents[code] = JSON.parse(utf8.decode(result.out));
+  }
+  return documents;
 }
 
 function offerEdited(bytes, target, outcome) {
@@ -1143,16 +1151,18 @@ function putBack(all) {
   for (const edit of edits) FS.writeFile("/edit/" + edit.name, edit.bytes);
   if (record) FS.writeFile("/edit/" + HOLES_RECORD, record.bytes);
   const target = state.base + "-edited.d88";
-  const result = runTool(state.module, [...LINES_OPTIONS(), "-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file]);
+  const args = ["-i", String(state.chosen), "--put=" + target, "-d", "/edit", "--", state.file];
+  const result = runTool(state.module, [...LINES_OPTIONS(), ...args]);
   showLines(`-i ${state.chosen} --put=${target} -d /edit ${state.file}`, result);
   const written = FS.analyzePath("/in/" + target).exists;
   const bytes = written ? FS.readFile("/in/" + target) : null;
   if (written) FS.unlink("/in/" + target);
-  state.put = putOutcome(edits, notNames, result);
+  state.put = putOutcome(edits, notNames, putDocuments(args));
   renderPutResult(state.put);
   if (result.status !== 0 || !written) {
+    // A failure that only the run met, not its dry run: its own lines.
     if (state.put.refusal.length === 0) {
-      state.put.refusal.push("status " + result.status);
+      state.put.refusal.push(linesOfRun(result));
       renderPutResult(state.put);
     }
     document.body.dataset.put = "refused";

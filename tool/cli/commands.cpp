@@ -14,7 +14,8 @@ constexpr CommandRow TOOL_ROWS[] = {
     {Mode::List, "list", 'l', nullptr, {nullptr, nullptr},
      "  -l, --list           list the images, what a cut would give and the\n"
      "                       sectors it lacks; write no file\n"
-     "      --json           with --list: the list as one JSON document\n",
+     "      --json           with --list or --put: the list, or what the put\n"
+     "                       changed, refused and wrote, as one JSON document\n",
      ListImageFile,
      nullptr},
     {Mode::Cut, nullptr, '\0', nullptr, {"[OPTION]... IMAGE.d88 [OPTION]...", "--salvage [OPTION]... DUMP.d88 DUMP2.d88..."},

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "d88format.h"
+#include "disk/ascii_case.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -105,8 +106,9 @@ const CommandRow* CommandOf(int letter) {
 // The problem's line, "d88cut: " and the problem with the argument at
 // fault (a value the person gave goes through ShownValue), then where to
 // find help.
-ParseResult OptionError(Line problem, const char* shown = nullptr, const char* more = nullptr) {
-    ReportError(problem, shown, more);
+template <typename Problem, typename... Values>
+ParseResult OptionError(Problem problem, Values... values) {
+    ReportError(problem, values...);
     ReportError(Line::TryHelp);
     return ParseResult::Failed;
 }
@@ -174,18 +176,6 @@ bool ParseImageNumber(const char* text, int& number) {
     return true;
 }
 
-// Whether `text` is `name` but for the case of its ASCII letters, whatever
-// the locale says.
-bool SameNameInAnyCase(const char* text, const char* name) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (; *name != '\0'; ++text, ++name) {
-        if (lower(*text) != *name) {
-            return false;
-        }
-    }
-    return *text == '\0';
-}
-
 // The names people give the two encodings, in any case.
 bool ParseEncoding(const char* text, Encoding& encoding) {
     const struct {
@@ -201,7 +191,7 @@ bool ParseEncoding(const char* text, Encoding& encoding) {
         {"cp932", Encoding::ShiftJis},
     };
     for (const auto& name : names) {
-        if (SameNameInAnyCase(text, name.name)) {
+        if (SameInAnyCase(text, std::strlen(text), name.name)) {
             encoding = name.encoding;
             return true;
         }
@@ -216,7 +206,7 @@ bool ParseLanguage(const char* text, Language& language) {
         Language language;
     } names[] = {{"auto", Language::Auto}, {"en", Language::English}, {"ja", Language::Japanese}};
     for (const auto& name : names) {
-        if (SameNameInAnyCase(text, name.name)) {
+        if (SameInAnyCase(text, std::strlen(text), name.name)) {
             language = name.language;
             return true;
         }
@@ -362,7 +352,7 @@ ParseResult CheckCombination(Options& options) {
     } else if (options.request.dryRun) {
         return OptionError(Line::DryRunWithoutPut);
     }
-    if (options.request.json && ModeOf(options) != Mode::List) {
+    if (options.request.json && ModeOf(options) != Mode::List && ModeOf(options) != Mode::Put) {
         return OptionError(Line::JsonWithoutList);
     }
     if (options.request.salvage && ModeOf(options) != Mode::Cut && ModeOf(options) != Mode::List) {
@@ -399,7 +389,7 @@ ParseResult TakeImage(int argc, const Operands& operands, Options& options) {
         if (!anyOption) {
             return ParseResult::UsageLine;
         }
-        return OptionError(operands.count == 0 ? Line::NoImageNamed : Line::OnlyOneImage);
+        return OptionError(Either(operands.count == 0, Line::NoImageNamed, Line::OnlyOneImage));
     }
     options.request.image = operands.kept[0];
     options.request.dumps[0] = operands.kept[0];

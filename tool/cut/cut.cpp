@@ -8,7 +8,7 @@
 #include "walk/exit_status.h"
 #include "walk/image_walk.h"
 
-Line RecognisedLine(DiskKind kind) {
+PlainLine RecognisedLine(DiskKind kind) {
     switch (kind) {
     case DiskKind::Master: return Line::MasterRecognised;
     case DiskKind::Data: return Line::DataRecognised;

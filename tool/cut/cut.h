@@ -12,6 +12,6 @@
 int CutImageFile(const Request& request, const Workspace& workspace);
 
 // The line that says which of the title's disks an image is.
-Line RecognisedLine(DiskKind kind);
+PlainLine RecognisedLine(DiskKind kind);
 
 #endif

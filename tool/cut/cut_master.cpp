@@ -106,12 +106,12 @@ SectorNames NameDamagedSectors(const AreaHoles& holes, const CutFile& file, Sect
         if (known != nullptr) {
             std::snprintf(words, sizeof words, "%s", known);
         } else {
-            std::snprintf(words, sizeof words, ErrorText(Line::StatusOther), static_cast<unsigned>(sector.status));
+            FormatErrorText(words, sizeof words, Line::StatusOther, static_cast<unsigned>(sector.status));
         }
         const int written = std::snprintf(names.text + used, sizeof names.text - used, "%s", names.count++ > 0 ? ", " : "");
         used += written > 0 ? static_cast<std::size_t>(written) : 0;
-        const int named = std::snprintf(names.text + used, sizeof names.text - used, ErrorText(Line::SectorStatus),
-                                        sector.at.c, sector.at.h, sector.at.r, words);
+        const int named = FormatErrorText(names.text + used, sizeof names.text - used, Line::SectorStatus,
+                                          sector.at.c, sector.at.h, sector.at.r, words);
         used += named > 0 ? static_cast<std::size_t>(named) : 0;
     }
     return names;

@@ -3,28 +3,15 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace {
+#include "disk/ascii_case.h"
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the `length` bytes at `text` are `word`, without case.
-bool SameWithoutCase(const char* text, std::size_t length, const char* word) {
-    if (std::strlen(word) != length) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        if (LowerAscii(text[i]) != LowerAscii(word[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool EndsWithoutCase(const char* text, std::size_t length, const char* end) {
     const std::size_t endLength = std::strlen(end);
-    return endLength <= length && SameWithoutCase(text + length - endLength, endLength, end);
+    return endLength <= length && SameInAnyCase(text + length - endLength, endLength, end);
 }
 
 // The length of `text` without a " (N)" at its end.
@@ -58,7 +45,7 @@ std::size_t WithoutCopySuffix(const char* text, std::size_t length) {
 // A series' prefix, then one to nine digits.
 bool IsSeriesNumber(const char* text, std::size_t length, const MasterArea& series) {
     const std::size_t prefix = std::strlen(series.name);
-    if (length <= prefix || length > prefix + 9 || !SameWithoutCase(text, prefix, series.name)) {
+    if (length <= prefix || length > prefix + 9 || !SameInAnyCase(text, prefix, series.name)) {
         return false;
     }
     for (std::size_t i = prefix; i < length; ++i) {
@@ -75,7 +62,7 @@ bool IsSeriesNumber(const char* text, std::size_t length, const MasterArea& seri
 // folder's every name is asked.
 int ItemNamed(const char* text, std::size_t length, const MasterArea& series, int items) {
     const std::size_t prefix = std::strlen(series.name);
-    if (length != prefix + 3 || !SameWithoutCase(text, prefix, series.name)) {
+    if (length != prefix + 3 || !SameInAnyCase(text, prefix, series.name)) {
         return -1;
     }
     int number = 0;
@@ -97,7 +84,7 @@ bool MatchesLayout(const char* text, std::size_t length, const MasterLayout& lay
         const MasterArea& area = layout.areas[a];
         if (area.use == AreaUse::WholeFile) {
             cutName = NameOfArea(area);
-            if (SameWithoutCase(text, length, cutName.text)) {
+            if (SameInAnyCase(text, length, cutName.text)) {
                 return true;
             }
             continue;

@@ -133,7 +133,7 @@ ImageInput CopyToTemporaryFile(const char* name, std::FILE* from, StreamCopyRoom
     CopyImageChain(stream);
     if (stream.WriteError() != 0 || stream.ReadError() != 0) {
         const bool written = stream.WriteError() == 0;
-        ReportError(written ? Line::CannotRead : Line::CannotCopy, ShownPath(name),
+        ReportError(Either(written, Line::CannotRead, Line::CannotCopy), ShownPath(name),
                     DescribeError(written ? stream.ReadError() : stream.WriteError()));
         std::fclose(copy);
         return Failed(from);

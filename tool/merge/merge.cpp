@@ -219,7 +219,7 @@ int WriteMergedImage(int descriptor, void* context) {
 
 // "wrote NEW.d88: 1278 sectors from A.d88, 2 sectors from B.d88, 0 not whole"
 void SaySummary(const Request& request, const DumpSet& dumps, const MergePlan& plan) {
-    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownPath(request.mergeTarget));
+    Say(Either(request.dryRun, Line::WouldWrite, Line::Wrote), ShownPath(request.mergeTarget));
     for (int d = 0; d < dumps.count; ++d) {
         Say(Line::MergedFrom, d > 0 ? "," : "", plan.fromDump[d], ShownPath(dumps.paths[d]));
     }

@@ -3,6 +3,7 @@
 #include "disk/cut_names.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "put/put_document.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -34,6 +35,11 @@ void LookAtName(const char* name, void* context) {
         return;
     }
     ReportError(Line::NotACutName, ShownPath(at.path));
+    if (JsonWriter* json = BeginRefusal("not-a-cut-name")) {
+        json->Key("name");
+        json->String(name);
+        EndRefusal();
+    }
     ++scan.said;
 }
 

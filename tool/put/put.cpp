@@ -11,6 +11,7 @@
 #include "platform/target.h"
 #include "put/image_copy.h"
 #include "put/misnamed_files.h"
+#include "put/put_document.h"
 #include "put/put_edits.h"
 #include "put/put_safety.h"
 #include "text/messages.h"
@@ -20,9 +21,24 @@
 
 namespace {
 
-int RefuseTarget(const char* target, const char* reason) {
-    ReportError(Line::CannotWrite, ShownPath(target), reason);
+// The refusal of the new file's name, and why in a word where the put
+// gives one.
+int TellTargetRefused(const char* what, const char* target, const char* reason) {
+    if (JsonWriter* json = BeginRefusal(what)) {
+        json->Key("target");
+        json->String(target);
+        if (reason != nullptr) {
+            json->Key("reason");
+            json->String(reason);
+        }
+        EndRefusal();
+    }
     return 1;
+}
+
+int RefuseTarget(const char* target, const char* word, const char* reason) {
+    ReportError(Line::CannotWrite, ShownPath(target), reason);
+    return TellTargetRefused("cannot-write-target", target, word);
 }
 
 }  // namespace
@@ -32,36 +48,44 @@ int CheckNewImageTarget(const char* target, const char* image, TargetFile& found
     // Where nothing stands, it is not the image, which exists.
     if (std::strcmp(target, image) == 0 || (found.kind != TargetKind::Nothing && SameFile(target, image))) {
         ReportError(Line::TargetIsImage, ShownPath(target));
-        return 1;
+        return TellTargetRefused("target-is-image", target, nullptr);
     }
     switch (found.kind) {
     case TargetKind::Nothing:
     case TargetKind::File: return 0;
-    case TargetKind::ReadOnly: return RefuseTarget(target, ErrorText(Line::ReadOnly));
-    case TargetKind::Folder: return RefuseTarget(target, DescribeError(EISDIR));
-    case TargetKind::NotAFile: return RefuseTarget(target, ErrorText(Line::NotRegularFile));
-    case TargetKind::LinkToNothing: return RefuseTarget(target, ErrorText(Line::LinkToNothing));
-    case TargetKind::ForeignLink: return RefuseTarget(target, ErrorText(Line::ForeignLink));
-    case TargetKind::ForeignFile: return RefuseTarget(target, ErrorText(Line::ForeignFile));
+    case TargetKind::ReadOnly: return RefuseTarget(target, "read-only", ErrorText(Line::ReadOnly));
+    case TargetKind::Folder: return RefuseTarget(target, "folder", DescribeError(EISDIR));
+    case TargetKind::NotAFile: return RefuseTarget(target, "not-regular-file", ErrorText(Line::NotRegularFile));
+    case TargetKind::LinkToNothing: return RefuseTarget(target, "link-to-nothing", ErrorText(Line::LinkToNothing));
+    case TargetKind::ForeignLink: return RefuseTarget(target, "foreign-link", ErrorText(Line::ForeignLink));
+    case TargetKind::ForeignFile: return RefuseTarget(target, "foreign-file", ErrorText(Line::ForeignFile));
     case TargetKind::Unknown: break;
     }
-    return RefuseTarget(target, DescribeError(found.error));
+    return RefuseTarget(target, "error", DescribeError(found.error));
 }
 
 namespace {
 
 // "putting ... NAME" for each file that differs from the image's, in cut
-// order: with no faults, each is put.
+// order, or each told to the document: with no faults, each is put.
 void SayWhatIsPut(const PutPlan& plan) {
+    if (PutDocumentOpen()) {
+        TellChanges(plan);
+        return;
+    }
     for (int i = 0; i < plan.changedCount; ++i) {
-        Say(Line::Putting, plan.changed[i].text);
+        Say(Line::Putting, plan.changed[i].name.text);
     }
 }
 
 // "DRIVER, MA area in place, MB area rebuilt, 55000 of 55688 bytes used",
 // or "nothing changed".
 void SaySummary(const Request& request, const PutPlan& plan) {
-    Say(request.dryRun ? Line::WouldWrite : Line::Wrote, ShownOutputPath(request.putTarget));
+    if (PutDocumentOpen()) {
+        TellWritten();
+        return;
+    }
+    Say(Either(request.dryRun, Line::WouldWrite, Line::Wrote), ShownOutputPath(request.putTarget));
     bool any = false;
     for (int k = 0; k < plan.areaCount; ++k) {
         const AreaPlan& area = plan.areas[k];
@@ -80,15 +104,6 @@ void SaySummary(const Request& request, const PutPlan& plan) {
     SayText(any ? "\n" : OutputText(Line::WroteNothing));
 }
 
-bool ChangesAnything(const PutPlan& plan) {
-    for (int k = 0; k < plan.areaCount; ++k) {
-        if (plan.areas[k].change != AreaChange::None) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, PutPlan& plan) {
@@ -101,6 +116,32 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 }
 
 namespace {
+
+// The walk's refusal to choose a master disk, as its line says it: -i's
+// image that is none, none at all, or more than one; with the images (from
+// 1) that are master disks.
+void RefuseChoice(const Request& request, const bool* isMaster, int count) {
+    const bool none = std::none_of(isMaster, isMaster + count, [](bool master) { return master; });
+    const char* what = request.imageNumber > 0 ? "not-master-disk" : none ? "no-master-disk"
+                                                                          : "many-master-disks";
+    JsonWriter* json = BeginRefusal(what);
+    if (json == nullptr) {
+        return;
+    }
+    if (request.imageNumber > 0) {
+        json->Key("image");
+        json->Integer(request.imageNumber);
+    }
+    json->Key("masters");
+    json->BeginArray();
+    for (int i = 0; i < count; ++i) {
+        if (isMaster[i]) {
+            json->Integer(i + 1);
+        }
+    }
+    json->EndArray();
+    EndRefusal();
+}
 
 // The put over the walk: every image's place noted, then the files put
 // into the one master disk.
@@ -122,12 +163,23 @@ public:
     bool Visit(const SeenImage& image) override {
         const D88Reader& reader = workspace_.reader;
         plan_.images[image.index] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
+        isMaster_[image.index] = image.IsMaster();
+        ++visited_;
         return true;
     }
 
     bool VisitMaster(const SeenImage& image) override {
         plan_.master = image.index;
+        masterChosen_ = true;
         return PutIntoMasterDisk();
+    }
+
+    // After a walk that saw every image and chose no master disk, the
+    // refusal that its line told.
+    void TellNoMasterChosen() const {
+        if (visited_ > 0 && visited_ == plan_.imageCount && !masterChosen_) {
+            RefuseChoice(request_, isMaster_, plan_.imageCount);
+        }
     }
 
     int End() override { return EXIT_OK; }
@@ -162,14 +214,15 @@ private:
     DiskFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
+    bool isMaster_[d88::MAX_DISKS] = {};
+    int visited_ = 0;
+    bool masterChosen_ = false;
 };
 
 // The put's rooms, its own: no other command reaches them.
 PutRooms putRooms;
 
-}  // namespace
-
-int PutImageFile(const Request& request, const Workspace& workspace) {
+int PutWithin(const Request& request, const Workspace& workspace) {
     const PutStorage storage = putRooms.Storage();
     PutPlan& plan = *storage.plan;
     plan.faults = CheckNewImageTarget(request.putTarget, request.image, plan.target, plan.replacedFile,
@@ -185,11 +238,22 @@ int PutImageFile(const Request& request, const Workspace& workspace) {
     // no path (and the walk refuses a stream that can only be read in order).
     if (NamesStandardInput(request.image)) {
         ReportError(Line::PutFromStandardInput);
+        if (BeginRefusal("image-from-standard-input") != nullptr) {
+            EndRefusal();
+        }
         CloseTarget(plan.target);
         return EXIT_FAILED;
     }
     PutVisitor put(request, workspace, storage, folder);
     const int status = WalkImageFile(request, workspace, put);
+    put.TellNoMasterChosen();
     CloseTarget(plan.target);
     return status;
+}
+
+}  // namespace
+
+int PutImageFile(const Request& request, const Workspace& workspace) {
+    BeginPutDocument(request);
+    return EndPutDocument(PutWithin(request, workspace));
 }

@@ -8,6 +8,7 @@
 #include "disk/byte_range.h"
 #include "disk/item_table.h"
 #include "disk/salvage_record.h"
+#include "put/put_document.h"
 #include "text/messages.h"
 #include "text/shown_path.h"
 
@@ -39,6 +40,7 @@ void KeepHoles(const KnownHoles& known, const RecordedFile& recorded, const File
                        Fnv1a64(bytes, static_cast<std::size_t>(recorded.size)) == recorded.checksum;
     if (!asCut) {
         ReportError(Line::HolesNotKept, recorded.name.text, recorded.HoleBytes());
+        PassOverLines();
         return;
     }
     int taken = 0;
@@ -51,6 +53,7 @@ void KeepHoles(const KnownHoles& known, const RecordedFile& recorded, const File
         }
     }
     ReportError(Line::HolesTaken, recorded.name.text, taken, ShownPath(known.image));
+    PassOverLines();
 }
 
 // Reads the file `name`, comparing it with the `expectedLength` bytes at `expected`
@@ -82,8 +85,25 @@ bool ReportUnreadable(PutPlan& plan, const char* path, const EditedFile& file) {
         return false;
     }
     ReportError(Line::CannotRead, ShownPath(path), file.why != nullptr ? file.why : DescribeError(file.error));
+    if (JsonWriter* json = BeginRefusal("cannot-read")) {
+        json->Key("path");
+        json->String(path);
+        EndRefusal();
+    }
     Fault(plan);
     return true;
+}
+
+void RefuseWrongLength(const char* name, long long size, int length) {
+    if (JsonWriter* json = BeginRefusal("wrong-length")) {
+        json->Key("file");
+        json->String(name);
+        json->Key("size");
+        json->Integer(size);
+        json->Key("length");
+        json->Integer(length);
+        EndRefusal();
+    }
 }
 
 // DRIVER or EFFECT: a file of exactly the area's length replaces its bytes.
@@ -101,6 +121,7 @@ bool ReadWholeFile(EditedFiles& files, const KnownHoles& known, PutPlan& plan, i
     }
     if (file.size != area.area->length) {
         ReportError(Line::WrongLength, area.area->name, file.size, area.area->length);
+        RefuseWrongLength(area.area->name, file.size, area.area->length);
         Fault(plan);
         return false;
     }
@@ -209,20 +230,57 @@ void Rebuild(const PutPlan& plan, AreaPlan& area, int total, std::uint8_t* rebui
     area.itemBytes = total;
 }
 
+// Whether item `j` grew, and what it held before.
+bool ItemGrew(const AreaPlan& area, int j, int& was) {
+    was = ItemBytesInBuffer(ReadItemEntry(area.bytes, j));
+    return area.itemChanged[j] && area.edits[j].size > was;
+}
+
+void RefuseOverflow(const PutPlan& plan, const AreaPlan& area, long long needed, int room) {
+    JsonWriter* json = BeginRefusal("items-do-not-fit");
+    if (json == nullptr) {
+        return;
+    }
+    json->Key("area");
+    json->String(area.area->name);
+    json->Key("needed");
+    json->Integer(needed);
+    json->Key("room");
+    json->Integer(room);
+    json->Key("grown");
+    json->BeginArray();
+    int was = 0;
+    for (int j = 0; j < plan.itemsPerSeries; ++j) {
+        if (ItemGrew(area, j, was)) {
+            json->BeginObject();
+            json->Key("file");
+            json->String(NameOfItem(*area.area, j).text);
+            json->Key("size");
+            json->Integer(area.edits[j].size);
+            json->Key("was");
+            json->Integer(was);
+            json->EndObject();
+        }
+    }
+    json->EndArray();
+    EndRefusal();
+}
+
 // "MA items need 91484 bytes; the area holds 61064 after its table (30420
 // over: MA007 is 70000 bytes, was 1433)": every item that grew, in order.
 void ReportOverflow(const PutPlan& plan, const AreaPlan& area, long long needed, int room) {
     ReportError(Line::ItemsDoNotFit, area.area->name, needed, room);
     ReportError(Line::ItemsOver, needed - room);
     const char* separator = "";
+    int was = 0;
     for (int j = 0; j < plan.itemsPerSeries; ++j) {
-        const int was = ItemBytesInBuffer(ReadItemEntry(area.bytes, j));
-        if (area.itemChanged[j] && area.edits[j].size > was) {
+        if (ItemGrew(area, j, was)) {
             ReportError(Line::ItemGrew, separator, NameOfItem(*area.area, j).text, area.edits[j].size, was);
             separator = "; ";
         }
     }
     ReportError(Line::ItemsOverEnd);
+    RefuseOverflow(plan, area, needed, room);
 }
 
 void PlanSeries(PutPlan& plan, AreaPlan& area, std::uint8_t* scratch) {
@@ -260,7 +318,7 @@ public:
         const bool changed = file.item < 0 ? ReadWholeFile(files_, known_, plan_, file.area, scratch_)
                                            : ReadItemFile(files_, known_, plan_, file, scratch_);
         if (changed) {
-            plan_.changed[plan_.changedCount++] = file.name;
+            plan_.changed[plan_.changedCount++] = ChangedFile{file.name, file.area};
         }
         return true;
     }
@@ -271,6 +329,18 @@ private:
     PutPlan& plan_;
     std::uint8_t* scratch_;
 };
+
+const char* RecordFaultName(RecordFault fault) {
+    switch (fault) {
+    case RecordFault::TooLarge: return "too-large";
+    case RecordFault::BadVersion: return "bad-version";
+    case RecordFault::TooMany: return "too-many";
+    case RecordFault::HolePastFile: return "hole-past-file";
+    case RecordFault::None:
+    case RecordFault::BadLine: break;
+    }
+    return "bad-line";
+}
 
 const char* RecordFaultWords(RecordFault fault) {
     switch (fault) {
@@ -300,6 +370,15 @@ bool ReadSalvageRecord(EditedFiles& files, PutPlan& plan, SalvageRecord& record,
     const RecordFault fault = ParseRecord(scratch, read.size, record, line);
     if (fault != RecordFault::None) {
         ReportError(Line::BadSalvageRecord, ShownPath(path), line, RecordFaultWords(fault));
+        if (JsonWriter* json = BeginRefusal("bad-salvage-record")) {
+            json->Key("path");
+            json->String(path);
+            json->Key("line");
+            json->Integer(line);
+            json->Key("reason");
+            json->String(RecordFaultName(fault));
+            EndRefusal();
+        }
         record.Clear();
         Fault(plan);
         return false;

@@ -38,3 +38,12 @@ void CollectPatches(PutPlan& plan) {
         }
     }
 }
+
+bool ChangesAnything(const PutPlan& plan) {
+    for (int k = 0; k < plan.areaCount; ++k) {
+        if (plan.areas[k].change != AreaChange::None) {
+            return true;
+        }
+    }
+    return false;
+}

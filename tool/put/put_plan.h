@@ -42,6 +42,12 @@ struct AreaPlan {
     int stagedBytes;
 };
 
+// A file that differs from the image's, and its area (from 0).
+struct ChangedFile {
+    ItemName name;
+    int area;
+};
+
 // The file's images: where each begins and how long its size says it is.
 struct ImageRange {
     std::int64_t offset;
@@ -68,7 +74,7 @@ struct PutPlan {
     // The files that differ from the image's, in cut order; an area holds
     // at most one whole file or MAX_SERIES_ITEMS items.
     int changedCount;
-    ItemName changed[MAX_AREAS * MAX_SERIES_ITEMS];
+    ChangedFile changed[MAX_AREAS * MAX_SERIES_ITEMS];
     int faults;
 
     // The bytes of each series' item table.
@@ -84,5 +90,8 @@ void StartPlan(MasterModel& model, std::uint8_t* const* staging, PutPlan& plan);
 // The patches of the new file: every sector of each changed area, from the
 // area's new bytes.
 void CollectPatches(PutPlan& plan);
+
+// Whether any area of the plan changes.
+bool ChangesAnything(const PutPlan& plan);
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "disk/byte_range.h"
+#include "put/put_document.h"
 #include "text/messages.h"
 
 namespace {
@@ -82,29 +83,33 @@ const MasterArea* OverlappingSector(const PutPlan& plan, const SectorSpan* self,
     return nullptr;
 }
 
-void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* what) {
+void ReportUnsafe(const MasterArea& area, const SectorSpan& span, const char* what, const Landing& landing) {
     ReportError(Line::Unsafe, area.name, span.at.c,
                 span.at.h, span.at.r, what);
+    TellUnsafe(area.name, span.at, landing);
 }
 
 // Whether `range` lands on an image's header, on another image, or outside
-// its own; `what` then says which.
-bool LandsOutsideItsImage(const PutPlan& plan, const ByteRange& range, char* what, std::size_t room) {
+// its own; `what` and `landing` then say which.
+bool LandsOutsideItsImage(const PutPlan& plan, const ByteRange& range, char* what, std::size_t room, Landing& landing) {
     const ImageRange* images = plan.images;
     for (int k = 0; k < plan.imageCount; ++k) {
         if (Overlap(range, ByteRange{images[k].offset, d88::D88_HEADER_SIZE})) {
-            std::snprintf(what, room, ErrorText(Line::OnImageHeader), k + 1);
+            FormatErrorText(what, room, Line::OnImageHeader, k + 1);
+            landing = Landing{"image-header", k + 1, nullptr, {}};
             return true;
         }
     }
     for (int k = 0; k < plan.imageCount; ++k) {
         if (k != plan.master && Overlap(range, ByteRange{images[k].offset, images[k].size})) {
-            std::snprintf(what, room, ErrorText(Line::OnImage), k + 1);
+            FormatErrorText(what, room, Line::OnImage, k + 1);
+            landing = Landing{"image", k + 1, nullptr, {}};
             return true;
         }
     }
     if (!Within(range, ByteRange{images[plan.master].offset, images[plan.master].size})) {
         std::snprintf(what, room, "%s", ErrorText(Line::OutsideImage));
+        landing = Landing{"outside-image", 0, nullptr, {}};
         return true;
     }
     return false;
@@ -116,17 +121,21 @@ bool SectorIsSafe(const PutPlan& plan, const AreaPlan& area, int i, const ByteRa
     const ByteRange range = SpanRange(span);
     char what[64];
     const SectorSpan* other = nullptr;
-    if (LandsOutsideItsImage(plan, range, what, sizeof what)) {
+    Landing landing{};
+    if (LandsOutsideItsImage(plan, range, what, sizeof what, landing)) {
     } else if (Overlap(range, label)) {
         std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnLabelSector));
+        landing = Landing{"label-sector", 0, nullptr, {}};
     } else if (const MasterArea* owner = OverlappingSector(plan, &span, range, other)) {
-        std::snprintf(what, sizeof what, ErrorText(Line::OnSector), owner->name, other->at.c, other->at.h, other->at.r);
+        FormatErrorText(what, sizeof what, Line::OnSector, owner->name, other->at.c, other->at.h, other->at.r);
+        landing = Landing{"sector", 0, owner->name, other->at};
     } else if (area.overHeader[i]) {
         std::snprintf(what, sizeof what, "%s", ErrorText(Line::OnRecordHeader));
+        landing = Landing{"record-header", 0, nullptr, {}};
     } else {
         return true;
     }
-    ReportUnsafe(*area.area, span, what);
+    ReportUnsafe(*area.area, span, what, landing);
     return false;
 }
 
@@ -141,21 +150,20 @@ void ReportDamage(MasterModel& model, int index) {
     int told = 0;
     for (int i = 0; i < survey.lackCount && used < sizeof text; ++i) {
         const SectorLack& lack = survey.lacks[i];
-        // The survey also gives whole sectors held twice or with an error
-        // status; the put's refusal is about the bytes that are not there.
-        if (lack.held >= lack.needed) {
+        if (!BytesLacking(lack)) {
             continue;
         }
         const int written = std::snprintf(text + used, sizeof text - used, "%sC %d H %d R %d", told++ > 0 ? ", " : "",
                                           lack.at.c, lack.at.h, lack.at.r);
         used += written > 0 ? static_cast<std::size_t>(written) : 0;
         if (lack.held != 0 && used < sizeof text) {
-            const int held = std::snprintf(text + used, sizeof text - used, ErrorText(Line::SectorHeld), lack.held,
-                                           lack.needed);
+            const int held = FormatErrorText(text + used, sizeof text - used, Line::SectorHeld, lack.held,
+                                             lack.needed);
             used += held > 0 ? static_cast<std::size_t>(held) : 0;
         }
     }
     ReportError(Line::DamagedArea, area.name, text);
+    TellDamage(area.name, survey);
 }
 
 // Where the label sector's bytes that a cut reads lie, or an empty range.

@@ -1,5 +1,6 @@
 #include "text/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -52,6 +53,12 @@ struct StreamState {
     char outputBuffer[8192];
     bool bufferWanted = false;
     bool outputBuffered = false;
+    // The error lines kept for a document, as the standard error stream's
+    // form has them, and the same in UTF-8 when taken.
+    bool keepErrors = false;
+    char kept[16384];
+    std::size_t keptUsed = 0;
+    char keptUtf8[3 * sizeof kept];
 };
 
 StreamState streams;
@@ -95,7 +102,7 @@ const char* InFormOf(const StreamText& text, const char* shiftJis) {
     return ShiftJisToUtf8(shiftJis, into, sizeof streams.converted[0]) ? into : shiftJis;
 }
 
-const char* TextFor(const StreamText& text, Line which) {
+const char* TextFor(const StreamText& text, LineNumber which) {
     const LineText& row = TextOf(which);
     const bool japanese = text.wording == Wording::Japanese || (text.wording == Wording::AsEver && row.oldest);
     return japanese ? InFormOf(text, row.japanese) : row.english;
@@ -117,6 +124,14 @@ void WriteOutput(const char* text) {
     }
 }
 
+// The formats below are the callers' own, which the compiler checked at
+// their calls, as it cannot here: Say's format by its attribute, a line's
+// values against both its texts.
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
+
 // A format and its values on `stream`: through the line buffer for a
 // console, straight to the stream elsewhere.
 void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_list values) {
@@ -129,6 +144,14 @@ void WriteFormatted(std::FILE* stream, TextForm form, const char* format, va_lis
         std::vfprintf(stream, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
     }
 }
+
+int FormatText(char* into, std::size_t room, const char* format, va_list values) {
+    return std::vsnprintf(into, room, format, values);  // NOLINT(clang-analyzer-valist.Uninitialized)
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
@@ -160,9 +183,9 @@ const char* DescribeError(int error) {
     return japanese != nullptr ? InFormOf(streams.errorText, japanese) : std::strerror(reason);
 }
 
-const char* OutputText(Line line) { return TextFor(streams.outputText, line); }
+const char* OutputText(LineNumber line) { return TextFor(streams.outputText, line); }
 
-const char* ErrorText(Line line) { return TextFor(streams.errorText, line); }
+const char* ErrorText(LineNumber line) { return TextFor(streams.errorText, line); }
 
 // The analyzer of clang-tidy 14 loses a va_start when it has checked
 // another file before this one, and only then.
@@ -173,7 +196,7 @@ void Say(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_end(values);
 }
 
-void Say(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+void lines::SayRow(LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     va_list values;
     va_start(values, which);
     WriteFormatted(stdout, streams.outputText.form, OutputText(which), values);
@@ -204,12 +227,56 @@ void FlushStandardOutput() {
     }
 }
 
-void ReportError(Line which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+namespace {
+
+// Adds the line to those kept, as far as the room holds it.
+void KeepErrorLine(const char* format, va_list values) {
+    const std::size_t room = sizeof streams.kept - streams.keptUsed;
+    const int written = FormatText(streams.kept + streams.keptUsed, room, format, values);
+    if (written > 0) {
+        streams.keptUsed += std::min(static_cast<std::size_t>(written), room - 1);
+    }
+}
+
+}  // namespace
+
+void lines::ReportRow(LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
     FlushStandardOutput();
     va_list values;
     va_start(values, which);
+    if (streams.keepErrors) {
+        va_list kept;
+        va_copy(kept, values);
+        KeepErrorLine(ErrorText(which), kept);
+        va_end(kept);
+    }
     WriteFormatted(stderr, streams.errorText.form, ErrorText(which), values);
     va_end(values);
+}
+
+void KeepErrorLines(bool keep) {
+    streams.keepErrors = keep;
+    streams.keptUsed = 0;
+    streams.kept[0] = '\0';
+}
+
+const char* TakeKeptErrorLines() {
+    const std::size_t used = streams.keptUsed;
+    streams.kept[used] = '\0';
+    streams.keptUsed = 0;
+    if (streams.errorText.form != TextForm::ShiftJis) {
+        std::copy_n(streams.kept, used + 1, streams.keptUtf8);
+        return streams.keptUtf8;
+    }
+    return ShiftJisToUtf8(streams.kept, streams.keptUtf8, sizeof streams.keptUtf8) ? streams.keptUtf8 : streams.kept;
+}
+
+int lines::FormatErrorRow(char* into, std::size_t room, LineNumber which, ...) {  // NOLINT(cert-dcl50-cpp): see the header
+    va_list values;
+    va_start(values, which);
+    const int length = FormatText(into, room, ErrorText(which), values);
+    va_end(values);
+    return length;
 }
 
 bool FinishStandardOutput() {
@@ -223,7 +290,7 @@ bool FinishStandardOutput() {
     std::clearerr(stdout);
     // Not through ReportError, whose flush of the standard output could
     // fail again and be kept for a later run of the same process.
-    std::snprintf(streams.line, sizeof streams.line, ErrorText(Line::CannotWriteOutput), DescribeError(reason));
+    FormatErrorText(streams.line, sizeof streams.line, Line::CannotWriteOutput, DescribeError(reason));
     Write(stderr, streams.errorText.form, streams.line);
     return false;
 }

@@ -1,13 +1,13 @@
 #include "text/shown_path.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/paths.h"
 #include "text/messages.h"
 #include "text/shift_jis.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -30,39 +30,13 @@ struct Utf8Character {
     char32_t codePoint;
 };
 
-// The well-formed UTF-8 character at `text`: no overlong form, no
-// surrogate, nothing past U+10FFFF, and no control, neither a control byte
-// nor one of the controls U+0080 to U+009F, which a terminal may take for
-// the start of a sequence as it takes ESC.
+// The well-formed UTF-8 character at `text`, and no control, neither a
+// control byte nor one of the controls U+0080 to U+009F, which a terminal
+// may take for the start of a sequence as it takes ESC.
 Utf8Character CharacterAt(const unsigned char* text) {
-    const unsigned char first = text[0];
-    if (first < 0x80) {
-        return {IsControl(first) ? 0U : 1U, first};
-    }
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    if ((first & 0xE0U) == 0xC0U) {
-        length = 2;
-        lowest = 0x80;
-    } else if ((first & 0xF0U) == 0xE0U) {
-        length = 3;
-        lowest = 0x800;
-    } else if ((first & 0xF8U) == 0xF0U) {
-        length = 4;
-        lowest = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    std::uint32_t code = first & (0x7FU >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0U) != 0x80U) {
-            return {0, 0};
-        }
-        code = (code << 6) | (text[i] & 0x3FU);
-    }
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    const bool control = code <= 0x9F;
-    return {code < lowest || code > 0x10FFFF || surrogate || control ? 0 : length, code};
+    const Utf8Read read = ReadUtf8(text, UTF8_LONGEST);
+    const bool control = read.codePoint < 0x80 ? IsControl(text[0]) : read.codePoint <= 0x9F;
+    return {read.wellFormed && !control ? read.length : 0, read.codePoint};
 }
 
 // A character as it goes into a line of `encoding`: its bytes there, or

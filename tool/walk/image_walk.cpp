@@ -102,7 +102,7 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
             return wanted;
         }
         ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
-                    ErrorText(masters > 0 ? Line::ItsMasterDisks : Line::ItHoldsNone), list);
+                    ErrorText(Either(masters > 0, Line::ItsMasterDisks, Line::ItHoldsNone)), list);
         return -1;
     }
     if (masters == 1) {

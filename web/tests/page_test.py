@@ -343,9 +343,50 @@ class PageTest(unittest.TestCase):
         self.assertIn("refused: " + reason, self.status("put-status"))
         self.assertIn(reason, self.browser.find_element(By.ID, "put-result").text)
         self.assertFalse(self.browser.find_element(By.ID, "edited").is_displayed())
-        # In Japanese, the reason is told in Japanese.
+        # In Japanese, the reason is the tool's own Japanese line, word for word.
+        japanese = self.native("--lang=ja", "--encoding=utf-8", "--put=sample-edited.d88", "-d", "edit", "sample.d88")
+        reason_ja = japanese.stderr.decode("utf-8").strip()
+        self.assertEqual(reason_ja, "d88cut: DRIVER は 9 バイトです. その領域はちょうど 17408 バイトです")
         self.browser.find_element(By.ID, "language").click()
-        self.assertIn("DRIVER は 9 バイトですが、その領域はちょうど 17408 バイトです", self.status("put-status"))
+        self.assertEqual(self.status("put-status"), "書き戻しは拒否されました: %s。何も書き込まれていません。" % reason_ja)
+        self.assertEqual(self.browser.find_element(By.ID, "put-result").text, reason_ja)
+        self.browser.find_element(By.ID, "language").click()
+        self.assertIn("refused: " + reason, self.status("put-status"))
+
+    def test_put_says_what_its_document_says(self):
+        # Each file put, in cut order, and each refusal, as the tool's
+        # --put --json tells them; a refusal of every fault at once.
+        self.choose("image-file", self.sample)
+        self.wait_for("loaded")
+        cut = self.scratch / "cut"
+        self.native("-d", str(cut), "sample.d88")
+        edit = self.scratch / "edit"
+        edit.mkdir()
+        (edit / "MB002").write_bytes(bytes(reversed((cut / "MB002").read_bytes())))
+        (edit / "DRIVER").write_bytes(bytes(reversed((cut / "DRIVER").read_bytes())))
+        (edit / "MA001").write_bytes(b"\x01" * 10)
+        told = json.loads(self.native("--json", "--put=sample-edited.d88", "-d", "edit", "sample.d88").stdout)
+        self.assertEqual([file["name"] for file in told["files"]], ["DRIVER", "MA001", "MB002"])
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", edit / "MB002", edit / "DRIVER", edit / "MA001")
+        self.assertEqual(self.wait_for("done", "refused", attribute="put"), "done")
+        self.assertEqual(self.browser.find_element(By.ID, "put-result").text.splitlines(),
+                         ["%s went back" % file["name"] for file in told["files"]])
+        self.assertIn("with DRIVER, MA001, MB002 put back", self.status("put-status"))
+        (edit / "EFFECT").write_bytes(b"short")
+        (edit / "MA002").write_bytes(b"\x02" * 70000)
+        self.browser.execute_script("document.body.dataset.put = ''")
+        self.choose("edit-files", *(edit / name for name in ("MB002", "DRIVER", "MA001", "EFFECT", "MA002")))
+        self.assertEqual(self.wait_for("done", "refused", attribute="put"), "refused")
+        # The refusals in the tool's words, in the page's language and in
+        # the other one it is switched to.
+        for language in ("en", "ja"):
+            told = json.loads(self.native("--json", "--lang=" + language, "--put=sample-edited.d88", "-d", "edit",
+                                          "sample.d88").stdout)
+            self.assertEqual([refusal["what"] for refusal in told["refused"]], ["wrong-length", "items-do-not-fit"])
+            self.assertEqual(self.browser.find_element(By.ID, "put-result").text.splitlines(),
+                             [refusal["text"] for refusal in told["refused"]])
+            self.browser.find_element(By.ID, "language").click()
 
     def test_bad_input_messages(self):
         cases = {
@@ -973,12 +1014,18 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.wait_for("loaded", "damaged", "error"), "loaded")
         self.assertIn("2 dumps of one disk read together", self.status())
         self.check_merged_offers(dumps)
-        # Dumps of two disks: the tool's refusal, in the page's words.
+        # Dumps of two disks: the tool's refusal, in its own words, in
+        # either language.
         blank = self.scratch / "blank.d88"
         subprocess.run([ARGS.sample, "hd", "1", str(blank)], check=True)
         self.real_drop([self.sample, blank])
         self.assertEqual(self.wait_for("error"), "error")
-        self.assertEqual(self.status(), "blank.d88 is not a dump of the same disk as sample.d88, so the dumps were not read together.")
+        for language in ("en", "ja"):
+            refusal = self.native("--lang=" + language, "--encoding=utf-8", "--list", "--salvage", "sample.d88", "blank.d88")
+            self.assertEqual(refusal.returncode, 1)
+            self.assertEqual(self.status(), refusal.stderr.decode("utf-8").strip())
+            self.browser.find_element(By.ID, "language").click()
+        self.assertEqual(self.status(), "d88cut: blank.d88 is not a dump of the same disk as sample.d88")
         self.assertIn("is not a dump of the same disk", self.browser.find_element(By.ID, "lines").text)
         self.assertTrue(self.browser.find_element(By.ID, "master").get_attribute("hidden"))
 
