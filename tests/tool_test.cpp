@@ -643,7 +643,7 @@ struct CommandsWithSum {
     CommandTable table;
 
     CommandsWithSum() : rows(ToolCommands().rows, ToolCommands().rows + ToolCommands().count), table{} {
-        rows.push_back(CommandRow{Mode::Other, "sum", '\0', nullptr, {nullptr, nullptr}, nullptr, SumImageFile, nullptr});
+        rows.push_back(CommandRow{Mode::Other, '\0', "sum", nullptr, {nullptr, nullptr}, nullptr, SumImageFile, nullptr});
         table = CommandTable{rows.data(), static_cast<int>(rows.size())};
     }
 };

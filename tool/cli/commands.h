@@ -24,12 +24,12 @@ struct CommandTable;
 
 struct CommandRow {
     Mode mode;
-    // The option that asks for it: its long name, its short letter ('\0'
-    // for none) and, for an option with a value, the member of the request
+    // The option that asks for it: its short letter ('\0' for none), its
+    // long name and, for an option with a value, the member of the request
     // that takes it. A row without a name is the command of a command line
     // that names none: the table's first such.
-    const char* name;
     char letter;
+    const char* name;
     const char* Request::*value;
     // Its lines in --help: its forms of the usage line (after "d88cut "),
     // and the lines of the options it brings, each ending in a newline.

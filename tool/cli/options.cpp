@@ -49,7 +49,7 @@ constexpr int MAX_COMMANDS = 16;
 // parser takes them.
 struct OptionSet {
     const CommandTable* commands;
-    char shortOptions[sizeof SHARED_SHORT_OPTIONS + 2 * MAX_COMMANDS];
+    char shortOptions[sizeof SHARED_SHORT_OPTIONS + std::size_t{2} * MAX_COMMANDS];
     option longOptions[MAX_COMMANDS + SHARED_LONG_COUNT + 1];
 };
 OptionSet optionSet;

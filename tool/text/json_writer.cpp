@@ -114,7 +114,7 @@ std::size_t PutDigits(std::int64_t value, char (&digits)[INTEGER_ROOM]) {
 
 void JsonToStandardOutput(const char* bytes, std::size_t, void*) { SayText(bytes); }
 
-JsonWriter::JsonWriter(JsonSink sink, void* context) : sink_(sink), context_(context) {}
+JsonWriter::JsonWriter(JsonSink sink, void* context) noexcept : sink_(sink), context_(context) {}
 
 void JsonWriter::BeginObject() { Open(Scope::Object); }
 void JsonWriter::EndObject() { Close(Scope::Object); }

@@ -29,7 +29,7 @@ public:
     // Objects and arrays nest at most this deep.
     static constexpr int MAX_DEPTH = 16;
 
-    JsonWriter(JsonSink sink, void* context);
+    JsonWriter(JsonSink sink, void* context) noexcept;
 
     void BeginObject();
     void EndObject();
