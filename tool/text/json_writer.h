@@ -129,8 +129,9 @@ private:
         static constexpr char PAIRS[] =
             "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
             "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-        out[0] = PAIRS[2 * value];
-        out[1] = PAIRS[2 * value + 1];
+        const std::size_t at = 2 * static_cast<std::size_t>(value);
+        out[0] = PAIRS[at];
+        out[1] = PAIRS[at + 1];
     }
     // BeginText where the text is an object's value or the whole document.
     void BeginTextElsewhere();
