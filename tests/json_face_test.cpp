@@ -17,10 +17,18 @@ void Collect(const char* bytes, std::size_t length, void* context) {
 TEST(JsonFace, UnreadableImageKeepsEveryKey) {
     std::string written;
     JsonFace face(Collect, &written);
-    face.Images(2, 0, false);
-    face.Unreadable(1);
-    face.Image(ListedImage{2, 0x10, 1000, "data", "D", false});
-    face.EndImage();
+    face.Begin(FileReport{2, 0, false, 1, FileBeyond::Nothing});
+    static ImageReport image;
+    image.StartUnreadable(1);
+    face.Write(image);
+    image.StartUnreadable(2);
+    image.readable = true;
+    image.mediaType = 0x10;
+    image.size = 1000;
+    image.kind = "data";
+    image.name[0] = 'D';
+    image.name[1] = '\0';
+    face.Write(image);
     ASSERT_TRUE(face.Finish());
     const nlohmann::json document = nlohmann::json::parse(written);
     EXPECT_EQ(document["images"][0], nlohmann::json::parse(R"({"number": 1, "kind": "unreadable", "media": null,

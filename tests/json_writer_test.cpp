@@ -171,6 +171,11 @@ const MisuseCase MISUSE_CASES[] = {
     {"EndOfTheOtherKind", [](JsonWriter& w) { w.BeginObject(); w.EndArray(); }},
     {"EndOfNothing", [](JsonWriter& w) { w.EndObject(); }},
     {"LeftOpen", [](JsonWriter& w) { w.BeginArray(); }},
+    {"TextLeftOpen", [](JsonWriter& w) { w.BeginArray(); w.BeginText(); w.Text("1"); w.EndArray(); }},
+    {"ValueInsideText", [](JsonWriter& w) { w.BeginArray(); w.BeginText(); w.Null(); w.EndText(); w.EndArray(); }},
+    {"KeyInsideText", [](JsonWriter& w) { w.BeginObject(); w.Key("a"); w.BeginText(); w.Key("b"); w.EndText(); w.EndObject(); }},
+    {"EndOfNoText", [](JsonWriter& w) { w.BeginArray(); w.EndText(); w.EndArray(); }},
+    {"TextWithoutKey", [](JsonWriter& w) { w.BeginObject(); w.BeginText(); w.Text("1"); w.EndText(); w.EndObject(); }},
     {"TooDeep", [](JsonWriter& w) {
          for (int i = 0; i <= JsonWriter::MAX_DEPTH; ++i) w.BeginArray();
          for (int i = 0; i <= JsonWriter::MAX_DEPTH; ++i) w.EndArray();
@@ -191,6 +196,57 @@ TEST_P(JsonMisuse, IsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonMisuse, ::testing::ValuesIn(MISUSE_CASES),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A value written as text takes its place as any other, its numbers and
+// strings written as Integer and String write them.
+TEST(JsonWriter, TextIsOneValueInItsPlace) {
+    Received received;
+    JsonWriter writer(Collect, &received);
+    writer.BeginArray();
+    writer.Null();
+    writer.BeginText();
+    writer.Text("{\"n\":[");
+    for (const std::int64_t n : {std::int64_t{0}, std::int64_t{9}, std::int64_t{10}, std::int64_t{9999},
+                                 std::int64_t{100}, std::int64_t{999}, std::int64_t{1000}, std::int64_t{10000}, std::int64_t{99999}, std::int64_t{100000}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min()}) {
+        writer.TextInteger(n);
+        writer.Text(",");
+    }
+    writer.TextString("MA001");
+    writer.Text(",");
+    writer.TextString("a\"b\x80");
+    writer.Text("]}");
+    writer.EndText();
+    writer.Boolean(true);
+    writer.EndArray();
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(received.text, "[null,{\"n\":[0,9,10,9999,100,999,1000,10000,99999,100000,-1,-9223372036854775808,\"MA001\",\"a\\\"b" + FFFD +
+                                 "\"]},true]\n");
+}
+
+// A long text, its numbers and strings falling across the buffer's edges,
+// arrives whole in chunks that each end in '\0'.
+TEST(JsonWriter, LongTextGoesThroughInChunks) {
+    Received received;
+    JsonWriter writer(Collect, &received);
+    std::string written = "[";
+    writer.BeginText();
+    writer.Text("[");
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = std::string(static_cast<std::size_t>(i % 7), 'x') + (i % 5 == 0 ? "\n" : "");
+        writer.TextInteger(i * 37);
+        writer.Text(",");
+        writer.TextString(name.c_str());
+        writer.Text(",");
+        written += std::to_string(i * 37) + ",\"" + name.substr(0, static_cast<std::size_t>(i % 7)) +
+                   (i % 5 == 0 ? "\\n" : "") + "\",";
+    }
+    writer.Text("0]");
+    writer.EndText();
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(received.text, written + "0]\n");
+    EXPECT_GT(received.chunks, 50);
+    EXPECT_TRUE(received.chunksTerminated);
+}
 
 TEST(JsonWriter, DeepestNestingAllowed) {
     Received received;

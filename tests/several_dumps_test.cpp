@@ -256,6 +256,11 @@ TEST_P(SeveralDumpsTest, ListSaysWhichDumpGaveEachSector) {
     EXPECT_EQ(list.err, row.refused > 0 ? expected.err : "");
     EXPECT_EQ(list.status, expected.status);
     if (row.refused > 0) {
+        // Said right after the line of the image whose disk it is not a dump of.
+        const testsupport::RunResult merged =
+            testsupport::RunTool(args, folders.work.string(), testsupport::StandardOutput::MergedWithErrors);
+        const std::size_t imageLineEnd = merged.out.find('\n', merged.out.find("image 1 "));
+        EXPECT_EQ(merged.out.substr(imageLineEnd + 1), expected.err);
         return;
     }
     EXPECT_NE(list.out.find("dumps " + N(static_cast<int>(row.dumps.size())) + "\n"), std::string::npos);

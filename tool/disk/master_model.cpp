@@ -380,7 +380,7 @@ const AreaState& MasterModel::Read(int area) {
 
 CutFile MasterModel::WholeFile(int area) const {
     const AreaState& state = areas[area];
-    CutFile file{NameOfArea(*state.area), area, -1, 0, state.area->length, state.area->length, FileState::Cut, 0, 0};
+    CutFile file{NameOfArea(*state.area), area, -1, 0, state.area->length, state.area->length, FileState::Cut, 0, 0, 0, 0, false};
     if (salvaging) {
         SalvagedProblems(state, file);
     } else if (state.delivered <= 0) {
@@ -396,7 +396,7 @@ CutFile MasterModel::ItemFile(int area, int item, bool reached) const {
     const ItemEntry entry = ReadItemEntry(state.bytes, item);
     const int length = ItemBytesInBuffer(entry);
     const int end = entry.offset + length;
-    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, FileState::Cut, 0, 0};
+    CutFile file{NameOfItem(*state.area, item), area, item, entry.offset, length, entry.size, FileState::Cut, 0, 0, 0, 0, false};
     if (!reached) {
         file.state = FileState::NotReached;
         return file;
@@ -442,14 +442,14 @@ void MasterModel::SalvagedProblems(const AreaState& state, CutFile& file) const 
 SectorLack MasterModel::FirstMatch(const SectorAddress& at, int needed) {
     D88Reader::RecordPlace place{};
     if (!reader.LocateSector(at.Track(), at.c, at.h, at.r, at.n, place)) {
-        return SectorLack{at, 0, needed, 0, 0, 0};
+        return SectorLack{at, 0, needed, 0, 0, 0, 0};
     }
     const int held = std::min(place.dataLength, needed);
     D88Reader::SectorCopies copies{1, 1, place.status, false, -1};
     if (reader.MayHoldCopies(at.Track())) {
         reader.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies);
     }
-    return SectorLack{at, held, needed, copies.copies, 1, place.status};
+    return SectorLack{at, held, needed, copies.copies, 1, place.status, 0};
 }
 
 // A sector as a salvage takes it from `reader`: its first whole copy, else
@@ -458,10 +458,10 @@ SectorLack MasterModel::ChosenCopy(D88Reader& from, const SectorAddress& at, int
     D88Reader::SectorCopies copies{};
     D88Reader::RecordPlace place{};
     if (!from.ChooseSector(at.Track(), at.c, at.h, at.r, at.n, copies) || !from.LocateChosen(copies, place)) {
-        return SectorLack{at, 0, needed, 0, 0, 0};
+        return SectorLack{at, 0, needed, 0, 0, 0, 0};
     }
     const int held = d88::StatusKeepsBytes(copies.status) ? std::min(place.dataLength, needed) : 0;
-    return SectorLack{at, held, needed, copies.copies, copies.copy, copies.status};
+    return SectorLack{at, held, needed, copies.copies, copies.copy, copies.status, 0};
 }
 
 // A sector as a salvage of several dumps takes it: the first whole copy

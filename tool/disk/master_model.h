@@ -40,7 +40,9 @@ struct SectorSpan {
 };
 
 // A sector of an area as a read of it takes it: the bytes it gives of those
-// the area needs, and the copy its track holds that the read takes.
+// the area needs, and the copy its track holds that the read takes. No
+// member has an initializer, so that rooms of many need no constructing;
+// one made with braces has 0 for each member left out.
 struct SectorLack {
     SectorAddress at;
     int held;             // bytes the sector gives; 0 when it is missing
@@ -48,7 +50,7 @@ struct SectorLack {
     int copies;           // records of its ID on its track; 0 when it is not there
     int copy;             // the one the read takes, from 1; 0 when it is not there
     std::uint8_t status;  // the status byte of that copy
-    int from = 0;         // of several dumps, the one that gave its bytes, from 0
+    int from;             // of several dumps, the one that gave its bytes, from 0
 
     bool ReadWithError() const { return copies > 0 && !d88::StatusIsWhole(status); }
 };
@@ -82,7 +84,7 @@ enum class FileState {
 };
 
 // What is wrong with a file a cut gives, as a set; none where it gives none.
-enum FileProblem : unsigned {
+enum CutFileProblem : unsigned {
     AREA_SHORT = 1,   // some of its bytes lie where the area's read fell short
     PAST_AREA = 2,    // it reaches past the area's length
     ITEM_CUT = 4,     // its area buffer ends before its size
@@ -90,7 +92,8 @@ enum FileProblem : unsigned {
 };
 
 // A file of the cut. An item's place and sizes are its table entry's even
-// where the cut does not reach it.
+// where the cut does not reach it. As a SectorLack, no member has an
+// initializer: the list holds a room of them.
 struct CutFile {
     ItemName name;
     int area;       // index in the layout
@@ -100,10 +103,10 @@ struct CutFile {
     int tableSize;  // the size its table entry gives (an area's length)
     FileState state;
     unsigned problems;
-    int missing;         // a salvage's: its bytes inside the area that lie in a hole
-    int withErrors = 0;  // a salvage's: its bytes the drive reported bad
-    int pastArea = 0;    // a salvage's: its bytes past the area's length
-    bool salvaged = false;
+    int missing;     // a salvage's: its bytes inside the area that lie in a hole
+    int withErrors;  // a salvage's: its bytes the drive reported bad
+    int pastArea;    // a salvage's: its bytes past the area's length
+    bool salvaged;
 
     // Whether a salvage gives less than all of it whole: bytes missing,
     // read with errors, past its area or cut off by its buffer.

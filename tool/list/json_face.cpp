@@ -7,70 +7,149 @@
 
 namespace {
 
-const char* ProblemName(ProblemKind kind) { return kind == ProblemKind::SizePastFileEnd ? "size-past-file-end" : "past-2gib"; }
-
-// A file's number, null for a file that no cut makes.
-void IntegerIfCut(JsonWriter& json, bool cut, int value) {
-    if (cut) {
-        json.Integer(value);
+// A number, or null where `known` is false: a file's for a file that no cut
+// makes, a sector's copy for a sector not there.
+void IntegerOrNull(JsonWriter& json, bool known, int value) {
+    if (known) {
+        json.TextInteger(value);
     } else {
-        json.Null();
+        json.Text("null");
+    }
+}
+
+// A file of the area, as the bytes of it that it holds: from `begin` up to
+// `end`.
+struct FileSpan {
+    int begin;
+    int end;
+    const char* name;
+};
+
+// The files of the cut that hold bytes of an area, in cut order, and
+// whether they begin in the order of their bytes, as a table usually
+// gives them.
+struct AreaSpans {
+    FileSpan spans[MAX_SERIES_ITEMS];
+    int count;
+    bool ascending;
+};
+
+void FindSpans(const ImageReport& image, const AreaReport& area, AreaSpans& found) {
+    found.count = 0;
+    found.ascending = true;
+    for (int i = 0; i < image.fileCount && found.count < MAX_SERIES_ITEMS; ++i) {
+        const CutFile& file = image.files[i];
+        if (file.area == area.index && file.state == FileState::Cut && file.size > 0) {
+            found.ascending &= found.count == 0 || found.spans[found.count - 1].begin <= file.offset;
+            found.spans[found.count++] = FileSpan{file.offset, file.offset + file.size, file.name.text};
+        }
+    }
+}
+
+// The sector's entry ended with the names of the files whose spans reach
+// into [start, end). Spans before `first` end before `start`, and so
+// before every later sector's start; where they begin in order, none after
+// one that begins at `end` or later reaches in either.
+void EndWithFilesHolding(JsonWriter& json, const AreaSpans& found, int& first, int start, int end) {
+    while (first < found.count && found.spans[first].end <= start) {
+        ++first;
+    }
+    json.Text(",\"files\":[");
+    bool any = false;
+    for (int i = first; i < found.count; ++i) {
+        const FileSpan& span = found.spans[i];
+        if (span.begin >= end && found.ascending) {
+            break;
+        }
+        if (span.begin < end && span.end > start) {
+            if (any) {
+                json.Text(",");
+            }
+            json.TextString(span.name);
+            any = true;
+        }
+    }
+    json.Text("]}");
+}
+
+// A sector's entry, `files` left for the caller; `dumps` the dumps read
+// together, which give each sector the one its bytes came from.
+void StartSector(JsonWriter& json, const SectorLack& sector, int dumps) {
+    json.Text("{\"c\":");
+    json.TextInteger(sector.at.c);
+    json.Text(",\"h\":");
+    json.TextInteger(sector.at.h);
+    json.Text(",\"r\":");
+    json.TextInteger(sector.at.r);
+    json.Text(",\"held\":");
+    json.TextInteger(sector.held);
+    json.Text(",\"needed\":");
+    json.TextInteger(sector.needed);
+    // The status of the copy the read takes, null where there is none. A
+    // sector there once with a normal status, as nearly every one is, in
+    // one piece.
+    const bool there = sector.copies > 0;
+    if (sector.copies == 1 && sector.copy == 1 && sector.status == 0) {
+        json.Text(",\"status\":0,\"copies\":1,\"copy\":1");
+    } else {
+        json.Text(",\"status\":");
+        IntegerOrNull(json, there, sector.status);
+        json.Text(",\"copies\":");
+        json.TextInteger(sector.copies);
+        json.Text(",\"copy\":");
+        IntegerOrNull(json, there, sector.copy);
+    }
+    // Of several dumps, the one its bytes came from, from 1; null for none.
+    if (dumps > 1) {
+        json.Text(",\"from\":");
+        IntegerOrNull(json, sector.held > 0, sector.from + 1);
     }
 }
 
 }  // namespace
 
-void JsonFace::Images(int count, int only, bool salvage) {
-    salvage_ = salvage;
+void JsonFace::Begin(const FileReport& file) {
+    salvage_ = file.salvage;
+    dumps_ = file.dumps;
     json_.BeginObject();
     json_.Key("format");
     json_.Integer(1);
     json_.Key("image_count");
-    json_.Integer(count);
+    json_.Integer(file.imageCount);
     json_.Key("only");
-    if (only == 0) {
+    if (file.only == 0) {
         json_.Null();
     } else {
-        json_.Integer(only);
+        json_.Integer(file.only);
     }
-    if (salvage) {
+    if (file.salvage) {
         json_.Key("salvage");
         json_.Boolean(true);
     }
-    if (dumps_ > 1) {
+    if (file.dumps > 1) {
         json_.Key("dumps");
-        json_.Integer(dumps_);
+        json_.Integer(file.dumps);
     }
     json_.Key("problems");
     json_.BeginArray();
-    fileProblemsOpen_ = true;
-}
-
-void JsonFace::FileProblem(FileProblemKind kind) {
-    json_.BeginObject();
-    json_.Key("what");
-    json_.String(FileProblemName(kind));
-    json_.EndObject();
-}
-
-// The file's problems end where its images begin.
-void JsonFace::BeginImages() {
-    if (fileProblemsOpen_) {
-        json_.EndArray();
-        json_.Key("images");
-        json_.BeginArray();
-        fileProblemsOpen_ = false;
+    if (file.beyond != FileBeyond::Nothing) {
+        json_.BeginObject();
+        json_.Key("what");
+        json_.String(FileBeyondName(file.beyond));
+        json_.EndObject();
     }
+    json_.EndArray();
+    json_.Key("images");
+    json_.BeginArray();
 }
 
 // Every key of a readable image, each null, and no problem.
-void JsonFace::Unreadable(int number) {
-    BeginImages();
+void JsonFace::WriteUnreadable(const ImageReport& image) {
     json_.BeginObject();
     json_.Key("number");
-    json_.Integer(number);
+    json_.Integer(image.number);
     json_.Key("kind");
-    json_.String("unreadable");
+    json_.String(UNREADABLE_KIND);
     for (const char* key : {"media", "media_name", "size", "name"}) {
         json_.Key(key);
         json_.Null();
@@ -81,8 +160,11 @@ void JsonFace::Unreadable(int number) {
     json_.EndObject();
 }
 
-void JsonFace::Image(const ListedImage& image) {
-    BeginImages();
+void JsonFace::Write(const ImageReport& image) {
+    if (!image.readable) {
+        WriteUnreadable(image);
+        return;
+    }
     json_.BeginObject();
     json_.Key("number");
     json_.Integer(image.number);
@@ -98,11 +180,20 @@ void JsonFace::Image(const ListedImage& image) {
     WriteName(image.name);
     json_.Key("problems");
     json_.BeginArray();
-    master_ = image.master;
-    layout_ = image.layout;
-    problemsOpen_ = true;
-    heldCount_ = 0;
-    heldAreaCount_ = 0;
+    for (int i = 0; i < image.problemCount; ++i) {
+        const ImageProblem& problem = image.problems[i];
+        json_.BeginObject();
+        json_.Key("what");
+        json_.String(ImageProblemName(problem.kind));
+        json_.Key(problem.kind == ImageProblemKind::SizePastFileEnd ? "held" : "read");
+        json_.Integer(problem.value);
+        json_.EndObject();
+    }
+    json_.EndArray();
+    if (image.master) {
+        WriteMaster(image);
+    }
+    json_.EndObject();
 }
 
 // The bytes in hex, as text only where every byte decodes, and as the
@@ -131,114 +222,48 @@ void JsonFace::WriteName(const char* name) {
     json_.EndObject();
 }
 
-void JsonFace::Problem(int, const ImageProblem& problem) {
+void JsonFace::WriteMaster(const ImageReport& image) {
+    json_.Key("master");
     json_.BeginObject();
-    json_.Key("what");
-    json_.String(ProblemName(problem.kind));
-    json_.Key(problem.kind == ProblemKind::SizePastFileEnd ? "held" : "read");
-    json_.Integer(problem.value);
-    json_.EndObject();
-}
-
-// The problems end where the master disk's areas begin.
-void JsonFace::EndProblems() {
-    if (!problemsOpen_) {
-        return;
+    json_.Key("areas");
+    json_.BeginArray();
+    for (int i = 0; i < image.areaCount; ++i) {
+        WriteArea(image, image.areas[i]);
     }
     json_.EndArray();
-    problemsOpen_ = false;
-}
-
-void JsonFace::Area(const AreaState& area) {
-    EndProblems();
-    if (heldAreaCount_ < MAX_AREAS) {
-        HeldArea& held = heldAreas_[heldAreaCount_++];
-        held.area = area.area;
-        held.index = static_cast<int>(area.area - layout_->areas);
-        held.delivered = area.delivered;
-        held.sectors.lackCount = 0;
-    }
-}
-
-// Every sector comes after the area's missing ones, which are those of
-// them that lack bytes.
-void JsonFace::Missing(const MasterArea&, const SectorLack&) {}
-
-// The sectors' own entries carry their status and copies.
-void JsonFace::Error(const MasterArea&, const SectorLack&) {}
-
-void JsonFace::Twice(const MasterArea&, const SectorLack&) {}
-
-void JsonFace::From(const MasterArea&, const SectorLack&) {}
-
-void JsonFace::Sector(const MasterArea&, const SectorLack& sector) {
-    AreaSurvey& sectors = heldAreas_[heldAreaCount_ - 1].sectors;
-    if (sectors.lackCount < MAX_AREA_SECTORS) {
-        sectors.lacks[sectors.lackCount++] = sector;
-    }
-}
-
-void JsonFace::File(const CutFile& file) {
-    if (heldCount_ < MAX_LISTED_FILES) {
-        heldFiles_[heldCount_++] = file;
-    }
-}
-
-// `start` is where the sector's bytes begin in the area `area`.
-void JsonFace::WriteSector(const SectorLack& sector, int start, int area) {
-    json_.BeginObject();
-    const char* const keys[] = {"c", "h", "r", "held", "needed"};
-    const int values[] = {sector.at.c, sector.at.h, sector.at.r, sector.held, sector.needed};
-    for (int i = 0; i < 5; ++i) {
-        json_.Key(keys[i]);
-        json_.Integer(values[i]);
-    }
-    // The status of the copy the read takes, null where there is none.
-    json_.Key("status");
-    IntegerIfCut(json_, sector.copies > 0, sector.status);
-    json_.Key("copies");
-    json_.Integer(sector.copies);
-    json_.Key("copy");
-    IntegerIfCut(json_, sector.copies > 0, sector.copy);
-    // Of several dumps, the one its bytes came from, from 1; null for none.
-    if (dumps_ > 1) {
-        json_.Key("from");
-        IntegerIfCut(json_, sector.held > 0, sector.from + 1);
-    }
-    // The files of the cut that hold bytes of it.
     json_.Key("files");
     json_.BeginArray();
-    const int end = start + sector.needed;
-    for (int i = 0; i < heldCount_; ++i) {
-        const CutFile& file = heldFiles_[i];
-        if (file.area == area && file.state == FileState::Cut && file.size > 0 && file.offset < end &&
-            file.offset + file.size > start) {
-            json_.String(file.name.text);
-        }
+    for (int i = 0; i < image.fileCount; ++i) {
+        WriteFile(image, image.files[i]);
     }
     json_.EndArray();
     json_.EndObject();
 }
 
-// The area's missing sectors, those of its run that lack bytes, then every
-// sector of the run.
-void JsonFace::WriteArea(int index) {
-    const HeldArea& held = heldAreas_[index];
+// The area's sectors that lack bytes, then every sector of its run, each
+// with the files that hold bytes of it.
+void JsonFace::WriteArea(const ImageReport& image, const AreaReport& area) {
     json_.BeginObject();
     json_.Key("name");
-    json_.String(held.area->name);
+    json_.String(area.area->name);
     json_.Key("delivered");
-    json_.Integer(held.delivered);
+    json_.Integer(area.delivered);
     json_.Key("length");
-    json_.Integer(held.area->length);
+    json_.Integer(area.area->length);
+    AreaSpans spans;
+    FindSpans(image, area, spans);
     for (const bool missingOnly : {true, false}) {
         json_.Key(missingOnly ? "missing" : "sectors");
         json_.BeginArray();
         int start = 0;
-        for (int i = 0; i < held.sectors.lackCount; ++i) {
-            const SectorLack& sector = held.sectors.lacks[i];
+        int firstSpan = 0;
+        for (int i = 0; i < area.survey.lackCount; ++i) {
+            const SectorLack& sector = area.survey.lacks[i];
             if (!missingOnly || sector.held < sector.needed) {
-                WriteSector(sector, start, held.index);
+                json_.BeginText();
+                StartSector(json_, sector, dumps_);
+                EndWithFilesHolding(json_, spans, firstSpan, start, start + sector.needed);
+                json_.EndText();
             }
             start += sector.needed;
         }
@@ -247,58 +272,39 @@ void JsonFace::WriteArea(int index) {
     json_.EndObject();
 }
 
-void JsonFace::WriteFile(const CutFile& file) {
-    json_.BeginObject();
-    json_.Key("name");
-    json_.String(file.name.text);
-    json_.Key("area");
-    json_.String(layout_->areas[file.area].name);
-    json_.Key("state");
-    json_.String(FileStateName(file.state));
+void JsonFace::WriteFile(const ImageReport& image, const CutFile& file) {
     const bool cut = file.state == FileState::Cut;
-    json_.Key("size");
-    IntegerIfCut(json_, cut, file.size);
-    json_.Key("offset");
-    IntegerIfCut(json_, cut, file.offset);
+    json_.BeginText();
+    json_.Text("{\"name\":");
+    json_.TextString(file.name.text);
+    json_.Text(",\"area\":");
+    json_.TextString(image.layout->areas[file.area].name);
+    json_.Text(",\"state\":");
+    json_.TextString(FileStateName(file.state));
+    json_.Text(",\"size\":");
+    IntegerOrNull(json_, cut, file.size);
+    json_.Text(",\"offset\":");
+    IntegerOrNull(json_, cut, file.offset);
     if (salvage_) {
-        json_.Key("missing");
-        IntegerIfCut(json_, cut, file.missing);
+        json_.Text(",\"missing\":");
+        IntegerOrNull(json_, cut, file.missing);
     }
-    json_.Key("problems");
-    json_.BeginArray();
+    json_.Text(",\"problems\":[");
+    bool any = false;
     for (const FileProblemWord& problem : FILE_PROBLEM_WORDS) {
         if (cut && (file.problems & problem.bit) != 0) {
-            json_.String(problem.word);
+            if (any) {
+                json_.Text(",");
+            }
+            json_.TextString(problem.word);
+            any = true;
         }
     }
-    json_.EndArray();
-    json_.EndObject();
-}
-
-void JsonFace::EndImage() {
-    EndProblems();
-    if (master_) {
-        json_.Key("master");
-        json_.BeginObject();
-        json_.Key("areas");
-        json_.BeginArray();
-        for (int i = 0; i < heldAreaCount_; ++i) {
-            WriteArea(i);
-        }
-        json_.EndArray();
-        json_.Key("files");
-        json_.BeginArray();
-        for (int i = 0; i < heldCount_; ++i) {
-            WriteFile(heldFiles_[i]);
-        }
-        json_.EndArray();
-        json_.EndObject();
-    }
-    json_.EndObject();
+    json_.Text("]}");
+    json_.EndText();
 }
 
 bool JsonFace::Finish() {
-    BeginImages();
     json_.EndArray();
     json_.EndObject();
     return json_.Finish();

@@ -1,5 +1,6 @@
 // The list's one walk: each image's facts and problems, and a master disk's
-// areas and files in cut order, told to the face that the options ask for.
+// areas and files in cut order, filled into a report that the face the
+// options ask for writes.
 #include "list/list.h"
 
 #include "disk/master_model.h"
@@ -20,80 +21,57 @@ const char* KindName(const Recognition& recognition) {
     return recognition.label->listed;
 }
 
-void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int64_t fileSize, ListFace& face) {
-    const int number = image.index + 1;
+void FindImageProblems(const D88Reader& reader, const SeenImage& image, std::int64_t fileSize,
+                       ImageReport& report) {
     const std::uint32_t size = reader.GetDiskSize();
     const std::int64_t held = fileSize - reader.GetDiskOffset();
     if (fileSize >= 0 && held < static_cast<std::int64_t>(size)) {
-        face.Problem(number, ImageProblem{ProblemKind::SizePastFileEnd, held});
+        report.AddProblem(ImageProblemKind::SizePastFileEnd, held);
     }
     if (image.reachesPastLimit) {
-        const std::int64_t read = d88::MAX_POSITION + 1 - reader.GetDiskOffset();
-        face.Problem(number, ImageProblem{ProblemKind::PastLimit, read});
+        report.AddProblem(ImageProblemKind::PastLimit, d88::MAX_POSITION + 1 - reader.GetDiskOffset());
     }
 }
 
 // Each sector of the area whose bytes came from a dump after the first.
-void TellSectorsFromOtherDumps(const MasterArea& area, const AreaHoles& holes, ListFace& face) {
+void NoteSectorsFromOtherDumps(const AreaHoles& holes, AreaReport& area) {
     for (int i = 0; i < holes.sectorCount; ++i) {
         const SectorReading& taken = holes.sectors[i];
         if (taken.dump > 0 && taken.held > 0) {
-            face.From(area, SectorLack{taken.at, taken.held, taken.needed, taken.copies, taken.copy, taken.status,
-                                       taken.dump});
+            area.fromOtherDumps[area.fromCount++] = SectorLack{taken.at, taken.held, taken.needed, taken.copies,
+                                                               taken.copy, taken.status, taken.dump};
         }
     }
 }
 
-// The area just read, then each sector that it lacks, each read with
-// errors and each held twice, then every sector where the face is told
-// them.
-void ListArea(MasterModel& model, int index, const AreaState& area, ListFace& face) {
-    face.Area(area);
-    const bool every = face.TellsEverySector();
-    if (!every && model.SurelyWhole(index)) {
+// The area just read: the sectors that it lacks, read with errors or held
+// twice, or every sector where the report asks for them.
+void ListArea(MasterModel& model, int index, const AreaState& state, ImageReport& report) {
+    AreaReport& area = report.AddArea(index, state);
+    if (!report.everySector && model.SurelyWhole(index)) {
         return;
     }
-    AreaSurvey survey;
-    model.Survey(index, survey, every);
-    for (int i = 0; i < survey.lackCount; ++i) {
-        const SectorLack& sector = survey.lacks[i];
-        if (sector.held < sector.needed) {
-            face.Missing(*area.area, sector);
-        }
-    }
-    for (int i = 0; i < survey.lackCount; ++i) {
-        if (survey.lacks[i].ReadWithError()) {
-            face.Error(*area.area, survey.lacks[i]);
-        }
-    }
-    for (int i = 0; i < survey.lackCount; ++i) {
-        if (survey.lacks[i].copies > 1) {
-            face.Twice(*area.area, survey.lacks[i]);
-        }
-    }
+    model.Survey(index, area.survey, report.everySector);
     const bool severalDumps = model.Dumps() != nullptr && model.Dumps()->count > 1;
-    if (severalDumps && area.holes != nullptr && area.holes->anyFromOtherDumps) {
-        TellSectorsFromOtherDumps(*area.area, *area.holes, face);
-    }
-    for (int i = 0; every && i < survey.lackCount; ++i) {
-        face.Sector(*area.area, survey.lacks[i]);
+    if (severalDumps && state.holes != nullptr && state.holes->anyFromOtherDumps) {
+        NoteSectorsFromOtherDumps(*state.holes, area);
     }
 }
 
 // The list as a sink of the model's walk: each area and each file a cut
-// would give told to the face, in cut order, and past where a cut stops,
-// the items not reached.
+// would give noted in the report, in cut order, and past where a cut
+// stops, the items not reached.
 class ListedFiles final : public FileSink {
 public:
-    ListedFiles(MasterModel& model, ListFace& face) : model_(model), face_(face) {}
+    ListedFiles(MasterModel& model, ImageReport& report) : model_(model), report_(report) {}
 
     bool Area(int index, const AreaState& area) override {
-        ListArea(model_, index, area, face_);
+        ListArea(model_, index, area, report_);
         return true;
     }
     bool Stopped() override { return true; }
     bool File(const CutFile& file, const std::uint8_t* /*bytes*/) override {
-        face_.File(file);
+        report_.AddFile(file);
         whole_ &= !file.Lacking();
         return true;
     }
@@ -101,26 +79,20 @@ public:
 
 private:
     MasterModel& model_;
-    ListFace& face_;
+    ImageReport& report_;
     bool whole_ = true;
 };
 
 // The master disk's areas and the files a cut would give, in cut order;
 // false when a cut would stop at an item series' area that delivers nothing,
 // or a salvage would give a file with holes or none.
-bool ListMasterDisk(MasterModel& model, ListFace& face) {
-    ListedFiles listed(model, face);
+bool ListMasterDisk(MasterModel& model, ImageReport& report) {
+    ListedFiles listed(model, report);
     return model.ForEach(listed) == WalkEnd::EveryFile && listed.Whole();
 }
 
-void TellWhatLiesBeyond(FileBeyond beyond, ListFace& face) {
-    switch (beyond) {
-    case FileBeyond::MoreThanMaxImages: face.FileProblem(FileProblemKind::MoreThanMaxImages); break;
-    case FileBeyond::ImagePastLimit: face.FileProblem(FileProblemKind::ImagePastLimit); break;
-    case FileBeyond::NotAnImage: face.FileProblem(FileProblemKind::NotAnImage); break;
-    case FileBeyond::Nothing: break;
-    }
-}
+// The one report the list fills, an image at a time.
+ImageReport theReport;
 
 // The list over the walk: each image asked for told to the face, and the
 // status of a cut of them.
@@ -139,9 +111,7 @@ public:
         if (!OpenOtherDumps(request_, workspace_, dumps_)) {
             return false;
         }
-        face_.Dumps(dumps_.count);
-        face_.Images(opened.count, request_.imageNumber, request_.salvage);
-        TellWhatLiesBeyond(opened.beyond, face_);
+        face_.Begin(FileReport{opened.count, request_.imageNumber, request_.salvage, dumps_.count, opened.beyond});
         return true;
     }
 
@@ -158,30 +128,40 @@ public:
 private:
     // One image; false where a cut of it would fail.
     bool ListImage(const SeenImage& image) {
+        ImageReport& report = theReport;
+        report.everySector = face_.TellsEverySector();
+        int otherDisk = 0;
+        const bool cutWouldWork = FillReport(image, report, otherDisk);
+        face_.Write(report);
+        // A dump of another disk is said after the image's lines, where the
+        // records tell the disk.
+        return cutWouldWork && (otherDisk == 0 || RefuseDump(dumps_, otherDisk));
+    }
+
+    // The image's report; `otherDisk` the first dump of another disk than
+    // a master disk's, whose areas and files are then not told.
+    bool FillReport(const SeenImage& image, ImageReport& report, int& otherDisk) {
         D88Reader& reader = workspace_.reader;
         const int number = image.index + 1;
         if (!image.recognition.selected) {
-            face_.Unreadable(number);
+            report.StartUnreadable(number);
             return true;
         }
         const bool master = image.IsMaster();
-        face_.Image(ListedImage{number, reader.GetMediaType(), reader.GetDiskSize(), KindName(image.recognition),
-                                reader.GetDiskName(), master, &workspace_.layout});
-        FindImageProblems(reader, image, opened_.size, face_);
+        report.Start(number, reader, KindName(image.recognition), master, workspace_.layout);
+        FindImageProblems(reader, image, opened_.size, report);
         // As the cut, an image whose label may lie past the limit fails.
         bool cutWouldWork = !image.HiddenByLimit();
         std::uint8_t labelRoom[LABEL_LENGTH];
-        // Dumps of another disk: said, and the disk's areas and files not told.
-        const bool sameDisk = !master || SelectSameDisk(dumps_, workspace_.layout, image.index,
-                                                        workspace_.areas.buffers[0], image.recognition.labelBytes,
-                                                        labelRoom);
-        if (master && sameDisk) {
+        if (master) {
+            otherDisk = FirstDumpOfAnotherDisk(dumps_, workspace_.layout, image.index, workspace_.areas.buffers[0],
+                                               image.recognition.labelBytes, labelRoom);
+        }
+        if (master && otherDisk == 0) {
             MasterModel model(reader, workspace_.layout, workspace_.areas, request_.salvage);
             model.UseDumps(&dumps_);
-            cutWouldWork &= ListMasterDisk(model, face_);
+            cutWouldWork &= ListMasterDisk(model, report);
         }
-        cutWouldWork &= sameDisk;
-        face_.EndImage();
         return cutWouldWork;
     }
 

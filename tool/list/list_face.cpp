@@ -53,13 +53,18 @@ void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE
     shown[used] = '\0';
 }
 
-const char* FileProblemName(FileProblemKind kind) {
-    switch (kind) {
-    case FileProblemKind::MoreThanMaxImages: return "more-than-64-images";
-    case FileProblemKind::ImagePastLimit: return "past-2gib";
-    case FileProblemKind::NotAnImage: break;
+const char* FileBeyondName(FileBeyond beyond) {
+    switch (beyond) {
+    case FileBeyond::MoreThanMaxImages: return "more-than-64-images";
+    case FileBeyond::ImagePastLimit: return "past-2gib";
+    case FileBeyond::NotAnImage:
+    case FileBeyond::Nothing: break;
     }
     return "not-an-image";
+}
+
+const char* ImageProblemName(ImageProblemKind kind) {
+    return kind == ImageProblemKind::SizePastFileEnd ? "size-past-file-end" : "past-2gib";
 }
 
 const char* MediaName(int mediaType) {

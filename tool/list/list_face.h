@@ -1,71 +1,19 @@
-// What the list's one walk over the image file finds, told to a face that
-// writes it: the record lines, or the JSON document. The walk alone reads
-// the file and the master disk model; a face only writes.
+// What the list's one walk over the image file finds, handed as reports to
+// a face that writes them: the record lines, or the JSON document. The walk
+// alone reads the file and the master disk model; a face only writes.
 #ifndef D88CUT_TOOL_LIST_FACE_H
 #define D88CUT_TOOL_LIST_FACE_H
 
-#include <cstdint>
-
-#include "disk/master_model.h"
-
-// An image whose header could be read.
-struct ListedImage {
-    int number;  // from 1
-    int mediaType;
-    std::uint32_t size;
-    const char* kind;                      // as the records name it
-    const char* name;                      // as stored, up to its first zero byte
-    bool master;                           // its areas and files follow
-    const MasterLayout* layout = nullptr;  // a master disk's
-};
-
-// A size that cannot hold the header, or a track entry past the size, make
-// a header that is no image's: the scan takes none.
-enum class ProblemKind { SizePastFileEnd,
-                         PastLimit };
-
-// Something about an image that looks wrong, and its detail: the bytes held
-// for SizePastFileEnd, the bytes of it before MAX_POSITION's end, which
-// alone are read, for PastLimit.
-struct ImageProblem {
-    ProblemKind kind;
-    std::int64_t value;
-};
-
-// What the file holds past the images listed.
-enum class FileProblemKind { MoreThanMaxImages,
-                             ImagePastLimit,
-                             NotAnImage };
+#include "list/image_report.h"
 
 class ListFace {
 public:
-    // First: the images the file holds, N with -i N (else 0), and whether
-    // the files are told as a salvage gives them; then what lies past the
-    // images, if anything.
-    virtual void Images(int count, int only, bool salvage) = 0;
-    // Before Images: the dumps a salvage reads together, more than one.
-    virtual void Dumps(int count) = 0;
-    virtual void FileProblem(FileProblemKind kind) = 0;
-    virtual void Unreadable(int number) = 0;
-    // An image's facts; its problems, areas and files follow, then EndImage.
-    virtual void Image(const ListedImage& image) = 0;
-    virtual void Problem(int number, const ImageProblem& problem) = 0;
-    virtual void Area(const AreaState& area) = 0;
-    // A sector of the area given last that lacks bytes.
-    virtual void Missing(const MasterArea& area, const SectorLack& lack) = 0;
-    // A sector of that area whose copy the read takes has a status that is
-    // not whole; one whose track holds more than one record of its ID.
-    virtual void Error(const MasterArea& area, const SectorLack& sector) = 0;
-    virtual void Twice(const MasterArea& area, const SectorLack& sector) = 0;
-    // Of several dumps: a sector whose bytes came from a dump after the first.
-    virtual void From(const MasterArea& area, const SectorLack& sector) = 0;
-    // Whether the face is told every sector of each area, whole or not:
-    // after the area's Missing, each in the order of the area's run.
+    // Whether each area's survey is to hold every sector of its run.
     virtual bool TellsEverySector() const = 0;
-    virtual void Sector(const MasterArea& area, const SectorLack& sector) = 0;
-    virtual void File(const CutFile& file) = 0;
-    virtual void EndImage() = 0;
-    // Last; false when the face could not write what it was told.
+    // First, the image file's facts; then each image listed, once the walk
+    // is done with it; last, false when the face could not write it all.
+    virtual void Begin(const FileReport& file) = 0;
+    virtual void Write(const ImageReport& image) = 0;
     virtual bool Finish() = 0;
 
 protected:
@@ -87,10 +35,13 @@ enum class NameForm { Ascii,
 constexpr int SHOWN_NAME_SIZE = 4 * d88::NAME_LENGTH + 1;
 void ShowDiskName(const char* name, NameForm form, char (&shown)[SHOWN_NAME_SIZE]);
 
-// The words both faces use: a file problem's name; a media-type byte's
-// name; a file's state, "cut", "not-cut", "not-reached" or
+// The words both faces use: what lies past the images; an image's problem;
+// the kind of an image whose header can no longer be read; a media-type
+// byte's name; a file's state, "cut", "not-cut", "not-reached" or
 // "no-table-entry"; and a file's problems, in order.
-const char* FileProblemName(FileProblemKind kind);
+const char* FileBeyondName(FileBeyond beyond);
+const char* ImageProblemName(ImageProblemKind kind);
+inline constexpr const char* UNREADABLE_KIND = "unreadable";
 const char* MediaName(int mediaType);
 const char* FileStateName(FileState state);
 struct FileProblemWord {

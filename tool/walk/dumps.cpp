@@ -31,15 +31,6 @@ bool OpenDump(const char* path, D88Reader& reader, const Request& request, Strea
     return true;
 }
 
-bool RefuseDump(const DumpSet& dumps, int d) {
-    // Two paths on one line: each shown in turn.
-    char first[MAX_PATH_LENGTH + 64];
-    const char* shown = ShownPath(dumps.paths[0]);
-    std::snprintf(first, sizeof first, "%s", shown);
-    ReportError(Line::NotSameDisk, ShownPath(dumps.paths[d]), first);
-    return false;
-}
-
 }  // namespace
 
 bool OpenOtherDumps(const Request& request, const Workspace& workspace, DumpSet& dumps) {
@@ -61,19 +52,34 @@ bool OpenOtherDumps(const Request& request, const Workspace& workspace, DumpSet&
     return true;
 }
 
-bool SelectSameDisk(DumpSet& dumps, const MasterLayout& layout, int index, const std::uint8_t* label, int labelBytes,
-                    std::uint8_t* room) {
+int FirstDumpOfAnotherDisk(DumpSet& dumps, const MasterLayout& layout, int index, const std::uint8_t* label,
+                           int labelBytes, std::uint8_t* room) {
     for (int d = 1; d < dumps.count; ++d) {
         D88Reader& reader = *dumps.readers[d];
         if (index >= reader.GetDiskCount()) {
-            return RefuseDump(dumps, d);
+            return d;
         }
         const Recognition seen = RecognizeImage(reader, index, room);
         const bool sameLabel = seen.selected && seen.labelBytes == labelBytes && std::equal(room, room + labelBytes, label);
         reader.SetSectorRange(layout.sectors.first, layout.sectors.last);
         if (!sameLabel || !CompareDumps(*dumps.readers[0], reader, layout).SameDisk()) {
-            return RefuseDump(dumps, d);
+            return d;
         }
     }
-    return true;
+    return 0;
+}
+
+bool RefuseDump(const DumpSet& dumps, int d) {
+    // Two paths on one line: each shown in turn.
+    char first[MAX_PATH_LENGTH + 64];
+    const char* shown = ShownPath(dumps.paths[0]);
+    std::snprintf(first, sizeof first, "%s", shown);
+    ReportError(Line::NotSameDisk, ShownPath(dumps.paths[d]), first);
+    return false;
+}
+
+bool SelectSameDisk(DumpSet& dumps, const MasterLayout& layout, int index, const std::uint8_t* label, int labelBytes,
+                    std::uint8_t* room) {
+    const int other = FirstDumpOfAnotherDisk(dumps, layout, index, label, labelBytes, room);
+    return other == 0 || RefuseDump(dumps, other);
 }

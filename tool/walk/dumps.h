@@ -23,5 +23,11 @@ bool OpenOtherDumps(const Request& request, const Workspace& workspace, DumpSet&
 // (LABEL_LENGTH bytes).
 bool SelectSameDisk(DumpSet& dumps, const MasterLayout& layout, int index, const std::uint8_t* label, int labelBytes,
                     std::uint8_t* room);
+// The same, saying nothing: the first dump that is no dump of the same
+// disk, from 1, or 0 where each is; and the line that names dump `d`,
+// for a caller that says it later (false).
+int FirstDumpOfAnotherDisk(DumpSet& dumps, const MasterLayout& layout, int index, const std::uint8_t* label,
+                           int labelBytes, std::uint8_t* room);
+bool RefuseDump(const DumpSet& dumps, int d);
 
 #endif
