@@ -19,6 +19,7 @@ set(accepted
   "(anonymous namespace)::runRooms"
   "(anonymous namespace)::putRooms"
   "(anonymous namespace)::mergeRooms"
+  "(anonymous namespace)::theReport"
   "(anonymous namespace)::streams"
   "(anonymous namespace)::shown"
   "(anonymous namespace)::toRemove")
