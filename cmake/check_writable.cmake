@@ -43,6 +43,8 @@ foreach(library IN LISTS LIBRARIES)
     if(section MATCHES "rel\\.ro")
       continue()
     endif()
+    # A compiler may keep the parts of an object apart ("toRemove (.0)").
+    string(REGEX REPLACE " \\(\\.[0-9a-z_.]+\\)$" "" name "${name}")
     # The compiler's and its instrumentation's own objects.
     if(name MATCHES "^(DW\\.ref\\.|__|\\.)")
       continue()
