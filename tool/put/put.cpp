@@ -1,6 +1,5 @@
 #include "put/put.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -120,18 +119,21 @@ void PlanPut(MasterModel& model, EditedFiles& files, const PutStorage& storage, 
 
 namespace {
 
-// The walk's refusal to choose a master disk, as its line says it: -i's
+// The walk's refusal to choose a master disk, in the words of its line: -i's
 // image that is none, none at all, or more than one; with the images (from
 // 1) that are master disks.
-void RefuseChoice(const Request& request, PutDocument* document, const bool* isMaster, int count) {
-    const bool none = std::none_of(isMaster, isMaster + count, [](bool master) { return master; });
-    const char* what = request.imageNumber > 0 ? "not-master-disk" : none ? "no-master-disk"
-                                                                          : "many-master-disks";
+void RefuseChoice(const Request& request, PutDocument* document, NoMasterWhy why, const bool* isMaster, int count) {
+    const char* what = "many-master-disks";
+    switch (why) {
+    case NoMasterWhy::NotMasterDisk: what = "not-master-disk"; break;
+    case NoMasterWhy::NoMasterDisk: what = "no-master-disk"; break;
+    case NoMasterWhy::ManyMasterDisks: break;
+    }
     JsonWriter* json = BeginRefusal(document, what);
     if (json == nullptr) {
         return;
     }
-    if (request.imageNumber > 0) {
+    if (why == NoMasterWhy::NotMasterDisk) {
         json->Key("image");
         json->Integer(request.imageNumber);
     }
@@ -166,23 +168,16 @@ public:
     bool Visit(const SeenImage& image) override {
         const D88Reader& reader = workspace_.reader;
         plan_.images[image.index] = ImageRange{reader.GetDiskOffset(), reader.GetDiskSize()};
-        isMaster_[image.index] = image.IsMaster();
-        ++visited_;
         return true;
     }
 
     bool VisitMaster(const SeenImage& image) override {
         plan_.master = image.index;
-        masterChosen_ = true;
         return PutIntoMasterDisk();
     }
 
-    // After a walk that saw every image and chose no master disk, the
-    // refusal that its line told.
-    void TellNoMasterChosen() const {
-        if (visited_ > 0 && visited_ == plan_.imageCount && !masterChosen_) {
-            RefuseChoice(request_, plan_.document, isMaster_, plan_.imageCount);
-        }
+    void NoMasterChosen(NoMasterWhy why, const bool* isMaster, int count) override {
+        RefuseChoice(request_, plan_.document, why, isMaster, count);
     }
 
     int End() override { return EXIT_OK; }
@@ -217,9 +212,6 @@ private:
     DiskFolder& folder_;
     PutPlan& plan_;
     ImageSource image_{};
-    bool isMaster_[d88::MAX_DISKS] = {};
-    int visited_ = 0;
-    bool masterChosen_ = false;
 };
 
 // The put's rooms, its own: no other command reaches them.
@@ -249,7 +241,6 @@ int PutWithin(const Request& request, const Workspace& workspace) {
     }
     PutVisitor put(request, workspace, storage, folder);
     const int status = WalkImageFile(request, workspace, put);
-    put.TellNoMasterChosen();
     CloseTarget(plan.target);
     return status;
 }

@@ -84,8 +84,8 @@ void ListMasters(const bool* isMaster, int count, char* text, std::size_t room) 
 
 // The image (from 0) that a new file is made of, among the `count` images
 // of which `isMaster` marks the master disks: -i's, or the one master disk;
-// -1 after saying why none.
-int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
+// -1 after saying why none, which `why` keeps.
+int ChooseMasterDisk(const Request& request, const bool* isMaster, int count, NoMasterWhy& why) {
     int masters = 0;
     int last = -1;
     for (int i = 0; i < count; ++i) {
@@ -103,6 +103,7 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
         }
         ReportError(Line::NotMasterDisk, request.imageNumber, ShownPath(request.image),
                     ErrorText(Either(masters > 0, Line::ItsMasterDisks, Line::ItHoldsNone)), list);
+        why = NoMasterWhy::NotMasterDisk;
         return -1;
     }
     if (masters == 1) {
@@ -110,8 +111,10 @@ int ChooseMasterDisk(const Request& request, const bool* isMaster, int count) {
     }
     if (masters == 0) {
         ReportError(Line::NoMasterDisk, ShownPath(request.image));
+        why = NoMasterWhy::NoMasterDisk;
     } else {
         ReportError(Line::ManyMasterDisks, ShownPath(request.image), list);
+        why = NoMasterWhy::ManyMasterDisks;
     }
     return -1;
 }
@@ -186,8 +189,13 @@ private:
         if (ways_.masters != MasterWay::ChooseOne) {
             return true;
         }
-        const int master = ChooseMasterDisk(request_, isMaster_, opened_.count);
-        return master >= 0 && visitor_.VisitMaster(See(master));
+        NoMasterWhy why{};
+        const int master = ChooseMasterDisk(request_, isMaster_, opened_.count, why);
+        if (master < 0) {
+            visitor_.NoMasterChosen(why, isMaster_, opened_.count);
+            return false;
+        }
+        return visitor_.VisitMaster(See(master));
     }
 
     const Request& request_;

@@ -64,6 +64,13 @@ enum class MasterWay {
                            // file's only one) handed to VisitMaster; status 1 after the line that says why none
 };
 
+// Why a walk that chooses one master disk chose none.
+enum class NoMasterWhy {
+    NotMasterDisk,  // -i's image is none
+    NoMasterDisk,   // the file holds none
+    ManyMasterDisks,
+};
+
 struct WalkWays {
     NoImageWay noImage = NoImageWay::Refused;
     BeyondWay beyond = BeyondWay::Said;
@@ -84,6 +91,10 @@ public:
     // With MasterWay::EachReplacingEarlier, after Visit of a master disk;
     // with MasterWay::ChooseOne, once, after every Visit.
     virtual bool VisitMaster(const SeenImage& /*image*/) { return true; }
+    // With MasterWay::ChooseOne, in place of VisitMaster, right after the
+    // walk's line that says why none was chosen; `isMaster` marks the
+    // master disks among the file's `count` images.
+    virtual void NoMasterChosen(NoMasterWhy /*why*/, const bool* /*isMaster*/, int /*count*/) {}
     // The run's exit status.
     virtual int End() = 0;
 
