@@ -9,14 +9,6 @@ D88Reader& DumpReaders::At(int k) {
     return *made_[k];
 }
 
-void DumpReaders::CloseAll() {
-    for (D88Reader* reader : made_) {
-        if (reader != nullptr) {
-            reader->Open(nullptr);
-        }
-    }
-}
-
 void DumpReaders::Reset() {
     for (D88Reader*& reader : made_) {
         if (reader != nullptr) {

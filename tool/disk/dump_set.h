@@ -12,16 +12,15 @@ constexpr int MAX_DUMPS = 8;
 // Readers for the dumps after the first, each made where a run first asks
 // for it, so that a run of one dump pays nothing for them. Static storage
 // only: its zero start is its empty state, and it is never destroyed (the
-// run closes their files).
+// run resets it, which closes their files).
 class DumpReaders {
 public:
     static constexpr int COUNT = MAX_DUMPS - 1;
 
     // Reader k, from 0, made when it is first asked for.
     D88Reader& At(int k);
-    // Each reader made, its file closed.
-    void CloseAll();
-    // Each reader made, gone again, as at the start of a process.
+    // Each reader made, its file closed and the reader gone again, as at
+    // the start of a process: the one way a run leaves them.
     void Reset();
 
 private:

@@ -10,6 +10,6 @@ void RemakeReader(D88Reader& reader) {
 void CloseImageFiles(const Workspace& workspace) {
     RemakeReader(workspace.reader);
     if (workspace.otherDumps != nullptr) {
-        workspace.otherDumps->CloseAll();
+        workspace.otherDumps->Reset();
     }
 }
