@@ -180,7 +180,7 @@ ImageInput OpenImageInput(const char* name, StreamCopyRoom& room, ImageUse use) 
     case StreamKind::InOrder: break;
     }
     // Once read, it could not be read again.
-    if (use == ImageUse::ReadAgainByName) {
+    if (use == ImageUse::ReadAgain) {
         ReportError(Line::PutFromStream, ShownPath(name));
         return Failed(stream);
     }

@@ -23,7 +23,7 @@ struct StreamCopyRoom {
 
 // What the caller does with the image file besides the reader's reads.
 enum class ImageUse { ReadOnce,
-                      ReadAgainByName };  // the put copies it again
+                      ReadAgain };  // the put copies it again from its stream
 
 // Opens the image file `name` for the reader, which takes over the stream,
 // copying it through `room` where it must be copied. When it cannot be

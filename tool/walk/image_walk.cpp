@@ -34,7 +34,7 @@ FileBeyond WhatLiesBeyond(const D88Reader& reader, std::int64_t fileSize) {
 // when it cannot be opened or not read at all).
 bool OpenWantedImages(const Workspace& workspace, const Request& request, OpenedImages& opened) {
     D88Reader& reader = workspace.reader;
-    const ImageUse use = request.putTarget != nullptr ? ImageUse::ReadAgainByName : ImageUse::ReadOnce;
+    const ImageUse use = request.putTarget != nullptr ? ImageUse::ReadAgain : ImageUse::ReadOnce;
     const ImageInput input = OpenImageInput(request.image, *workspace.input, use);
     if (input.stream == nullptr) {
         reader.Open(nullptr);
