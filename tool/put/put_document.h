@@ -64,8 +64,9 @@ void TellChanges(PutDocument& document, const PutPlan& plan);
 // The new file is written, or with -n would be.
 void TellWritten(PutDocument& document);
 
-// Ends the document, where there is one; the put's status `status`, or a
-// failure when the document could not be written whole.
-int EndPutDocument(PutDocument* document, int status);
+// Ends `open`, the run's document (null where there is none); the put's
+// status `status`, or a failure when the document could not be written
+// whole.
+int EndPutDocument(PutDocument* open, int status);
 
 #endif
