@@ -410,24 +410,10 @@ Folders Prepare(const Bytes& file) {
 }
 
 void ExpectCut(const Folders& folders, const std::vector<std::string>& options, const Expected& expected) {
-    fs::remove_all(folders.work);
-    fs::create_directories(folders.work);
     std::vector<std::string> args = options;
     args.push_back(folders.image.string());
-    const testsupport::RunResult run = testsupport::RunTool(args, folders.work.string());
-    EXPECT_EQ(run.out, expected.out);
-    EXPECT_EQ(run.err, expected.err);
-    EXPECT_EQ(run.status, expected.status);
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : expected.files) {
-        names.push_back(name);
-    }
-    EXPECT_EQ(testsupport::ListDir(folders.work.string()), names);
-    for (const auto& [name, bytes] : expected.files) {
-        if (fs::is_regular_file(folders.work / name)) {
-            EXPECT_TRUE(testsupport::SameBytes(bytes, testimage::ReadFile((folders.work / name).string()))) << name;
-        }
-    }
+    testsupport::ExpectRunLeaves(args, folders.work.string(), expected.out, expected.err, expected.status,
+                                 expected.files);
 }
 
 // The list's error and twice records, and its status.

@@ -519,6 +519,27 @@ std::string TextOfConsole(const std::string& seen) {
     return text;
 }
 
+void ExpectRunLeaves(const std::vector<std::string>& args, const std::string& workDir, const std::string& out,
+                     const std::string& err, int status, const Files& files) {
+    fs::remove_all(workDir);
+    fs::create_directories(workDir);
+    const RunResult run = RunTool(args, workDir);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, err);
+    EXPECT_EQ(run.status, status);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(ListDir(workDir), names);
+    for (const auto& [name, bytes] : files) {
+        const fs::path path = fs::path(workDir) / name;
+        if (fs::is_regular_file(path)) {
+            EXPECT_TRUE(SameBytes(bytes, testimage::ReadFile(path.string()))) << name;
+        }
+    }
+}
+
 std::vector<std::string> ListDir(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {

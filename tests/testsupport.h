@@ -168,6 +168,12 @@ using Files = std::map<std::string, testimage::Bytes>;
 // The regular files and links of a folder, read.
 Files ReadFolder(const std::string& dir);
 
+// Runs the tool with `args` in `workDir`, made empty first, and expects its
+// standard output, its standard error stream, its status, and exactly
+// `files` left in the folder, each with its bytes.
+void ExpectRunLeaves(const std::vector<std::string>& args, const std::string& workDir, const std::string& out,
+                     const std::string& err, int status, const Files& files);
+
 // `size` bytes that no two seeds share, and that repeat no 256-byte block,
 // for an edited file that must differ from what a disk holds.
 testimage::Bytes Pattern(std::size_t size, int seed);
